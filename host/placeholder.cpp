@@ -1,0 +1,1 @@
+// Replaced by the host's window and plug-in registration.
