@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace tarnwick {
 

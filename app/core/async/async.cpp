@@ -1,0 +1,62 @@
+#include "core/async/async.h"
+
+#include "exceptions/exceptions.h"
+#include "utils/log.h"
+
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
+
+namespace tarnwick {
+
+namespace {
+
+QCoro::Task<void> runLogged(QCoro::Task<void> task, QString tag) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        Log::error(tag, QStringLiteral("Unhandled error in background work"), std::current_exception());
+    }
+}
+
+} // namespace
+
+void spawn(QCoro::Task<void> task, const QString& tag) {
+    // Tasks start eagerly; dropping the wrapper lets its frame free itself when it finishes.
+    auto running = runLogged(std::move(task), tag);
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> whenAll(std::vector<QCoro::Task<void>> tasks) {
+    // Every task has already started; awaiting them in order waits for all of them.
+    std::exception_ptr first;
+    for (auto& task : tasks) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+QCoro::Task<void> awaitWithDeadline(QNetworkReply* reply, std::chrono::milliseconds limit) {
+    if (reply->isFinished()) co_return;
+    if (limit.count() < 0) limit = std::chrono::milliseconds{0};
+    // Qt's own transfer time-out only times idle gaps; this limit covers the whole request.
+    const bool finished = co_await qCoro(reply).waitForFinished(limit);
+    if (finished || reply->isFinished()) co_return;
+    reply->abort();
+    throw TimeoutError(QStringLiteral("No answer within %1 ms").arg(limit.count()));
+}
+
+QCoro::Task<void> sleepFor(std::chrono::milliseconds delay) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay.count() < 0 ? std::chrono::milliseconds{0} : delay);
+    co_await timer;
+}
+
+} // namespace tarnwick

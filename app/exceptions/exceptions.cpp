@@ -1,0 +1,44 @@
+#include "exceptions/exceptions.h"
+
+namespace tarnwick {
+
+namespace {
+QString prefixed(const char* kind, const QString& message) {
+    // A bare kind name when there is nothing to add, as "Kind: " with nothing after it reads badly.
+    if (message.isEmpty()) return QString::fromLatin1(kind);
+    return QString::fromLatin1(kind) + QStringLiteral(": ") + message;
+}
+} // namespace
+
+QString ValidationException::text() const { return prefixed("ValidationException", message()); }
+
+// The screens show the service's own words.
+QString HttpError::text() const { return message(); }
+
+QString StateError::text() const { return prefixed("Bad state", message()); }
+
+QString TimeoutError::text() const { return prefixed("TimeoutException", message()); }
+
+QString FormatError::text() const { return prefixed("FormatException", message()); }
+
+QString FileSystemError::text() const { return prefixed("FileSystemException", message()); }
+
+QString NetworkError::text() const { return prefixed("NetworkException", message()); }
+
+QString errorText(const std::exception& error) {
+    if (const auto* ours = dynamic_cast<const TarnwickError*>(&error)) return ours->text();
+    return QString::fromUtf8(error.what());
+}
+
+QString errorText(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return errorText(e);
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace tarnwick

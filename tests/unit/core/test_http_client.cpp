@@ -1,0 +1,155 @@
+// HTTP client and service origins against a real server on 127.0.0.1.
+
+#include "async_test_support.h"
+
+#include "core/http/http_client.h"
+#include "core/http/service_config.h"
+#include "exceptions/exceptions.h"
+
+#include <QHttpServer>
+#include <QHttpServerResponder>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <vector>
+
+using namespace tarnwick;
+using core_test::runTask;
+using namespace std::chrono_literals;
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    std::vector<QHttpServerResponder> m_held; // replies that never come
+    int m_neverHits = 0;
+
+    QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)); }
+
+private slots:
+    void initTestCase() {
+        m_server.route("/status/<arg>", [](int status) {
+            QHttpServerResponse response(QByteArray("body of ") + QByteArray::number(status),
+                                         static_cast<QHttpServerResponder::StatusCode>(status));
+            response.addHeader("X-Reply", "yes");
+            return response;
+        });
+        m_server.route("/echo", [](const QHttpServerRequest& request) {
+            const QByteArray method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
+                static_cast<int>(request.method())));
+            return QHttpServerResponse(method + "|" + request.value("X-Probe") + "|" + request.body());
+        });
+        m_server.route("/never", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+            ++m_neverHits;
+            m_held.push_back(std::move(responder));
+        });
+        m_port = m_server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(m_port != 0);
+    }
+    void cleanupTestCase() { m_held.clear(); }
+
+    void everyStatusIsAResponse_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("200") << 200;
+        QTest::newRow("201") << 201;
+        QTest::newRow("400") << 400;
+        QTest::newRow("401") << 401;
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+        QTest::newRow("503") << 503;
+    }
+    void everyStatusIsAResponse() {
+        QFETCH(int, status);
+        const HttpResponse response = runTask(HttpClient::send("GET", url(QStringLiteral("/status/%1").arg(status)), {}, {}, 5s));
+        QCOMPARE(response.status, status);
+        QCOMPARE(response.body, QByteArray("body of ") + QByteArray::number(status));
+        QCOMPARE(response.header("x-reply"), QByteArray("yes"));
+        QCOMPARE(response.header("X-Absent"), QByteArray());
+    }
+
+    void sendsMethodHeadersAndBody_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("POST") << QByteArray("POST") << QByteArray(R"({"email":"a@b.c"})");
+        QTest::newRow("PATCH") << QByteArray("PATCH") << QByteArray("raw \x01 bytes");
+        QTest::newRow("DELETE without body") << QByteArray("DELETE") << QByteArray();
+        QTest::newRow("GET") << QByteArray("GET") << QByteArray();
+    }
+    void sendsMethodHeadersAndBody() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        const HttpHeaders headers{{"X-Probe", "probe value"}, {"Content-Type", "application/json"}};
+        const HttpResponse response = runTask(HttpClient::send(method, url("/echo"), headers, body));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body, method.at(0) + method.mid(1).toLower() + "|probe value|" + body);
+    }
+
+    void deadlineAbortsTheWholeRequest() {
+        const int before = m_neverHits;
+        QVERIFY_THROWS_EXCEPTION(TimeoutError, runTask(HttpClient::send("GET", url("/never"), {}, {}, 150ms)));
+        QCOMPARE(m_neverHits, before + 1); // the request did reach the server
+        // The client is still usable afterwards.
+        QCOMPARE(runTask(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
+    }
+
+    void transportFailureIsANetworkError() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort));
+        QVERIFY_THROWS_EXCEPTION(NetworkError, runTask(HttpClient::send("GET", closed, {}, {}, 5s)));
+    }
+
+    // Runs before any setter is used: a set origin wins over the environment for the rest of the run.
+    void environmentOverridesTheBuildSetting() {
+        qunsetenv("TARNWICK_SERVICE_ORIGIN");
+        QCOMPARE(ServiceConfig::serviceOrigin(), QUrl(QStringLiteral(TARNWICK_DEFAULT_SERVICE_ORIGIN)));
+        QCOMPARE(ServiceConfig::portalOrigin().scheme(), QStringLiteral("https"));
+        qputenv("TARNWICK_SERVICE_ORIGIN", "http://127.0.0.1:4321");
+        QCOMPARE(ServiceConfig::serviceUrl("/api/weather"), QUrl("http://127.0.0.1:4321/api/weather"));
+        qputenv("TARNWICK_SERVICE_ORIGIN", "http://api.example.org");
+        QVERIFY_THROWS_EXCEPTION(StateError, ServiceConfig::serviceOrigin());
+        qunsetenv("TARNWICK_SERVICE_ORIGIN");
+    }
+
+    void originsMustBeSecureUnlessLoopback_data() {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://api.example.org" << true;
+        QTest::newRow("https with port") << "https://api.example.org:8443" << true;
+        QTest::newRow("http loopback v4") << "http://127.0.0.1:8080" << true;
+        QTest::newRow("http loopback 127/8") << "http://127.4.5.6" << true;
+        QTest::newRow("http loopback v6") << "http://[::1]:9000" << true;
+        QTest::newRow("http localhost") << "http://LocalHost:9000" << true;
+        QTest::newRow("http remote") << "http://api.example.org" << false;
+        QTest::newRow("http private address") << "http://192.168.1.10" << false;
+        QTest::newRow("http look-alike host") << "http://127.0.0.1.example.org" << false;
+        QTest::newRow("http localhost subdomain") << "http://localhost.example.org" << false;
+        QTest::newRow("other scheme") << "ftp://127.0.0.1" << false;
+        QTest::newRow("no host") << "https://" << false;
+    }
+    void originsMustBeSecureUnlessLoopback() {
+        QFETCH(QString, origin);
+        QFETCH(bool, allowed);
+        QCOMPARE(ServiceConfig::isAllowedOrigin(QUrl(origin)), allowed);
+        if (allowed) {
+            ServiceConfig::setServiceOrigin(QUrl(origin));
+            QCOMPARE(ServiceConfig::serviceOrigin(), QUrl(origin));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(StateError, ServiceConfig::setServiceOrigin(QUrl(origin)));
+            QVERIFY_THROWS_EXCEPTION(StateError, ServiceConfig::setPortalOrigin(QUrl(origin)));
+        }
+    }
+
+    void urlsJoinOriginAndPath() {
+        ServiceConfig::setServiceOrigin(QUrl("http://127.0.0.1:8080/"));
+        QCOMPARE(ServiceConfig::serviceUrl("/api/auth/login"), QUrl("http://127.0.0.1:8080/api/auth/login"));
+        ServiceConfig::setPortalOrigin(QUrl("https://portal.example.org"));
+        QCOMPARE(ServiceConfig::portalUrl("/venues/new"), QUrl("https://portal.example.org/venues/new"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "test_http_client.moc"
