@@ -117,6 +117,17 @@ private slots:
         QCOMPARE(calls, QStringList{QStringLiteral("second 2->3")});
     }
 
+    void aFailingListenerDoesNotStopThePublication() {
+        NotifierProvider<CounterNotifier> counter;
+        ProviderContainer container;
+        int told = 0;
+        auto failing = container.listen(counter, [](int, int) { throw StateError(QStringLiteral("listener bug")); });
+        auto other = container.listen(counter, [&](int, int) { ++told; });
+        container.notifier(counter).add(1); // logged, not raised to the publisher
+        QCOMPARE(told, 1);
+        QCOMPARE(container.read(counter), 1);
+    }
+
     void invalidatedHolderIsDisposedAndMadeAfresh() {
         NotifierProvider<CounterNotifier> settings;
         int made = 0;
