@@ -219,8 +219,8 @@ DateTime DateTime::addMonths(int months) const {
     return DateTime(m_kind == Kind::Utc ? wall : localWallToInstant(wall), m_kind);
 }
 
-QString DateTime::toIso8601String() const {
-    const Fields f = fieldsOf(wallOf(m_us, m_kind));
+namespace {
+QString textForm(const Fields& f, bool utc, QChar separator) {
     QString year;
     if (f.year >= -9999 && f.year <= 9999) {
         year = (f.year < 0 ? QStringLiteral("-") : QString()) + padded(f.year < 0 ? -f.year : f.year, 4);
@@ -228,12 +228,17 @@ QString DateTime::toIso8601String() const {
         year = (f.year < 0 ? QStringLiteral("-") : QStringLiteral("+")) + padded(f.year < 0 ? -f.year : f.year, 6);
     }
     QString text = year + QLatin1Char('-') + padded(f.month, 2) + QLatin1Char('-') + padded(f.day, 2) +
-                   QLatin1Char('T') + padded(f.hour, 2) + QLatin1Char(':') + padded(f.minute, 2) +
+                   separator + padded(f.hour, 2) + QLatin1Char(':') + padded(f.minute, 2) +
                    QLatin1Char(':') + padded(f.second, 2) + QLatin1Char('.') + padded(f.millisecond, 3);
     if (f.microsecond != 0) text += padded(f.microsecond, 3);
-    if (m_kind == Kind::Utc) text += QLatin1Char('Z');
+    if (utc) text += QLatin1Char('Z');
     return text;
 }
+} // namespace
+
+QString DateTime::toIso8601String() const { return textForm(fieldsOf(wallOf(m_us, m_kind)), isUtc(), QLatin1Char('T')); }
+
+QString DateTime::toString() const { return textForm(fieldsOf(wallOf(m_us, m_kind)), isUtc(), QLatin1Char(' ')); }
 
 std::optional<DateTime> DateTime::tryParse(const QString& text) {
     // Extended or basic ISO-8601: date, then optionally "T" or a blank with hh[:mm[:ss[.fraction]]]

@@ -4,6 +4,7 @@
 // of the previous month) and year 0 exists. Convert to QDateTime only at the view edge.
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QString>
 
 #include <compare>
@@ -76,6 +77,9 @@ public:
 
     // ISO-8601 as the records' JSON writes it ("Z" only for UTC).
     QString toIso8601String() const;
+    // The default text form, as log entries show a date: "2024-05-17 06:30:00.000" (three more
+    // digits when the microseconds are not zero, "Z" at the end for UTC).
+    QString toString() const;
     // Accepts "T" or a blank, optional seconds and fraction, "Z" or +-hh[:mm]; a text without a
     // zone is local. Throws FormatError.
     static DateTime parse(const QString& text);
@@ -89,6 +93,11 @@ private:
     qint64 m_us = 0;
     Kind m_kind = Kind::Local;
 };
+
+// Hash over the instant and the kind, matching operator==.
+inline size_t qHash(const DateTime& dt, size_t seed = 0) noexcept {
+    return ::qHash(dt.microsecondsSinceEpoch(), seed) ^ static_cast<size_t>(dt.isUtc());
+}
 
 // The seam for "now": tests fix it, production reads the system clock.
 class Clock {

@@ -138,6 +138,16 @@ private slots:
         QCOMPARE(DateTime::local(2024, 1, 5, 6, 30, 1, 20).toIso8601String(), QStringLiteral("2024-01-05T06:30:01.020"));
         QCOMPARE(DateTime::utc(2024, 5, 17, 6, 30).toIso8601String(), QStringLiteral("2024-05-17T06:30:00.000Z"));
         QCOMPARE(DateTime::local(2024, 5, 17, 6, 30, 0, 0, 1).toIso8601String(), QStringLiteral("2024-05-17T06:30:00.000001"));
+        // The default text form of log entries.
+        QCOMPARE(DateTime::local(2024, 5, 17, 6, 30).toString(), QStringLiteral("2024-05-17 06:30:00.000"));
+        QCOMPARE(DateTime::utc(2024, 5, 17, 6, 30, 0, 5, 7).toString(), QStringLiteral("2024-05-17 06:30:00.005007Z"));
+    }
+
+    void hashFollowsEquality() {
+        const DateTime local = DateTime::local(2024, 5, 17);
+        QSet<DateTime> days{local, DateTime::local(2024, 5, 17), local.toUtc()};
+        QCOMPARE(days.size(), 2);
+        QVERIFY(days.contains(DateTime::local(2024, 5, 16).addDays(1)));
     }
 
     void roundTrips_data() {

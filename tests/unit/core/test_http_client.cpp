@@ -9,6 +9,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include <vector>
@@ -24,6 +25,9 @@ class TestHttpClient : public QObject {
     quint16 m_port = 0;
     std::vector<QHttpServerResponder> m_held; // replies that never come
     int m_neverHits = 0;
+    std::optional<QHttpServerResponder> m_trickling; // a reply that sends a byte now and then
+    QTimer m_trickle;
+    int m_trickled = 0;
 
     QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)); }
 
@@ -44,10 +48,31 @@ private slots:
             ++m_neverHits;
             m_held.push_back(std::move(responder));
         });
+        m_server.route("/trickle", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+            responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+            responder.writeHeader("Content-Length", "100000");
+            responder.writeHeader("Content-Type", "text/plain");
+            m_trickling.emplace(std::move(responder));
+            m_trickled = 0;
+            m_trickle.start();
+        });
+        // Bounded: stops by itself long before the body would be complete.
+        m_trickle.setInterval(20);
+        connect(&m_trickle, &QTimer::timeout, this, [this] {
+            if (!m_trickling || ++m_trickled > 500) {
+                m_trickle.stop();
+                return;
+            }
+            m_trickling->writeBody("x");
+        });
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(m_port != 0);
     }
-    void cleanupTestCase() { m_held.clear(); }
+    void cleanupTestCase() {
+        m_trickle.stop();
+        m_trickling.reset();
+        m_held.clear();
+    }
 
     void everyStatusIsAResponse_data() {
         QTest::addColumn<int>("status");
@@ -91,6 +116,14 @@ private slots:
         QCOMPARE(m_neverHits, before + 1); // the request did reach the server
         // The client is still usable afterwards.
         QCOMPARE(runTask(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
+    }
+
+    void deadlineCoversAReplyThatKeepsTrickling() {
+        // Bytes keep arriving, so an idle-gap time-out would never fire; the whole-request limit does.
+        QVERIFY_THROWS_EXCEPTION(TimeoutError, runTask(HttpClient::send("GET", url("/trickle"), {}, {}, 300ms)));
+        QVERIFY(m_trickled > 0);
+        m_trickle.stop();
+        m_trickling.reset();
     }
 
     void transportFailureIsANetworkError() {

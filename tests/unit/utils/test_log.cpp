@@ -2,6 +2,7 @@
 
 #include "core/time/date_time.h"
 #include "exceptions/exceptions.h"
+#include "platform/developer_log_default.h"
 #include "platform/platform.h"
 
 #include <QtTest>
@@ -148,6 +149,16 @@ private slots:
         platform::setServices({});
         Log::info("Fallback", "goes to Qt logging");
         Log::error("Fallback", "with error", std::make_exception_ptr(StateError("x")));
+    }
+
+    void defaultLogHasOneCategoryPerTag() {
+        platform::DefaultDeveloperLog log;
+        const QLoggingCategory& settings = log.category("Settings");
+        QCOMPARE(QByteArray(settings.categoryName()), QByteArray("Settings"));
+        QCOMPARE(&log.category("Settings"), &settings); // kept, not made again
+        QVERIFY(&log.category("SyncProvider") != &settings);
+        QCOMPARE(QByteArray(log.category("SyncProvider").categoryName()), QByteArray("SyncProvider"));
+        QCOMPARE(QByteArray(settings.categoryName()), QByteArray("Settings"));
     }
 
     void redactPath_data() {
