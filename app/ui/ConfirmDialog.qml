@@ -1,0 +1,43 @@
+import QtQuick
+import Tarnwick
+
+// A question with two answers: confirm gives true, cancel false, dismissing it undefined.
+// Its buttons are "<key>_cancel" and "<key>_confirm"; confirmKind is the confirm button's kind.
+KitDialog {
+    id: dialog
+    property string text: ""
+    property string confirmLabel: "OK"
+    property string cancelLabel: "Cancel"
+    property string confirmKind: "filled"
+
+    contentItem: PlainLabel {
+        objectName: dialog.objectName + "_text"
+        text: dialog.text
+        wrapMode: Text.Wrap
+        color: Theme.onSurfaceVariant
+    }
+
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + 24
+        implicitWidth: buttons.implicitWidth + 48
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.top: parent.top
+            spacing: 8
+            KitButton {
+                objectName: dialog.objectName + "_cancel"
+                kind: "text"
+                text: dialog.cancelLabel
+                onClicked: dialog.finish(false)
+            }
+            KitButton {
+                objectName: dialog.objectName + "_confirm"
+                kind: dialog.confirmKind
+                text: dialog.confirmLabel
+                onClicked: dialog.finish(true)
+            }
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// A filter switched on and off independently of its neighbours.
+KitChip {
+    checkable: true
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Templates as T
+import Tarnwick
+
+// A Material 3 button: kind "filled", "tonal", "outlined", "text" or "elevated". With busy set it
+// shows a small spinner instead of its icon and takes no clicks (callers usually also disable it).
+T.Button {
+    id: control
+    property string kind: "filled"
+    property string iconName: ""
+    property bool busy: false
+    // Colours of an error-coloured (destructive) filled or text button.
+    property bool destructive: false
+    // Overrides the label and icon colour (a colour), e.g. on an inverse surface.
+    property var contentColor: undefined
+
+    readonly property bool _container: kind === "filled" || kind === "tonal" || kind === "elevated"
+    readonly property color _foreground: {
+        if (!enabled) return Theme.withAlpha(Theme.onSurface, 0.38)
+        if (contentColor !== undefined) return contentColor
+        switch (kind) {
+        case "filled": return destructive ? Theme.onError : Theme.onPrimary
+        case "tonal": return Theme.onSecondaryContainer
+        default: return destructive ? Theme.error : Theme.primary
+        }
+    }
+    readonly property color _containerColor: {
+        if (!_container) return "transparent"
+        if (!enabled) return Theme.withAlpha(Theme.onSurface, 0.12)
+        switch (kind) {
+        case "filled": return destructive ? Theme.error : Theme.primary
+        case "tonal": return Theme.secondaryContainer
+        default: return Theme.surfaceContainerLow
+        }
+    }
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: 40
+    implicitWidth: Math.max(kind === "text" ? 48 : 64, implicitContentWidth + leftPadding + rightPadding)
+    leftPadding: kind === "text" ? 12 : (iconName !== "" || busy ? 16 : 24)
+    rightPadding: kind === "text" ? (iconName !== "" || busy ? 16 : 12) : 24
+    topPadding: 0
+    bottomPadding: 0
+    font.pixelSize: Theme.labelLarge.pixelSize
+    font.weight: Theme.labelLarge.weight
+
+    contentItem: Row {
+        spacing: 8
+        BusyIndicator {
+            visible: control.busy
+            running: control.busy
+            width: 20
+            height: 20
+            padding: 0
+            anchors.verticalCenter: parent.verticalCenter
+            Material.accent: control._foreground
+        }
+        Icon {
+            visible: control.iconName !== "" && !control.busy
+            name: control.iconName
+            size: 18
+            color: control._foreground
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        PlainLabel {
+            text: control.text
+            font: control.font
+            color: control._foreground
+            visible: text !== ""
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: 40
+        radius: height / 2
+        color: control._containerColor
+        border.width: control.kind === "outlined" ? 1 : 0
+        border.color: control.enabled ? Theme.outline : Theme.withAlpha(Theme.onSurface, 0.12)
+        // The state layer: hover and press shade the button in its foreground colour.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control._foreground
+            opacity: !control.enabled || control.busy ? 0 : control.pressed ? 0.12 : control.hovered || control.visualFocus ? 0.08 : 0
+        }
+    }
+
+    MouseArea {
+        // Swallows clicks while busy.
+        anchors.fill: parent
+        enabled: control.busy
+        visible: control.busy
+    }
+}

@@ -1,0 +1,117 @@
+import QtQuick
+import Tarnwick
+
+// The window's host of dialogs, bottom sheets and the snack bar: it serves the requests of
+// WindowServices (from C++ view-models and from QML) for as long as it exists. One per window,
+// filling it; WindowRoot holds it.
+Item {
+    id: host
+    property alias snackBar: snack
+    // Lifts the snack bar above a bottom navigation bar.
+    property real snackBarBottomMargin: 0
+    readonly property var openPopups: _open
+
+    property var _open: []
+
+    Component.onCompleted: WindowServices.attachHost(host)
+    Component.onDestruction: WindowServices.detachHost(host)
+
+    Connections {
+        target: WindowServices
+        function onSnackBarRequested(id, text, durationMs, actionLabel, key) {
+            snack.show(id, text, durationMs, actionLabel, key)
+        }
+        function onSnackBarHideRequested() {
+            snack.dismiss()
+        }
+        function onDialogRequested(id, component, properties, options) {
+            if (!component) {
+                const dialog = confirmDialog.createObject(host, Object.assign({
+                    objectName: options.key,
+                    dismissable: options.dismissable
+                }, properties))
+                host._track(id, dialog)
+                return
+            }
+            const frame = dialogFrame.createObject(host, {
+                objectName: options.key,
+                dismissable: options.dismissable
+            })
+            if (!host._fill(id, frame, component, properties))
+                return
+            frame.contentItem = frame._content
+            host._track(id, frame)
+        }
+        function onSheetRequested(id, component, properties, options) {
+            const sheet = sheetFrame.createObject(host, {
+                objectName: options.key,
+                dismissable: options.dismissable,
+                scrollControlled: options.scrollControlled,
+                initialFraction: options.initialFraction !== undefined ? options.initialFraction : -1,
+                minFraction: options.minFraction,
+                maxFraction: options.maxFraction
+            })
+            if (!host._fill(id, sheet, component, properties))
+                return
+            sheet.setContent(sheet._content)
+            host._track(id, sheet)
+        }
+    }
+
+    // Makes the content; it closes its popup by emitting done(value).
+    function _fill(id, popup, component, properties) {
+        const c = (typeof component.createObject === "function") ? component : Qt.createComponent(String(component))
+        if (c.status !== Component.Ready) {
+            console.warn("Overlay content failed to load:", c.errorString())
+            popup.destroy()
+            WindowServices.finish(id, undefined)
+            return false
+        }
+        const content = c.createObject(popup, properties)
+        if (!content) {
+            console.warn("Overlay content could not be made:", c.errorString())
+            popup.destroy()
+            WindowServices.finish(id, undefined)
+            return false
+        }
+        if (content.done !== undefined)
+            content.done.connect(function(value) { popup.finish(value) })
+        popup._content = content
+        return true
+    }
+
+    function _track(id, popup) {
+        host._open = host._open.concat([popup])
+        popup.closed.connect(function() {
+            if (host) host._open = host._open.filter(function(p) { return p !== popup })
+            WindowServices.finish(id, popup.answer)
+            popup.destroy()
+        })
+        popup.open()
+    }
+
+    SnackBar {
+        id: snack
+        parent: host
+        liftBy: host.snackBarBottomMargin
+        onActionTriggered: (id) => WindowServices.triggerSnackBarAction(id)
+        onDismissed: (id) => WindowServices.snackBarClosed(id)
+    }
+
+    Component {
+        id: confirmDialog
+        ConfirmDialog {}
+    }
+    Component {
+        id: dialogFrame
+        KitDialog {
+            property var _content: null
+        }
+    }
+    Component {
+        id: sheetFrame
+        BottomSheet {
+            property var _content: null
+        }
+    }
+}

@@ -1,0 +1,132 @@
+import QtQuick
+import QtTest
+import Tarnwick
+
+TestCase {
+    id: testCase
+    name: "UiDialog"
+    width: 800
+    height: 600
+    when: windowShown
+
+    property bool answered: false
+    property var answer: "unset"
+
+    WindowRoot {
+        id: root
+        anchors.fill: parent
+    }
+
+    Component {
+        id: pickerDialog
+        Column {
+            signal done(var value)
+            property string choice: ""
+            KitButton {
+                objectName: "month_3"
+                text: "Mar"
+                onClicked: parent.done(parent.choice)
+            }
+        }
+    }
+
+    function child(name) { return findChild(root, name) }
+    function remember(value) {
+        answer = value
+        answered = true
+    }
+    function waitForDialog(name) {
+        tryVerify(function() { const d = child(name); return d !== null && d.opened }, 3000)
+        return child(name)
+    }
+    function waitForAnswer() {
+        tryVerify(function() { return answered }, 3000)
+    }
+
+    function init() {
+        answered = false
+        answer = "unset"
+    }
+    function cleanup() {
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+    }
+
+    function ask(extra) {
+        WindowServices.confirm(Object.assign({
+            title: "Import photos?",
+            text: "Found 1 image in the selected folder.",
+            confirmLabel: "Import",
+            cancelLabel: "Skip",
+            key: "import_dialog"
+        }, extra || {})).then(remember)
+        return waitForDialog("import_dialog")
+    }
+
+    function test_confirmAnswersTrue() {
+        const dialog = ask()
+        compare(dialog.title, "Import photos?")
+        compare(child("import_dialog_text").text, "Found 1 image in the selected folder.")
+        compare(child("import_dialog_confirm").text, "Import")
+        mouseClick(child("import_dialog_confirm"))
+        waitForAnswer()
+        compare(answer, true)
+    }
+
+    function test_cancelAnswersFalse() {
+        ask()
+        compare(child("import_dialog_cancel").text, "Skip")
+        mouseClick(child("import_dialog_cancel"))
+        waitForAnswer()
+        compare(answer, false)
+    }
+
+    function test_dismissedAnswersNone_data() {
+        return [{ tag: "escape" }, { tag: "tap outside" }]
+    }
+    function test_dismissedAnswersNone(data) {
+        const dialog = ask()
+        if (data.tag === "escape")
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(root, 5, 5)
+        waitForAnswer()
+        compare(answer, undefined)
+    }
+
+    function test_nonDismissableOnlyClosesThroughItsButtons() {
+        const dialog = ask({ dismissable: false })
+        keyClick(Qt.Key_Escape)
+        mouseClick(root, 5, 5)
+        wait(100)
+        verify(dialog.opened)
+        verify(!answered)
+        mouseClick(child("import_dialog_cancel"))
+        waitForAnswer()
+        compare(answer, false)
+    }
+
+    function test_textIsPlain() {
+        const dialog = ask({ text: "<b>Pike</b> & perch" })
+        const text = child("import_dialog_text")
+        compare(text.textFormat, Text.PlainText)
+        compare(text.text, "<b>Pike</b> & perch")
+        mouseClick(child("import_dialog_cancel"))
+        waitForAnswer()
+    }
+
+    function test_customDialogAnswersWithItsValue() {
+        WindowServices.showDialog(pickerDialog, { choice: "2024-03" }, { key: "month_picker" }).then(remember)
+        waitForDialog("month_picker")
+        mouseClick(child("month_3"))
+        waitForAnswer()
+        compare(answer, "2024-03")
+    }
+
+    function test_customDialogDismissedAnswersNone() {
+        WindowServices.showDialog(pickerDialog, {}, { key: "month_picker" }).then(remember)
+        waitForDialog("month_picker")
+        keyClick(Qt.Key_Escape)
+        waitForAnswer()
+        compare(answer, undefined)
+    }
+}

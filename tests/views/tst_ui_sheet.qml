@@ -1,0 +1,158 @@
+import QtQuick
+import QtTest
+import Tarnwick
+
+TestCase {
+    id: testCase
+    name: "UiSheet"
+    width: 1200
+    height: 800
+    when: windowShown
+
+    property bool answered: false
+    property var answer: "unset"
+
+    WindowRoot {
+        id: root
+        width: 1000
+        height: 800
+    }
+
+    Component {
+        id: menu
+        Column {
+            signal done(var value)
+            property var closeWith: "import_folder"
+            KitButton {
+                objectName: "import_folder"
+                text: "Import Folder"
+                onClicked: parent.done(parent.closeWith)
+            }
+        }
+    }
+    Component {
+        id: tall
+        Rectangle {
+            signal done(var value)
+            implicitHeight: 2000
+            color: "transparent"
+        }
+    }
+
+    function child(name) { return findChild(root, name) }
+    function remember(value) {
+        answer = value
+        answered = true
+    }
+    function open(component, properties, options) {
+        const key = (options && options.key) || "bottom_sheet"
+        WindowServices.showSheet(component, properties || {}, options || {}).then(remember)
+        tryVerify(function() { const s = child(key); return s !== null && s.opened }, 3000)
+        return child(key)
+    }
+    function waitForAnswer() {
+        tryVerify(function() { return answered }, 3000)
+    }
+
+    function init() {
+        answered = false
+        answer = "unset"
+        root.width = 1000
+    }
+    function cleanup() {
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+    }
+
+    function test_widthAndPlace_data() {
+        return [
+            { tag: "1000 wide", window: 1000, width: 640, x: 180 },
+            { tag: "1200 wide", window: 1200, width: 640, x: 280 },
+            { tag: "640 wide", window: 640, width: 640, x: 0 },
+            { tag: "500 wide", window: 500, width: 500, x: 0 }
+        ]
+    }
+    function test_widthAndPlace(data) {
+        root.width = data.window
+        const sheet = open(menu)
+        compare(sheet.width, data.width)
+        compare(sheet.x, data.x)
+        // Along the bottom of the window.
+        tryCompare(sheet, "y", root.height - sheet.height)
+        keyClick(Qt.Key_Escape)
+        waitForAnswer()
+    }
+
+    function test_resolvesToTheClosingValue_data() {
+        return [
+            { tag: "text", value: "import_folder", expected: "import_folder" },
+            { tag: "empty text is a value", value: "", expected: "" },
+            { tag: "false is a value", value: false, expected: false },
+            { tag: "null is none", value: null, expected: undefined }
+        ]
+    }
+    function test_resolvesToTheClosingValue(data) {
+        open(menu, { closeWith: data.value })
+        mouseClick(child("import_folder"))
+        waitForAnswer()
+        compare(answer, data.expected)
+    }
+
+    function test_dismissedResolvesToNone() {
+        open(menu)
+        mouseClick(root, 10, 10)
+        waitForAnswer()
+        compare(answer, undefined)
+    }
+
+    function test_heightFollowsContent() {
+        let sheet = open(tall)
+        // Not scroll-controlled: at most 9/16 of the window.
+        compare(sheet.height, root.height * 9 / 16)
+        keyClick(Qt.Key_Escape)
+        waitForAnswer()
+        answered = false
+        sheet = open(tall, {}, { scrollControlled: true })
+        compare(sheet.height, root.height)
+        keyClick(Qt.Key_Escape)
+        waitForAnswer()
+        answered = false
+        sheet = open(menu)
+        verify(sheet.height < 200)
+        keyClick(Qt.Key_Escape)
+        waitForAnswer()
+    }
+
+    function test_dragsBetweenFractions() {
+        const sheet = open(tall, {}, { scrollControlled: true, initialFraction: 0.7, minFraction: 0.4, maxFraction: 0.9 })
+        compare(sheet.height, root.height * 0.7)
+        const handle = child("bottom_sheet_handle")
+        // Up past the maximum: held at 0.9.
+        mousePress(handle, handle.width / 2, 10)
+        mouseMove(handle, handle.width / 2, -300)
+        mouseRelease(handle, handle.width / 2, -300)
+        compare(sheet.height, root.height * 0.9)
+        // Down a little below the minimum: springs back to 0.4.
+        mousePress(handle, handle.width / 2, 10)
+        mouseMove(handle, handle.width / 2, 10 + root.height * 0.55)
+        mouseRelease(handle, handle.width / 2, 10 + root.height * 0.55)
+        compare(sheet.height, root.height * 0.4)
+        verify(sheet.opened)
+        // Far below it: closed, with no value.
+        mousePress(handle, handle.width / 2, 10)
+        mouseMove(handle, handle.width / 2, 10 + root.height * 0.35)
+        mouseRelease(handle, handle.width / 2, 10 + root.height * 0.35)
+        waitForAnswer()
+        compare(answer, undefined)
+    }
+
+    function test_notDismissable() {
+        const picker = open(menu, {}, { dismissable: false, key: "venue_picker" })
+        keyClick(Qt.Key_Escape)
+        mouseClick(root, 10, 10)
+        wait(100)
+        verify(picker.opened)
+        mouseClick(child("import_folder"))
+        waitForAnswer()
+        compare(answer, "import_folder")
+    }
+}
