@@ -7,7 +7,6 @@
 #include <QUrl>
 
 #include <qcoro/qcoroqml.h>
-#include <qcoro/qcorosignal.h>
 
 namespace tarnwick {
 
@@ -209,6 +208,11 @@ void WindowOverlay::detachHost(QObject* host) {
 void WindowOverlay::finish(int id, const QVariant& value) {
     if (!m_open.removeOne(id)) return; // answered already
     m_answers.insert(id, normalized(value));
+    if (const auto waiter = m_waiters.take(id)) {
+        // Resumed on the next turn of the event loop, so the asking code never runs inside the
+        // host's own handlers.
+        QMetaObject::invokeMethod(this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
     Q_EMIT requestFinished(id);
 }
 
@@ -226,11 +230,17 @@ void WindowOverlay::snackBarClosed(int id) {
 
 // --- The requests
 
+// Waits for finish() of one request.
+struct WindowOverlay::AnswerAwaiter {
+    WindowOverlay* overlay;
+    int id;
+    bool await_ready() const noexcept { return overlay->m_answers.contains(id); }
+    void await_suspend(std::coroutine_handle<> handle) { overlay->m_waiters.insert(id, handle); }
+    QVariant await_resume() { return overlay->m_answers.take(id); }
+};
+
 QCoro::Task<QVariant> WindowOverlay::awaitAnswer(int id) {
-    // The answer comes from QML through finish(); the signal is delivered queued, so the asking
-    // code never resumes inside the host's own handlers.
-    while (!m_answers.contains(id)) co_await qCoro(this, &WindowOverlay::requestFinished);
-    co_return m_answers.take(id);
+    co_return co_await AnswerAwaiter{this, id};
 }
 
 QCoro::Task<std::optional<bool>> WindowOverlay::requestConfirm(ConfirmRequest request) {

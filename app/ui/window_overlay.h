@@ -17,6 +17,8 @@
 
 #include <qcoro/qcoroqmltask.h>
 
+#include <coroutine>
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -89,6 +91,7 @@ Q_SIGNALS:
 private:
     explicit WindowOverlay(QObject* parent = nullptr);
     QCoro::Task<QVariant> awaitAnswer(int id);
+    struct AnswerAwaiter;
     int nextId() { return ++m_lastId; }
 
     class Services;
@@ -96,6 +99,7 @@ private:
     QPointer<QObject> m_host;
     int m_lastId = 0;
     QHash<int, QVariant> m_answers; // finished requests not yet collected
+    QHash<int, std::coroutine_handle<>> m_waiters;
     QList<int> m_open;              // requests shown and not yet answered
     int m_snackId = 0;
     std::function<void()> m_snackAction;

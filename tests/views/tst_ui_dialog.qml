@@ -8,6 +8,7 @@ TestCase {
     width: 800
     height: 600
     when: windowShown
+    visible: true
 
     property bool answered: false
     property var answer: "unset"

@@ -8,6 +8,7 @@ TestCase {
     width: 1200
     height: 800
     when: windowShown
+    visible: true
 
     property bool answered: false
     property var answer: "unset"

@@ -9,6 +9,7 @@ TestCase {
     width: 800
     height: 600
     when: windowShown
+    visible: true
 
     property int undoCount: 0
     property int otherCount: 0
