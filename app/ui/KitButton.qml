@@ -5,7 +5,8 @@ import QtQuick.Templates as T
 import Tarnwick
 
 // A Material 3 button: kind "filled", "tonal", "outlined", "text" or "elevated". With busy set it
-// shows a small spinner instead of its icon and takes no clicks (callers usually also disable it).
+// shows a small spinner ("<key>_spinner") instead of its icon and takes no clicks (callers
+// usually also disable it).
 T.Button {
     id: control
     property string kind: "filled"
@@ -50,6 +51,7 @@ T.Button {
     contentItem: Row {
         spacing: 8
         BusyIndicator {
+            objectName: control.objectName + "_spinner"
             visible: control.busy
             running: control.busy
             width: 20

@@ -37,6 +37,12 @@ TestCase {
             passwordHidden: testCase.sharedHidden
             onPasswordToggleClicked: testCase.sharedHidden = !testCase.sharedHidden
         }
+        OutlinedTextArea {
+            id: notes
+            objectName: "catch_notes"
+            width: 280
+            label: "Notes"
+        }
         OutlinedTextField {
             id: weight
             objectName: "catch_weight"
@@ -48,7 +54,7 @@ TestCase {
     SignalSpy { id: clearedSpy; target: email; signalName: "cleared" }
 
     function init() {
-        for (const f of [email, password, confirmation, weight]) {
+        for (const f of [email, password, confirmation, weight, notes]) {
             f.text = ""
             f.errorText = ""
         }
@@ -111,6 +117,17 @@ TestCase {
         mouseClick(findChild(confirmation, "auth_confirm_visibility"))
         compare(sharedHidden, true)
         compare(confirmation.echoMode, TextInput.Password)
+    }
+
+    function test_notesGrowWithTheirText() {
+        const oneLine = notes.height
+        compare(oneLine, 56)
+        notes.text = "Fished the weed bed\nTwo runs at dusk\nLost one at the net"
+        verify(notes.floated)
+        verify(notes.height > oneLine)
+        compare(notes.textFormat, TextEdit.PlainText)
+        notes.errorText = "Too long"
+        compare(findChild(notes, "catch_notes_error").text, "Too long")
     }
 
     function test_labelFloatsAndSuffixShows() {
