@@ -6,7 +6,7 @@ QString valueName(UnitSystem value) {
     return value == UnitSystem::metric ? QStringLiteral("metric") : QStringLiteral("imperial");
 }
 
-QString toString(UnitSystem value) {
+QString textForm(UnitSystem value) {
     return QStringLiteral("UnitSystem.") + valueName(value);
 }
 

@@ -11,8 +11,8 @@ enum class UnitSystem { metric, imperial };
 
 // "metric" / "imperial".
 QString valueName(UnitSystem value);
-// "UnitSystem.metric".
-QString toString(UnitSystem value);
+// The text form: "UnitSystem.metric".
+QString textForm(UnitSystem value);
 // Exact value name; none for any other text.
 std::optional<UnitSystem> unitSystemByName(const QString& name);
 

@@ -6,7 +6,7 @@ QString valueName(VenueCatchSort value) {
     return value == VenueCatchSort::mostRecent ? QStringLiteral("mostRecent") : QStringLiteral("heaviest");
 }
 
-QString toString(VenueCatchSort value) {
+QString textForm(VenueCatchSort value) {
     return QStringLiteral("VenueCatchSort.") + valueName(value);
 }
 

@@ -14,7 +14,7 @@ enum class VenueCatchSort {
 
 QString valueName(VenueCatchSort value);
 // "VenueCatchSort.mostRecent".
-QString toString(VenueCatchSort value);
+QString textForm(VenueCatchSort value);
 std::optional<VenueCatchSort> venueCatchSortByName(const QString& name);
 
 } // namespace tarnwick

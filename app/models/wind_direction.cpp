@@ -21,7 +21,7 @@ QString WindDirection::name() const {
     return QString::fromLatin1(kWindNames[int(m_value)]);
 }
 
-QString WindDirection::toString() const {
+QString WindDirection::textForm() const {
     return QStringLiteral("WindDirection.") + name();
 }
 

@@ -19,7 +19,7 @@ public:
     double degrees() const;   // 0, 45, ... 315
     QString label() const;    // "N", "NE", ...
     QString name() const;     // "n", "ne", ...
-    QString toString() const; // "WindDirection.n"
+    QString textForm() const; // "WindDirection.n"
 
     // The point whose 45° sector holds the angle (22.5 is NE); N for a non-finite angle.
     static WindDirection fromDegrees(double degrees);

@@ -13,7 +13,7 @@ QString valueName(VenueType value) {
     return {};
 }
 
-QString toString(VenueType value) {
+QString textForm(VenueType value) {
     return QStringLiteral("VenueType.") + valueName(value);
 }
 

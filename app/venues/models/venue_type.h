@@ -12,7 +12,7 @@ enum class VenueType { lake, river, reservoir, canal, estuary };
 
 QString valueName(VenueType value);
 // "VenueType.lake".
-QString toString(VenueType value);
+QString textForm(VenueType value);
 // Exact, case-sensitive value name; none for any other text.
 std::optional<VenueType> venueTypeByName(const QString& name);
 

@@ -6,7 +6,7 @@ QString valueName(VenueVisibility value) {
     return value == VenueVisibility::personal ? QStringLiteral("personal") : QStringLiteral("shared");
 }
 
-QString toString(VenueVisibility value) {
+QString textForm(VenueVisibility value) {
     return QStringLiteral("VenueVisibility.") + valueName(value);
 }
 

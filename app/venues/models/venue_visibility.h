@@ -14,7 +14,7 @@ enum class VenueVisibility {
 
 QString valueName(VenueVisibility value);
 // "VenueVisibility.personal".
-QString toString(VenueVisibility value);
+QString textForm(VenueVisibility value);
 std::optional<VenueVisibility> venueVisibilityByName(const QString& name);
 
 } // namespace tarnwick

@@ -1,0 +1,52 @@
+#pragma once
+// Reads a photo's GPS position and capture time from its EXIF data (JPEG, PNG and whatever else
+// exiv2 understands). Static operations only.
+
+#include "core/time/date_time.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tarnwick {
+
+struct ExifResult {
+    // Both present or both none.
+    std::optional<double> latitude;  // negative in the southern hemisphere
+    std::optional<double> longitude; // negative west of Greenwich
+    std::optional<DateTime> dateTime; // local capture time
+};
+
+// One tag as the service needs it: its printable (raw) text and its numeric values; a rational
+// is numerator / denominator. A tag that is not bytes, integers or rationals has no values.
+struct ExifTag {
+    QString printable;
+    QList<double> values;
+};
+
+// Keyed by group and tag joined by a blank: "GPS GPSLatitude", "EXIF DateTimeOriginal", ...
+using ExifTags = QMap<QString, ExifTag>;
+
+class ExifService {
+public:
+    ExifService() = delete;
+
+    // Errors of the file read and of the EXIF reader, and a latitude or longitude with fewer than
+    // three values, reach the caller. A position that is not finite counts as no position.
+    static QCoro::Task<ExifResult> extractAll(QString path);
+
+    // degrees + minutes / 60 + seconds / 3600, negated when ref is exactly "S" or "W".
+    // Throws FormatError when fewer than three values are given.
+    static double _convertToDecimalDegrees(const QList<double>& values, const QString& ref);
+    // "EXIF DateTimeOriginal", else "Image DateTime", in the form "yyyy:MM:dd HH:mm:ss" as a local
+    // time (fields carry over); none for another shape, logged when a field is not a number.
+    static std::optional<DateTime> _parseDateTime(const ExifTags& tags);
+    // The six tags the service uses, read from the file's metadata only.
+    static ExifTags _readTags(const QString& path);
+};
+
+} // namespace tarnwick
