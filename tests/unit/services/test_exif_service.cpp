@@ -54,8 +54,37 @@ const Tags kDublinGps{
     {"Exif.GPSInfo.GPSLongitudeRef", "W"},
 };
 
+struct Outcome {
+    std::optional<ExifResult> result;
+    std::exception_ptr error;
+};
+
+// QCoro's waitFor never returns for a task that already failed, so the error is carried out.
+QCoro::Task<Outcome> run(QString path) {
+    Outcome outcome;
+    try {
+        outcome.result = co_await ExifService::extractAll(path);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
 ExifResult extract(const QString& path) {
-    return QCoro::waitFor(ExifService::extractAll(path));
+    Outcome outcome = QCoro::waitFor(run(path));
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    return *outcome.result;
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
 }
 
 ExifTags withDates(const std::optional<QString>& original, const std::optional<QString>& image) {
@@ -149,6 +178,37 @@ private Q_SLOTS:
         QVERIFY(*r.dateTime == DateTime::local(2024, 5, 17, 6, 30));
     }
 
+    // Newer tools store a PNG's EXIF in an eXIf chunk; exiv2 must read that form too.
+    void pngWithExifChunk() {
+        Exiv2::ExifData exif;
+        for (const auto& [key, value] : kDublinGps)
+            exif[key.toStdString()] = value.toStdString();
+        exif["Exif.Photo.DateTimeOriginal"] = std::string("2024:05:17 06:30:00");
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        const QString plain = writeImage(m_dir, "chunk.png", {});
+        QFile file(plain);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray png = file.readAll();
+        file.close();
+        const QByteArray data(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+        QByteArray chunk;
+        QDataStream out(&chunk, QIODevice::WriteOnly);
+        out << quint32(data.size());
+        const QByteArray typed = QByteArray("eXIf") + data;
+        out.writeRawData(typed.constData(), int(typed.size()));
+        out << crc32(typed);
+        png.insert(33, chunk); // after the signature and the IHDR chunk
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(png);
+        file.close();
+        QVERIFY(!QImage(plain).isNull());
+        const ExifResult r = extract(plain);
+        QVERIFY(r.latitude);
+        QCOMPARE(*r.longitude, -6.25);
+        QVERIFY(*r.dateTime == DateTime::local(2024, 5, 17, 6, 30));
+    }
+
     void zeroDenominatorGivesNoPosition() {
         Tags tags = kDublinGps;
         tags[0].second = QStringLiteral("53/0 20/1 24/1");
@@ -156,6 +216,7 @@ private Q_SLOTS:
         const ExifResult r = extract(writeImage(m_dir, "zero.jpg", tags));
         QVERIFY(!r.latitude && !r.longitude);
         QVERIFY(r.dateTime);
+        QCOMPARE(countMessages("Invalid GPS values in zero.jpg"), 1);
         QCOMPARE(countMessages("Extracted GPS"), 0);
     }
 
