@@ -3,6 +3,7 @@
 #include "domain/geo_rules.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tarnwick {
 
