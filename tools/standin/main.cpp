@@ -1,0 +1,31 @@
+// Serves the stand-in of the web service on 127.0.0.1 for a developer's Tarnwick.
+// Usage: tarnwick_standin_server [port]   (0 or none: a free port). Prints the origin on stdout.
+
+#include "support/standin/stand_in_server.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    bool ok = true;
+    const quint16 port = args.size() > 1 ? args.at(1).toUShort(&ok) : 0;
+    if (!ok) {
+        QTextStream(stderr) << "usage: tarnwick_standin_server [port]\n";
+        return 2;
+    }
+
+    tarnwick::StandInServer server;
+    server.addRouteHandler([](const tarnwick::StandInRequest& request) -> std::optional<tarnwick::StandInReply> {
+        if (request.method == "GET" && request.path == QLatin1String("/health"))
+            return tarnwick::StandInReply::json(200, R"({"status":"ok"})");
+        return std::nullopt;
+    });
+    if (!server.listen(port)) {
+        QTextStream(stderr) << "tarnwick_standin_server: cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << server.origin().toString() << Qt::endl;
+    return app.exec();
+}
