@@ -1,9 +1,3 @@
-#include <QGuiApplication>
-#include <QQuickWindow>
+#include "application_main.h"
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    QQuickWindow window;
-    window.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return tarnwick::host::applicationMain(argc, argv); }

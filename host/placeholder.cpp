@@ -1,1 +1,0 @@
-// Replaced by the host's window and plug-in registration.
