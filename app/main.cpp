@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 extern "C" int tarnwick_app_main(QQuickWindow* window, tarnwick::platform::PluginRegistry* registry) {
@@ -18,6 +19,9 @@ extern "C" int tarnwick_app_main(QQuickWindow* window, tarnwick::platform::Plugi
 
     if (registry) platform::setServices(registry->services());
     platform::installDefaults();
+
+    // The views are drawn with the Material style unless the environment asks for another.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Material"));
 
     auto* engine = new QQmlEngine(window);
     engine->addImportPath(QStringLiteral("qrc:/"));
