@@ -1,6 +1,7 @@
 // Serves the stand-in of the web service on 127.0.0.1 for a developer's Tarnwick.
 // Usage: tarnwick_standin_server [port]   (0 or none: a free port). Prints the origin on stdout.
 
+#include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
             return tarnwick::StandInReply::json(200, R"({"status":"ok"})");
         return std::nullopt;
     });
+    // Any e-mail and password signs in; the browser sign-in redirects to the app's callback.
+    tarnwick::AccountRoutes::install(server);
     if (!server.listen(port)) {
         QTextStream(stderr) << "tarnwick_standin_server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
