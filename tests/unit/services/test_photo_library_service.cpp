@@ -1,0 +1,186 @@
+#include "services/photo_library_service.h"
+
+#include "exceptions/exceptions.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tarnwick;
+
+namespace {
+
+QList<LogEntry> entriesAt(const LogCapture& log, const QString& tag, int level) {
+    QList<LogEntry> out;
+    for (const auto& e : log.entries(tag))
+        if (e.level == level) out.append(e);
+    return out;
+}
+
+QStringList messagesAt(const LogCapture& log, const QString& tag, int level) {
+    QStringList out;
+    for (const auto& e : entriesAt(log, tag, level)) out.append(e.message);
+    return out;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestPhotoLibraryService : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_sources;
+    std::unique_ptr<QTemporaryDir> m_library;
+    PhotoLibraryService& lib = PhotoLibraryService::instance();
+
+    QString appFolder() const { return m_library->path() + QStringLiteral("/Tarnwick/"); }
+
+private slots:
+    void init() {
+        m_library = std::make_unique<QTemporaryDir>();
+        lib._resetForTesting();
+    }
+
+    void importPhotoFilesByYearAndMonth_data() {
+        QTest::addColumn<QString>("sourceName");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("upper-case extension") << "IMG_0042.JPG" << 2024 << 3 << "photos/2024/03/U.jpg";
+        QTest::newRow("two-digit month") << "a.png" << 2023 << 11 << "photos/2023/11/U.png";
+        QTest::newRow("no dot") << "IMG0042" << 2024 << 1 << "photos/2024/01/U";
+        QTest::newRow("leading dot only") << ".photo" << 2024 << 1 << "photos/2024/01/U";
+        QTest::newRow("last dot counts") << "archive.tar.GZ" << 2024 << 12 << "photos/2024/12/U.gz";
+        QTest::newRow("year without zeros") << "x.jpeg" << 987 << 5 << "photos/987/05/U.jpeg";
+    }
+    void importPhotoFilesByYearAndMonth() {
+        QFETCH(QString, sourceName);
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(QString, expected);
+        const QString source = m_sources.path() + QStringLiteral("/dir.with.dot/") + sourceName;
+        writeFile(source, "photo bytes " + sourceName.toUtf8());
+        lib.configure(m_library->path());
+
+        const QString relative =
+            runTask(lib.importPhoto(source, DateTime::local(year, month, 7, 23, 30), QStringLiteral("U")));
+
+        QCOMPARE(relative, expected);
+        QCOMPARE(readAll(appFolder() + relative), "photo bytes " + sourceName.toUtf8());
+        QVERIFY2(QFile::exists(source), "the source file stays where it is");
+    }
+
+    void importPhotoReplacesAFileOfTheSameName() {
+        lib.configure(m_library->path());
+        writeFile(appFolder() + QStringLiteral("photos/2024/03/U.jpg"), "old");
+        const QString source = m_sources.path() + QStringLiteral("/new.JPG");
+        writeFile(source, "new");
+
+        runTask(lib.importPhoto(source, DateTime::local(2024, 3, 7), QStringLiteral("U")));
+
+        QCOMPARE(readAll(appFolder() + QStringLiteral("photos/2024/03/U.jpg")), QByteArray("new"));
+    }
+
+    void importPendingPhotoGoesToThePendingFolder() {
+        LogCapture log;
+        lib.configure(m_library->path());
+        const QString source = m_sources.path() + QStringLiteral("/scan.PNG");
+        writeFile(source, "png");
+
+        const QString relative = runTask(lib.importPendingPhoto(source, QStringLiteral("P1")));
+
+        QCOMPARE(relative, QStringLiteral("photos/pending/P1.png"));
+        QCOMPARE(readAll(appFolder() + relative), QByteArray("png"));
+        QVERIFY(messagesAt(log, QStringLiteral("PhotoLibrary"), 800).contains(QStringLiteral("Imported pending photo: photos/pending/P1.png")));
+    }
+
+    void aFailedCopyReachesTheCaller() {
+        lib.configure(m_library->path());
+        const QString missing = m_sources.path() + QStringLiteral("/missing.jpg");
+        QVERIFY_THROWS_EXCEPTION(FileSystemError,
+                                 runTask(lib.importPhoto(missing, DateTime::local(2024, 3, 7), QStringLiteral("U"))));
+        QVERIFY(!QFile::exists(appFolder() + QStringLiteral("photos/2024/03/U.jpg")));
+    }
+
+    void unconfiguredLibraryRefusesAndCreatesNothing() {
+        const QString source = m_sources.path() + QStringLiteral("/a.jpg");
+        writeFile(source, "x");
+        const QString expected = QStringLiteral(
+            "PhotoLibraryService not configured. Call configure() first (happens automatically when "
+            "SettingsNotifier loads the library path).");
+        try {
+            runTask(lib.importPhoto(source, DateTime::local(2024, 3, 7), QStringLiteral("U")));
+            QFAIL("importPhoto must refuse before configure");
+        } catch (const StateError& e) {
+            QCOMPARE(e.message(), expected);
+        }
+        QVERIFY_THROWS_EXCEPTION(StateError, runTask(lib.importPendingPhoto(source, QStringLiteral("U"))));
+        QVERIFY_THROWS_EXCEPTION(StateError, lib.resolvePhoto(QStringLiteral("photos/2024/03/U.jpg")));
+        QVERIFY(QDir(m_library->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+
+    void resolvePhotoOfAMissingFileWarnsWithTheRelativePath() {
+        LogCapture log;
+        lib.configure(m_library->path());
+        writeFile(appFolder() + QStringLiteral("photos/2024/03/there.jpg"), "x");
+
+        const QFileInfo there = lib.resolvePhoto(QStringLiteral("photos/2024/03/there.jpg"));
+        QVERIFY(there.exists());
+        QVERIFY(entriesAt(log, QStringLiteral("PhotoLibrary"), 900).isEmpty());
+
+        const QFileInfo missing = lib.resolvePhoto(QStringLiteral("photos/2024/03/gone.jpg"));
+        QCOMPARE(missing.filePath(), appFolder() + QStringLiteral("photos/2024/03/gone.jpg"));
+        QVERIFY(!missing.exists());
+        QCOMPARE(messagesAt(log, QStringLiteral("PhotoLibrary"), 900),
+                 QStringList{QStringLiteral("Resolved file does not exist: photos/2024/03/gone.jpg")});
+    }
+
+    void resolvePhotoAcceptsOnlyPathsInsideTheLibrary_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("dated photo") << "photos/2024/03/U.jpg" << true;
+        QTest::newRow("dots inside a name") << "photos/pending/..U..jpg" << true;
+        QTest::newRow("absolute") << "/etc/passwd" << false;
+        QTest::newRow("parent at start") << "../journal.db" << false;
+        QTest::newRow("parent in the middle") << "photos/../../outside.jpg" << false;
+        QTest::newRow("parent at end") << "photos/2024/.." << false;
+    }
+    void resolvePhotoAcceptsOnlyPathsInsideTheLibrary() {
+        QFETCH(QString, path);
+        QFETCH(bool, accepted);
+        lib.configure(m_library->path());
+        if (accepted) {
+            QCOMPARE(lib.resolvePhoto(path).filePath(), appFolder() + path);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(FileSystemError, lib.resolvePhoto(path));
+        }
+    }
+
+    void configureOnlyRecordsTheRoot() {
+        LogCapture log;
+        const QString root = m_library->path() + QStringLiteral("/not-there");
+        lib.configure(root);
+        QCOMPARE(lib._root(), root);
+        QVERIFY(!QFileInfo::exists(root));
+        QCOMPARE(entriesAt(log, QStringLiteral("PhotoLibrary"), 800).size(), 1);
+        QVERIFY(log.messages(QStringLiteral("PhotoLibrary")).first().startsWith(QStringLiteral("Configured with path: ")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPhotoLibraryService)
+#include "test_photo_library_service.moc"
