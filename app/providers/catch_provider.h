@@ -1,0 +1,55 @@
+#pragma once
+// The journal's catches as a list the screens watch. Every change goes to the journal database
+// first and is then published as a new list built from the list current at that moment, so
+// changes published meanwhile by other operations survive; a failed database step reaches the
+// caller and leaves the list as it was. Loads when a library folder is set and reloads whenever
+// another one is set.
+
+#include "core/state/provider_container.h"
+#include "models/catch.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace tarnwick {
+
+class DatabaseService;
+
+using CatchList = std::shared_ptr<const QList<CatchPtr>>;
+
+class CatchNotifier : public Notifier<CatchList> {
+public:
+    explicit CatchNotifier(Ref& ref);
+
+    QCoro::Task<void> loadCatches();
+    // Skips (with a warning) a catch that shares any photo path with a listed catch.
+    QCoro::Task<void> addCatch(CatchPtr record);
+    QCoro::Task<void> updateCatch(CatchPtr record);
+    // No database step: replaces every listed catch of the same id by the record.
+    void updateCatchInState(const CatchPtr& record);
+    QCoro::Task<void> removeCatch(QString id);
+
+private:
+    DatabaseService& m_database;
+};
+
+extern const NotifierProvider<CatchNotifier> catchProvider;
+
+// Test seam: awaited by the journal holders (catches, pending photos, trips) right before each
+// database step, so a test can hold an operation there. None in the program.
+void setJournalStepHookForTesting(std::function<QCoro::Task<void>()> hook);
+QCoro::Task<void> journalStepHook();
+
+namespace journal_holders {
+// The holders' load trigger: `startLoad` runs whenever the settings publish another library folder,
+// and once right after the current work when a folder is already set. It must start the load
+// without waiting and check first that the holder is still mounted.
+void startLoadingWithSettings(Ref& ref, std::function<void()> startLoad);
+} // namespace journal_holders
+
+} // namespace tarnwick
