@@ -1,0 +1,100 @@
+import QtQuick
+import QtTest
+import Tarnwick
+
+// The sign-in panels on the real view: keys, fields kept across panels, checks only on submit.
+TestCase {
+    id: testCase
+    name: "AuthPanels"
+    width: 800
+    height: 800
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        anchors.fill: parent
+    }
+
+    Component {
+        id: screenComponent
+        AuthScreen { anchors.fill: parent }
+    }
+
+    property var screen: null
+
+    function init() { screen = createTemporaryObject(screenComponent, root) }
+
+    function child(name) { return findChild(screen, name) }
+    function press(name) {
+        const item = child(name)
+        verify(item, name)
+        verify(item.visible, name + " visible")
+        mouseClick(item)
+        // Let the column lay out the panel shown before the next click aims at it.
+        waitForRendering(screen)
+    }
+    function type(name, text) {
+        const field = child(name)
+        mouseClick(field)
+        for (let i = 0; i < text.length; ++i) keyClick(text.charAt(i))
+    }
+
+    function test_opensOnTheBrowserPanel() {
+        compare(screen.mode, AuthScreenModel.Google)
+        verify(child("google_sign_in").visible)
+        compare(child("google_sign_in").text, "Sign in with Google")
+        verify(!child("auth_email").visible)
+        verify(!child("auth_password").visible)
+        verify(!child("auth_error").visible)
+    }
+
+    function test_panelsKeepTheirFields() {
+        press("auth_email_sign_in")
+        compare(screen.mode, AuthScreenModel.Login)
+        type("auth_email", "ann@example.ie")
+        type("auth_password", "secret12")
+        compare(child("auth_password").echoMode, TextInput.Password)
+        press("auth_go_register")
+        compare(screen.mode, AuthScreenModel.Register)
+        compare(child("auth_email").text, "ann@example.ie")
+        compare(child("auth_password").text, "secret12")
+        compare(child("auth_password").label, "Password (min 8 characters)")
+        verify(child("auth_display_name").visible)
+        verify(child("auth_confirm_password").visible)
+        type("auth_display_name", "ann lee")
+        compare(child("auth_display_name").text, "Ann Lee")
+        // One flag hides both password fields.
+        mouseClick(findChild(child("auth_confirm_password"), "auth_confirm_password_visibility"))
+        compare(child("auth_password").echoMode, TextInput.Normal)
+        compare(child("auth_confirm_password").echoMode, TextInput.Normal)
+        press("auth_go_sign_in")
+        compare(child("auth_email").text, "ann@example.ie")
+        compare(child("auth_password").text, "secret12")
+        press("auth_back_to_google")
+        press("auth_email_sign_in")
+        compare(child("auth_email").text, "ann@example.ie")
+        // "Forgot password?" empties the e-mail.
+        press("auth_forgot_password")
+        compare(screen.mode, AuthScreenModel.ForgotPassword)
+        compare(child("auth_email").text, "")
+        verify(!child("auth_password").visible)
+        press("auth_back_to_sign_in")
+        compare(child("auth_password").text, "secret12")
+    }
+
+    function test_fieldsAreCheckedOnlyOnSubmit() {
+        press("auth_email_sign_in")
+        type("auth_email", "angler")
+        const error = findChild(child("auth_email"), "auth_email_error")
+        verify(!error.visible)
+        press("auth_submit_login")
+        tryVerify(function() { return error.visible })
+        compare(error.text, "Enter a valid email")
+        compare(findChild(child("auth_password"), "auth_password_error").text, "Required")
+        press("auth_go_register")
+        press("auth_submit_register")
+        tryVerify(function() { return child("auth_display_name").errorText === "Required" })
+        compare(child("auth_confirm_password").errorText, "")
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtTest
+import Tarnwick
+
+// The wizard's steps, keys and back requests, on the real view with its own view-model (no
+// application state: the home country is the default "IE").
+TestCase {
+    id: testCase
+    name: "SetupWizard"
+    width: 900
+    height: 700
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        anchors.fill: parent
+    }
+
+    Component {
+        id: wizardComponent
+        SetupScreen { anchors.fill: parent }
+    }
+
+    property var wizard: null
+
+    function init() {
+        wizard = createTemporaryObject(wizardComponent, root)
+        verify(wizard)
+        tryVerify(function() { return !wizard.model.lookingUp }, 3000)
+    }
+
+    function child(name) { return findChild(wizard, name) }
+    function press(name) {
+        const item = child(name)
+        verify(item, name)
+        verify(item.visible && item.enabled, name + " usable")
+        mouseClick(item)
+        // The pager slides for 300 ms; clicks aim at where items rest.
+        wait(400)
+    }
+
+    function test_stepsAndKeys() {
+        compare(wizard.step, 0)
+        compare(child("setup_step_label").text, "Step 1 of 3")
+        verify(!child("setup_back").visible)
+        compare(child("setup_next_step_0").text, "Continue")
+        press("setup_next_step_0")
+        compare(wizard.step, 1)
+        compare(child("setup_step_label").text, "Step 2 of 3")
+        verify(child("setup_back").visible)
+        verify(child("setup_country_search"))
+        // Continue is enabled at once: the wizard starts with the settings' home country.
+        verify(child("setup_next_step_1").enabled)
+        tryVerify(function() { return child("setup_country_IE") !== null })
+        verify(child("setup_country_IE").highlighted)
+        verify(child("setup_country_check_IE").visible)
+        press("setup_next_step_1")
+        compare(wizard.step, 2)
+        compare(child("setup_next_step_2").text, "Finish setup")
+        verify(child("setup_pick_custom_folder").visible)
+        // The documents folder is the default and the chosen folder.
+        compare(child("setup_folder_path").text, wizard.model.defaultFolder + (Qt.platform.os === "windows" ? "\\" : "/") + "Tarnwick")
+        compare(child("setup_folder_kind").text, "Default location")
+        verify(!child("setup_use_default_folder").visible)
+        compare(child("setup_next_step_2").enabled, wizard.model.defaultFolder !== "")
+        verify(!child("setup_load_error_banner").visible)
+    }
+
+    function test_backRequestsStepBackOnSteps1And2() {
+        press("setup_next_step_0")
+        press("setup_next_step_1")
+        compare(wizard.step, 2)
+        verify(wizard.handleBackRequest())
+        compare(wizard.step, 1)
+        wizard.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        compare(wizard.step, 0)
+        // Step 0 lets the request through.
+        verify(!wizard.handleBackRequest())
+        compare(wizard.step, 0)
+        press("setup_next_step_0")
+        press("setup_back")
+        compare(wizard.step, 0)
+    }
+
+    function test_countrySearchWithoutMatch() {
+        press("setup_next_step_0")
+        const search = child("setup_country_search")
+        mouseClick(search)
+        keyClick(Qt.Key_X)
+        keyClick(Qt.Key_Y)
+        keyClick(Qt.Key_Z)
+        const noMatch = child("setup_country_no_match")
+        tryVerify(function() { return noMatch.visible })
+        compare(noMatch.text, "No countries match \"xyz\"")
+        verify(!child("setup_country_list_card").visible)
+    }
+}
