@@ -1,0 +1,239 @@
+#include "services/database_service.h"
+
+#include "core/number_text.h"
+#include "data/catches_dao.h"
+#include "data/journal_database.h"
+#include "data/pending_photos_dao.h"
+#include "data/pois_dao.h"
+#include "data/trips_dao.h"
+#include "exceptions/exceptions.h"
+#include "services/legacy_journal_import.h"
+#include "utils/date_utils.h"
+#include "utils/log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPair>
+#include <QUuid>
+
+namespace tarnwick {
+
+namespace {
+
+const QString kTag = QStringLiteral("DatabaseService");
+
+QString newIdentifier() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString appFolderOf(const QString& root) {
+    return root + QStringLiteral("/Tarnwick");
+}
+
+void reportProblems(const QString& prefix, const QList<QPair<QString, QString>>& problems, const QString& exceptionMessage) {
+    if (problems.isEmpty())
+        return;
+    for (const auto& [key, message] : problems)
+        Log::warn(kTag, prefix + key + QStringLiteral(" \u2014 ") + message);
+    throw ValidationException(exceptionMessage);
+}
+
+} // namespace
+
+DatabaseService& DatabaseService::instance() {
+    static DatabaseService service;
+    return service;
+}
+
+DatabaseService::DatabaseService() = default;
+
+DatabaseService::~DatabaseService() = default;
+
+void DatabaseService::closeDatabase() {
+    if (m_database) {
+        m_database->close();
+        m_database.reset();
+    }
+}
+
+QCoro::Task<void> DatabaseService::configure(QString libraryRoot) {
+    if (m_database && m_libraryRoot == libraryRoot)
+        co_return;
+    closeDatabase();
+    m_libraryRoot = libraryRoot;
+    std::exception_ptr failure;
+    try {
+        const QString appFolder = appFolderOf(libraryRoot);
+        if (!QFileInfo(appFolder).isDir() && !QDir().mkpath(appFolder))
+            throw FileSystemError(QStringLiteral("Could not create the application folder ") + Log::path(appFolder));
+        m_database = JournalDatabase::forPath(appFolder + QStringLiteral("/journal.db"));
+        Log::info(kTag, QStringLiteral("Configured with path: ") + Log::path(libraryRoot));
+        co_await _migrateLegacyJsonIfPresent(libraryRoot);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A held but broken database would make the next configure of this root return at once.
+        closeDatabase();
+        m_libraryRoot.reset();
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> DatabaseService::_migrateLegacyJsonIfPresent(QString libraryRoot) {
+    if (!m_database)
+        co_return;
+    m_quarantinedCount = 0;
+    JournalDatabase& db = *m_database;
+    const QString key = QLatin1String(LegacyJournalImport::kMarkerKey);
+    const QString done = QLatin1String(LegacyJournalImport::kMarkerDone);
+    if (db.getMigrationState(key) == done)
+        co_return;
+    const QString appFolder = appFolderOf(libraryRoot);
+    if (!QFileInfo(appFolder + QStringLiteral("/data")).isDir()) {
+        db.setMigrationState(key, done);
+        co_return;
+    }
+    try {
+        LegacyJournalImport(db, appFolder, m_quarantinedCount).run();
+    } catch (...) {
+        Log::error(kTag, QStringLiteral("JSON \u2192 SQLite migration failed; will retry next launch"), std::current_exception());
+    }
+}
+
+void DatabaseService::_validateCatch(const Catch& c) const {
+    QList<QPair<QString, QString>> problems;
+    if (c.latitude < -90 || c.latitude > 90)
+        problems.append({QStringLiteral("latitude"), QStringLiteral("Latitude must be between -90 and 90, got ") + shortestNumberText(c.latitude)});
+    if (c.longitude < -180 || c.longitude > 180)
+        problems.append({QStringLiteral("longitude"),
+                         QStringLiteral("Longitude must be between -180 and 180, got ") + shortestNumberText(c.longitude)});
+    if (c.weightGrams && *c.weightGrams >= 500000)
+        problems.append({QStringLiteral("weightGrams"), QStringLiteral("Weight must be under 500kg (500000g), got ") +
+                                                            shortestNumberText(*c.weightGrams) + QStringLiteral("g")});
+    if (c.lengthMm && *c.lengthMm >= 5000)
+        problems.append({QStringLiteral("lengthMm"),
+                         QStringLiteral("Length must be under 5m (5000mm), got ") + shortestNumberText(*c.lengthMm) + QStringLiteral("mm")});
+    reportProblems(QStringLiteral("Catch validation: "), problems, QStringLiteral("Invalid catch data"));
+}
+
+void DatabaseService::_validateTrip(const FishingTrip& t) const {
+    // Tomorrow by the calendar: now + 24 h would be the day after tomorrow in the last hour before a
+    // spring-forward midnight and let a trip of tomorrow through.
+    const DateTime startOfTomorrow = normalizeDate(DateTime::now()).addDays(1);
+    QList<QPair<QString, QString>> problems;
+    if (!t.date.isBefore(startOfTomorrow))
+        problems.append({QStringLiteral("date"), QStringLiteral("Trip date must not be in the future, got ") + t.date.toIso8601String()});
+    reportProblems(QStringLiteral("Trip validation: "), problems, QStringLiteral("Invalid trip data"));
+}
+
+QCoro::Task<QList<CatchPtr>> DatabaseService::getAllCatches() {
+    if (!m_database)
+        co_return QList<CatchPtr>{};
+    co_return m_database->catchesDao().getAll();
+}
+
+QCoro::Task<void> DatabaseService::saveCatch(CatchPtr record) {
+    _validateCatch(*record);
+    if (record->id.isEmpty())
+        record->id = newIdentifier();
+    if (!m_database)
+        co_return;
+    m_database->catchesDao().upsert(*record);
+    Log::info(kTag, QStringLiteral("Saved catch ") + record->id);
+}
+
+QCoro::Task<void> DatabaseService::deleteCatch(QString id) {
+    if (!m_database)
+        co_return;
+    m_database->catchesDao().deleteById(id);
+    Log::info(kTag, QStringLiteral("Deleted catch ") + id);
+}
+
+QCoro::Task<QList<FishingTripPtr>> DatabaseService::getAllTrips() {
+    if (!m_database)
+        co_return QList<FishingTripPtr>{};
+    co_return m_database->tripsDao().getAll();
+}
+
+QCoro::Task<FishingTripPtr> DatabaseService::getTripByDate(DateTime date) {
+    if (!m_database)
+        co_return FishingTripPtr{};
+    co_return m_database->tripsDao().getByDate(date);
+}
+
+QCoro::Task<void> DatabaseService::saveTrip(FishingTripPtr record) {
+    _validateTrip(*record);
+    if (record->id.isEmpty())
+        record->id = newIdentifier();
+    if (!m_database)
+        co_return;
+    m_database->tripsDao().upsert(*record);
+    Log::info(kTag, QStringLiteral("Saved trip ") + record->id);
+}
+
+QCoro::Task<void> DatabaseService::deleteTrip(QString id) {
+    if (!m_database)
+        co_return;
+    m_database->tripsDao().deleteById(id);
+    Log::info(kTag, QStringLiteral("Deleted trip ") + id);
+}
+
+QCoro::Task<QList<PendingPhotoPtr>> DatabaseService::getAllPendingPhotos() {
+    if (!m_database)
+        co_return QList<PendingPhotoPtr>{};
+    co_return m_database->pendingPhotosDao().getAll();
+}
+
+QCoro::Task<void> DatabaseService::savePendingPhoto(PendingPhotoPtr record) {
+    if (record->id.isEmpty())
+        record->id = newIdentifier();
+    if (!m_database)
+        co_return;
+    m_database->pendingPhotosDao().upsert(*record);
+    Log::info(kTag, QStringLiteral("Saved pending photo ") + record->id);
+}
+
+QCoro::Task<void> DatabaseService::deletePendingPhoto(QString id) {
+    if (!m_database)
+        co_return;
+    m_database->pendingPhotosDao().deleteById(id);
+    Log::info(kTag, QStringLiteral("Deleted pending photo ") + id);
+}
+
+QCoro::Task<QList<PoiPtr>> DatabaseService::getPoisForVenue(QString venueName) {
+    if (!m_database)
+        co_return QList<PoiPtr>{};
+    co_return m_database->poisDao().getByVenueName(venueName);
+}
+
+QCoro::Task<void> DatabaseService::savePoi(PoiPtr record) {
+    if (record->id.isEmpty())
+        record->id = newIdentifier();
+    if (!m_database)
+        co_return;
+    m_database->poisDao().upsert(*record);
+    Log::info(kTag, QStringLiteral("Saved POI ") + record->id);
+}
+
+QCoro::Task<void> DatabaseService::deletePoi(QString id) {
+    if (!m_database)
+        co_return;
+    m_database->poisDao().deleteById(id);
+    Log::info(kTag, QStringLiteral("Deleted POI ") + id);
+}
+
+QCoro::Task<void> DatabaseService::clearAll() {
+    if (!m_database)
+        co_return;
+    JournalDatabase& db = *m_database;
+    db.transaction([&] {
+        db.catchesDao().clearAll();
+        db.tripsDao().clearAll();
+        db.poisDao().clearAll();
+        db.pendingPhotosDao().clearAll();
+    });
+    Log::info(kTag, QStringLiteral("All data cleared"));
+}
+
+} // namespace tarnwick

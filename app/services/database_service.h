@@ -1,0 +1,81 @@
+#pragma once
+// The journal store: the one object through which the application reads and writes catches,
+// trips, pending photos and points of interest in "journal.db" of the library's application
+// folder. Before a library is configured reads are empty and saves store nothing (they still
+// validate and give identifiers), so holders can be made and read before the settings load.
+//
+// Statements run synchronously on the GUI thread inside these tasks; nothing here suspends.
+
+#include "core/time/date_time.h"
+#include "models/catch.h"
+#include "models/fishing_trip.h"
+#include "models/pending_photo.h"
+#include "models/poi.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+class JournalDatabase;
+
+class DatabaseService {
+public:
+    // The program's one journal store.
+    static DatabaseService& instance();
+
+    // A store of its own, for tests; the program uses instance().
+    DatabaseService();
+    ~DatabaseService();
+    DatabaseService(const DatabaseService&) = delete;
+    DatabaseService& operator=(const DatabaseService&) = delete;
+
+    // Opens the journal of the library (closing the one held before) and runs the one-time import
+    // of the legacy JSON journal. The same root while a database is held does nothing. A configure
+    // that fails drops what it opened and forgets the root, so the next one tries afresh.
+    QCoro::Task<void> configure(QString libraryRoot);
+
+    QCoro::Task<QList<CatchPtr>> getAllCatches();
+    // ValidationException for an invalid catch; an empty id is replaced on the record itself.
+    QCoro::Task<void> saveCatch(CatchPtr record);
+    QCoro::Task<void> deleteCatch(QString id);
+
+    QCoro::Task<QList<FishingTripPtr>> getAllTrips();
+    // The trip of the date's calendar day, or null.
+    QCoro::Task<FishingTripPtr> getTripByDate(DateTime date);
+    QCoro::Task<void> saveTrip(FishingTripPtr record);
+    QCoro::Task<void> deleteTrip(QString id);
+
+    QCoro::Task<QList<PendingPhotoPtr>> getAllPendingPhotos();
+    QCoro::Task<void> savePendingPhoto(PendingPhotoPtr record);
+    QCoro::Task<void> deletePendingPhoto(QString id);
+
+    QCoro::Task<QList<PoiPtr>> getPoisForVenue(QString venueName);
+    QCoro::Task<void> savePoi(PoiPtr record);
+    QCoro::Task<void> deletePoi(QString id);
+
+    // Empties the four record tables in one transaction; the import marker stays.
+    QCoro::Task<void> clearAll();
+
+    bool hasDatabase() const { return m_database != nullptr; }
+    const std::optional<QString>& libraryRoot() const { return m_libraryRoot; }
+    // Files the current or last legacy import put into quarantine.
+    int quarantinedCount() const { return m_quarantinedCount; }
+
+private:
+    void _validateCatch(const Catch& record) const;
+    void _validateTrip(const FishingTrip& record) const;
+    QCoro::Task<void> _migrateLegacyJsonIfPresent(QString libraryRoot);
+    void closeDatabase();
+
+    std::unique_ptr<JournalDatabase> m_database;
+    std::optional<QString> m_libraryRoot;
+    int m_quarantinedCount = 0;
+};
+
+} // namespace tarnwick
