@@ -1,0 +1,356 @@
+#include "venues/services/venue_storage_service.h"
+
+#include "core/http/http_client.h"
+#include "core/http/service_config.h"
+#include "exceptions/exceptions.h"
+#include "services/photo_library_service.h"
+#include "services/sync_lock.h"
+#include "utils/log.h"
+#include "venues/data/venue_database.h"
+#include "venues/data/venues_dao.h"
+#include "venues/services/venue_image_service.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace tarnwick {
+
+namespace {
+
+const QString kTag = QStringLiteral("VenueStorage");
+constexpr int kPopularCount = 50;
+
+QString appFolderOf(const QString& root) {
+    return root + QStringLiteral("/Tarnwick");
+}
+
+QString lockPathOf(const QString& root) {
+    return appFolderOf(root) + QStringLiteral("/.lock");
+}
+
+// Strict UTF-8: a legacy file with broken bytes is quarantined rather than read half-replaced.
+QString readUtf8File(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw FileSystemError(QStringLiteral("Could not read the file: ") + file.errorString());
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError()) throw FormatError(QStringLiteral("The file is not valid UTF-8"));
+    return text;
+}
+
+// A free name in the quarantine folder: the file's own name, else "<base>-<n><ext>", so an earlier
+// quarantined file is never overwritten.
+QString freeQuarantineName(const QString& folder, const QString& fileName) {
+    const QString first = folder + QLatin1Char('/') + fileName;
+    if (!QFileInfo::exists(first) && !QFileInfo(first).isSymLink()) return first;
+    const QString ext = PhotoLibraryService::lowerCaseExtension(fileName).isEmpty()
+                            ? QString()
+                            : fileName.mid(fileName.lastIndexOf(QLatin1Char('.')));
+    const QString base = fileName.left(fileName.size() - ext.size());
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + base + QLatin1Char('-') + QString::number(n) + ext;
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
+    }
+}
+
+std::optional<QList<GeoPoint>> serverBoundary(const json::Json& object) {
+    if (!json::has(object, "boundaryPoints")) return std::nullopt;
+    const json::Json& value = object.at("boundaryPoints");
+    if (!value.is_array()) throw FormatError(QStringLiteral("\"boundaryPoints\" is not an array"));
+    QList<GeoPoint> points;
+    points.reserve(qsizetype(value.size()));
+    for (const json::Json& point : value) {
+        if (!point.is_array()) throw FormatError(QStringLiteral("A boundary point is not an array"));
+        for (const json::Json& n : point) {
+            if (!n.is_number()) throw FormatError(QStringLiteral("A boundary point holds a value that is not a number"));
+        }
+        if (point.size() < 2) throw FormatError(QStringLiteral("A boundary point has fewer than two numbers"));
+        points.append(GeoPoint{point[0].get<double>(), point[1].get<double>()});
+    }
+    return points;
+}
+
+} // namespace
+
+VenueStorageService& VenueStorageService::instance() {
+    static VenueStorageService service;
+    return service;
+}
+
+VenueStorageService::VenueStorageService() = default;
+VenueStorageService::~VenueStorageService() = default;
+
+QCoro::Task<void> VenueStorageService::dropDatabase() {
+    m_dao = nullptr;
+    std::unique_ptr<VenueDatabase> db = std::move(m_db);
+    if (!db) co_return;
+    co_await db->close();
+}
+
+QCoro::Task<void> VenueStorageService::configure(QString root) {
+    if (m_db && m_root == root) co_return;
+
+    std::exception_ptr failure;
+    try {
+        co_await dropDatabase();
+        m_root = root;
+        const QString appFolder = appFolderOf(root);
+        if (!QDir(appFolder).exists() && !QDir().mkpath(appFolder)) {
+            throw FileSystemError(QStringLiteral("Could not create the application folder ") + Log::path(appFolder));
+        }
+        m_db = VenueDatabase::forPath(appFolder + QStringLiteral("/venue.db"));
+        m_dao = &m_db->venuesDao();
+        ++m_generation;
+        VenueImageService::instance().configure(appFolder + QStringLiteral("/venue_images"));
+        Log::info(kTag, QStringLiteral("Configured with path: ") + Log::path(root));
+        co_await _migrateLegacyJsonIfPresent(root);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+
+    // Nothing half-opened stays behind: the next configure of this folder starts afresh.
+    try {
+        co_await dropDatabase();
+    } catch (...) {
+    }
+    m_root.reset();
+    VenueImageService::instance().reset();
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> VenueStorageService::_resetForTesting() {
+    co_await dropDatabase();
+    m_root.reset();
+    m_quarantined = 0;
+    VenueImageService::instance().reset();
+}
+
+QCoro::Task<QList<Venue>> VenueStorageService::loadAll() {
+    if (!m_dao) co_return QList<Venue>{};
+    QElapsedTimer timer;
+    timer.start();
+    QList<Venue> venues = co_await m_dao->getAll();
+    std::stable_sort(venues.begin(), venues.end(), [](const Venue& a, const Venue& b) { return a.name < b.name; });
+    Log::info(kTag, QStringLiteral("Loaded ") + QString::number(venues.size()) + QStringLiteral(" venues in ") +
+                        QString::number(timer.elapsed()) + QStringLiteral("ms"));
+    co_return venues;
+}
+
+QCoro::Task<void> VenueStorageService::save(Venue venue) {
+    if (!m_dao) co_return;
+    const QString name = venue.name;
+    co_await m_dao->upsert(std::move(venue));
+    Log::info(kTag, QStringLiteral("Saved venue: ") + name);
+}
+
+QCoro::Task<void> VenueStorageService::deleteVenue(QString name) {
+    if (!m_dao) co_return;
+    co_await m_dao->deleteByName(name);
+    Log::info(kTag, QStringLiteral("Deleted venue: ") + name);
+}
+
+QCoro::Task<QList<Venue>> VenueStorageService::findInBounds(double north, double east, double south, double west) {
+    if (!m_dao) co_return QList<Venue>{};
+    co_return co_await m_dao->findInBounds(north, east, south, west);
+}
+
+QCoro::Task<void> VenueStorageService::_migrateLegacyJsonIfPresent(QString root) {
+    if (!m_dao) co_return;
+    m_quarantined = 0;
+    VenuesDao& dao = *m_dao;
+    // Outside the guarded part: these failures (the first statement opens the file) reach configure.
+    const std::optional<QString> mark = co_await dao.getMigrationState();
+    if (mark == QStringLiteral("done")) co_return;
+    const QString appFolder = appFolderOf(root);
+    const QString venuesFolder = appFolder + QStringLiteral("/venues");
+    if (!QDir(venuesFolder).exists()) {
+        co_await dao.setMigrationState();
+        co_return;
+    }
+
+    SyncLock lock(lockPathOf(root));
+    if (!co_await lock.acquire()) {
+        Log::warn(kTag, QStringLiteral("Could not acquire sync lock for legacy JSON migration; will retry next launch"));
+        co_return;
+    }
+
+    std::exception_ptr failure;
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const QFileInfoList entries = QDir(venuesFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        QList<QFileInfo> files;
+        for (const QFileInfo& entry : entries) {
+            if (PhotoLibraryService::lowerCaseExtension(entry.fileName()) == QStringLiteral(".json")) files.append(entry);
+        }
+
+        QList<Venue> kept;
+        int shared = 0;
+        // Files that may go once the kept venues are stored: read ones, and unreadable ones that
+        // have a copy in the quarantine folder. A file that could not be put aside stays.
+        QStringList deletable;
+        const QString quarantineFolder = appFolder + QStringLiteral("/quarantine");
+        for (const QFileInfo& file : files) {
+            const QString path = file.filePath();
+            try {
+                const json::Json object = json::parse(readUtf8File(path));
+                if (!object.is_object()) throw FormatError(QStringLiteral("The venue file does not hold a JSON object"));
+                Venue venue = Venue::fromJson(object);
+                if (venue.visibility == VenueVisibility::personal) {
+                    // What the database would refuse is refused here, per file, so one bad file
+                    // cannot fail the whole import at every start.
+                    m_db->venues().validateIntegrity(venueToCompanion(venue), true);
+                    bboxForVenue(venue);
+                    kept.append(std::move(venue));
+                } else {
+                    ++shared;
+                }
+                deletable.append(path);
+            } catch (const std::exception& e) {
+                Log::warn(kTag, QStringLiteral("Corrupt venue file quarantined during migration: ") + Log::path(path), e);
+                ++m_quarantined;
+                if (!QDir(quarantineFolder).exists() && !QDir().mkpath(quarantineFolder)) {
+                    throw FileSystemError(QStringLiteral("Could not create the quarantine folder"));
+                }
+                const QString target = freeQuarantineName(quarantineFolder, file.fileName());
+                if (QFile::rename(path, target)) continue;
+                if (QFile::copy(path, target)) {
+                    QFile::remove(path);
+                    deletable.append(path);
+                }
+            }
+        }
+
+        co_await dao.upsertMany(kept);
+        for (const QString& path : deletable) {
+            if (QFileInfo::exists(path)) QFile::remove(path);
+        }
+        QDir().rmdir(venuesFolder);
+        co_await dao.setMigrationState();
+        Log::info(kTag, QStringLiteral("Legacy JSON migration complete in ") + QString::number(timer.elapsed()) +
+                            QStringLiteral("ms: ") + QString::number(kept.size()) + QStringLiteral(" personal kept, ") +
+                            QString::number(shared) + QStringLiteral(" shared discarded, ") +
+                            QString::number(m_quarantined) + QStringLiteral(" quarantined"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) Log::warn(kTag, QStringLiteral("Legacy JSON migration failed; will retry next launch"), failure);
+    co_await lock.release();
+}
+
+QCoro::Task<void> VenueStorageService::syncPopularVenues(QString countryCode) {
+    if (!m_dao) co_return;
+    const QString root = *m_root;
+    const quint64 generation = m_generation;
+
+    SyncLock lock(lockPathOf(root));
+    if (!co_await lock.acquire()) {
+        Log::warn(kTag, QStringLiteral("Could not acquire sync lock, skipping sync"));
+        co_return;
+    }
+
+    std::exception_ptr failure;
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        QUrl url = ServiceConfig::serviceUrl(QStringLiteral("/api/venues/popular"));
+        url.setQuery(QStringLiteral("countryCode=") + QString::fromLatin1(QUrl::toPercentEncoding(countryCode)) +
+                         QStringLiteral("&limit=") + QString::number(kPopularCount),
+                     QUrl::StrictMode);
+        // The limit covers the whole request, not only idle gaps.
+        const HttpResponse response = co_await HttpClient::send("GET", url, {}, {}, m_popularTimeout);
+        if (response.status != 200) {
+            Log::warn(kTag, QStringLiteral("Popular venue sync got HTTP ") + QString::number(response.status) +
+                                QStringLiteral(", skipping"));
+        } else {
+            const json::Json body = json::parse(response.body);
+            if (!body.is_array()) throw FormatError(QStringLiteral("The popular venues are not a JSON array"));
+            // The database may have been switched while the request ran.
+            if (!m_dao || m_generation != generation) {
+                throw StateError(QStringLiteral("The library folder changed during the download"));
+            }
+            VenuesDao& dao = *m_dao;
+            QHash<QString, qint64> stored;
+            const QList<IdAndVersion> known = co_await dao.allIdsAndVersions();
+            for (const IdAndVersion& entry : known) stored.insert(entry.id, entry.version.value_or(0));
+
+            QList<Venue> changed;
+            int added = 0;
+            int updated = 0;
+            int unchanged = 0;
+            for (const json::Json& element : body) {
+                if (!element.is_object()) throw FormatError(QStringLiteral("A popular venue is not a JSON object"));
+                Venue venue = _venueFromServerJson(element, countryCode);
+                const qint64 serverVersion = venue.publishedVersion.value_or(1);
+                const auto it = stored.constFind(venue.id);
+                if (it == stored.cend()) {
+                    ++added;
+                    changed.append(std::move(venue));
+                } else if (it.value() < serverVersion) {
+                    ++updated;
+                    changed.append(std::move(venue));
+                } else {
+                    ++unchanged;
+                }
+            }
+            co_await dao.upsertMany(changed);
+            Log::info(kTag, QStringLiteral("Popular sync (") + countryCode + QStringLiteral(") completed in ") +
+                                QString::number(timer.elapsed()) + QStringLiteral("ms: ") + QString::number(added) +
+                                QStringLiteral(" new, ") + QString::number(updated) + QStringLiteral(" updated, ") +
+                                QString::number(unchanged) + QStringLiteral(" unchanged"));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) Log::warn(kTag, QStringLiteral("Popular venue sync failed — offline?"), failure);
+    co_await lock.release();
+}
+
+Venue VenueStorageService::_venueFromServerJson(const json::Json& object, const QString& countryCode) {
+    Venue v;
+    v.id = json::optString(object, "id").value_or(QString());
+    v.name = json::requireString(object, "name");
+    if (const auto typeName = json::optString(object, "type")) {
+        const auto type = venueTypeByName(typeName->toLower());
+        if (!type) throw FormatError(QStringLiteral("Unknown venue type: ") + *typeName);
+        v.type = *type;
+    } else {
+        v.type = VenueType::lake;
+    }
+    v.region = json::optString(object, "region").value_or(QString());
+    if (const auto code = json::optString(object, "countryCode")) {
+        v.country = *code;
+    } else {
+        v.country = json::optString(object, "country").value_or(countryCode);
+    }
+    v.latitude = json::requireNumber(object, "latitude");
+    v.longitude = json::requireNumber(object, "longitude");
+    v.description = json::optString(object, "description").value_or(QString());
+    v.fishSpecies = json::optStringList(object, "fishSpecies").value_or(QStringList());
+    v.boundaryPoints = serverBoundary(object);
+    v.publishedBy = json::optString(object, "publisherName");
+    if (const auto publishedAt = json::optString(object, "publishedAt")) v.publishedAt = DateTime::tryParse(*publishedAt);
+    v.publishedVersion = json::optInteger(object, "version");
+    v.imagePaths = json::optStringList(object, "imageFilenames").value_or(QStringList());
+    const qint64 ranking = json::optInteger(object, "ranking").value_or(0);
+    if (ranking < std::numeric_limits<int>::min() || ranking > std::numeric_limits<int>::max())
+        throw FormatError(QStringLiteral("\"ranking\" is out of range"));
+    v.ranking = int(ranking);
+    v.hidden = false;
+    v.visibility = VenueVisibility::shared;
+    v.isDownloaded = true;
+    return v;
+}
+
+} // namespace tarnwick
