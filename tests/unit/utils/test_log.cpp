@@ -5,6 +5,8 @@
 #include "platform/developer_log_default.h"
 #include "platform/platform.h"
 
+#include "support/run_task.h"
+
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>
@@ -44,28 +46,6 @@ public:
     QList<Capture> captures;
 };
 
-// Runs a task to its end on the event loop and hands back its result or its error. (QCoro's
-// waitFor never returns when the task throws.)
-template <typename T>
-T runTask(QCoro::Task<T> task) {
-    std::exception_ptr failure;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    QCoro::waitFor(wrapper());
-    if (failure) std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
 
 } // namespace
 
