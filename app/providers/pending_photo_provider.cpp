@@ -1,0 +1,60 @@
+#include "providers/pending_photo_provider.h"
+
+#include "core/async/async.h"
+#include "providers/catch_provider.h"
+#include "services/database_service.h"
+#include "utils/log.h"
+
+namespace tarnwick {
+
+namespace {
+const QString kTag = QStringLiteral("PendingPhotoProvider");
+}
+
+PendingPhotoNotifier::PendingPhotoNotifier(Ref& ref)
+    : Notifier(ref, std::make_shared<const QList<PendingPhotoPtr>>()), m_database(DatabaseService::instance()) {}
+
+QCoro::Task<void> PendingPhotoNotifier::loadPendingPhotos() {
+    co_await journalStepHook();
+    QList<PendingPhotoPtr> loaded = co_await m_database.getAllPendingPhotos();
+    if (!mounted()) co_return;
+    const auto count = loaded.size();
+    setState(std::make_shared<const QList<PendingPhotoPtr>>(std::move(loaded)));
+    Log::info(kTag, QStringLiteral("Loaded ") + QString::number(count) + QStringLiteral(" pending photos"));
+}
+
+QCoro::Task<void> PendingPhotoNotifier::addPendingPhoto(PendingPhotoPtr photo) {
+    co_await journalStepHook();
+    co_await m_database.savePendingPhoto(photo);
+    if (!mounted()) co_return;
+    auto next = std::make_shared<QList<PendingPhotoPtr>>(*state());
+    next->append(photo);
+    setState(std::move(next));
+    Log::info(kTag, QStringLiteral("Added pending photo: ") + photo->imagePath);
+}
+
+QCoro::Task<void> PendingPhotoNotifier::removePendingPhoto(QString id) {
+    co_await journalStepHook();
+    co_await m_database.deletePendingPhoto(id);
+    if (!mounted()) co_return;
+    auto next = std::make_shared<QList<PendingPhotoPtr>>();
+    for (const auto& listed : *state()) {
+        if (listed->id != id) next->append(listed);
+    }
+    setState(std::move(next));
+    Log::info(kTag, QStringLiteral("Removed pending photo: ") + id);
+}
+
+const NotifierProvider<PendingPhotoNotifier> pendingPhotoProvider{[](Ref& ref) {
+    auto holder = std::make_shared<PendingPhotoNotifier>(ref);
+    std::weak_ptr<PendingPhotoNotifier> weak = holder;
+    journal_holders::startLoadingWithSettings(ref, [weak] {
+        if (auto h = weak.lock(); h && h->mounted()) spawn(h->loadPendingPhotos(), kTag);
+    });
+    return holder;
+}};
+
+const Provider<int> pendingPhotoCountProvider{
+    [](Ref& ref) { return int(ref.watch(pendingPhotoProvider)->size()); }};
+
+} // namespace tarnwick

@@ -1,0 +1,284 @@
+// The settings holder over the in-memory preference store and real library folders: what each
+// stored value loads as, giving up a folder that cannot be opened, the setters' store test and
+// saves, and trying the store again after it could not be opened.
+
+#include "core/state/provider_container.h"
+#include "providers/settings_provider.h"
+#include "services/database_service.h"
+#include "services/photo_library_service.h"
+#include "support/fake_platform.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+#include "support/temp_library.h"
+#include "utils/log.h"
+#include "venues/services/venue_storage_service.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace tarnwick;
+
+namespace {
+
+const QString kNotLoaded =
+    QStringLiteral("Settings not yet loaded. Wait for isLoaded to be true before calling settings methods.");
+
+// The loaded state in one line, so a table row states all of it.
+QString render(const SettingsState& s) {
+    return QStringList{s.libraryRootPath ? QStringLiteral("folder") : QStringLiteral("no folder"),
+                       valueName(s.unitSystem),
+                       QLatin1Char('[') + s.customPoiTags.join(QLatin1Char(',')) + QLatin1Char(']'),
+                       s.mapTilesEnabled ? QStringLiteral("tiles") : QStringLiteral("no tiles"),
+                       valueName(s.themeMode),
+                       s.hasSeenPhotoSwipeHint ? QStringLiteral("hint seen") : QStringLiteral("hint not seen"),
+                       s.homeCountry,
+                       s.lastError.value_or(QStringLiteral("no error"))}
+        .join(QStringLiteral(" | "));
+}
+
+using Stored = QMap<QString, QVariant>;
+
+} // namespace
+
+class TestSettingsProvider : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<TempLibrary> m_library;
+
+    FakePreferences& prefs() { return m_platform->preferences->data(); }
+
+    static void waitUntilLoaded(ProviderContainer& container) {
+        container.read(settingsProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(container.read(settingsProvider)->isLoaded, 10000);
+    }
+    static SettingsStatePtr load(ProviderContainer& container) {
+        waitUntilLoaded(container);
+        return container.read(settingsProvider);
+    }
+
+private slots:
+    void init() {
+        m_platform = std::make_unique<FakePlatform>();
+        m_library = std::make_unique<TempLibrary>();
+        Log::setLibraryRoot(std::nullopt);
+    }
+    void cleanup() {
+        m_library.reset();
+        m_platform.reset();
+        runTask(VenueStorageService::instance()._resetForTesting());
+        PhotoLibraryService::instance()._resetForTesting();
+        Log::setLibraryRoot(std::nullopt);
+    }
+
+    void loadsStoredValues_data() {
+        QTest::addColumn<Stored>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty store") << Stored{}
+                                     << "no folder | metric | [] | tiles | system | hint not seen | IE | no error";
+        QTest::newRow("every key") << Stored{{"unit_system", "imperial"}, {"custom_poi_tags", R"(["weed bed","jetty"])"},
+                                             {"map_tiles_enabled", false}, {"theme_mode", "dark"},
+                                             {"has_seen_photo_swipe_hint", true}, {"home_country", "GB"}}
+                                   << "no folder | imperial | [weed bed,jetty] | no tiles | dark | hint seen | GB | no error";
+        QTest::newRow("capital Imperial, light") << Stored{{"unit_system", "Imperial"}, {"theme_mode", "light"}}
+                                                 << "no folder | metric | [] | tiles | light | hint not seen | IE | no error";
+        QTest::newRow("unknown theme") << Stored{{"theme_mode", "sepia"}}
+                                       << "no folder | metric | [] | tiles | system | hint not seen | IE | no error";
+        QTest::newRow("tags not JSON") << Stored{{"custom_poi_tags", "jetty"}, {"home_country", "GB"}}
+                                       << "no folder | metric | [] | tiles | system | hint not seen | IE | Failed to load settings: ";
+        QTest::newRow("tags not an array") << Stored{{"custom_poi_tags", R"({"a":1})"}}
+                                           << "no folder | metric | [] | tiles | system | hint not seen | IE | Failed to load settings: ";
+        QTest::newRow("a tag not text") << Stored{{"custom_poi_tags", R"(["a",2])"}}
+                                        << "no folder | metric | [] | tiles | system | hint not seen | IE | Failed to load settings: ";
+        QTest::newRow("bool stored as text") << Stored{{"map_tiles_enabled", "false"}, {"unit_system", "imperial"}}
+                                             << "no folder | metric | [] | tiles | system | hint not seen | IE | Failed to load settings: ";
+        QTest::newRow("text stored as bool") << Stored{{"home_country", true}}
+                                             << "no folder | metric | [] | tiles | system | hint not seen | IE | Failed to load settings: ";
+    }
+    void loadsStoredValues() {
+        QFETCH(Stored, stored);
+        QFETCH(QString, expected);
+        prefs().values = stored;
+        LogCapture log;
+        ProviderContainer container;
+        const auto state = load(container);
+        const QString shown = render(*state);
+        if (expected.endsWith(QLatin1String(": "))) {
+            // The error's own text follows the prefix.
+            QVERIFY2(shown.startsWith(expected) && shown.size() > expected.size(), qPrintable(shown));
+            QVERIFY(log.contains("Settings", "Settings load failed"));
+            QCOMPARE(prefs().values, stored); // keys left as they were
+        } else {
+            QCOMPARE(shown, expected);
+            QVERIFY(log.contains("Settings", "Settings loaded: libraryRoot=null, unitSystem=" + textForm(state->unitSystem)));
+        }
+        QCOMPARE(prefs().writeCount, 0);
+    }
+
+    void aStoredFolderIsConfiguredBeforeTheStateIsLoaded() {
+        prefs().values.insert("library_root_path", m_library->root());
+        LogCapture log;
+        ProviderContainer container;
+        const auto state = load(container);
+        QCOMPARE(state->libraryRootPath, std::optional<QString>(m_library->root()));
+        QVERIFY(!state->lastError);
+        QCOMPARE(DatabaseService::instance().libraryRoot(), std::optional<QString>(m_library->root()));
+        QCOMPARE(PhotoLibraryService::instance().root(), std::optional<QString>(m_library->root()));
+        QCOMPARE(VenueStorageService::instance().libraryRoot(), std::optional<QString>(m_library->root()));
+        QVERIFY(m_library->exists("Tarnwick/journal.db"));
+        QVERIFY(log.contains("Settings", "Services configured with saved path: <library-root>"));
+        QVERIFY(log.contains("Settings", "Settings loaded: libraryRoot=<library-root>, unitSystem=UnitSystem.metric"));
+    }
+
+    void aFolderThatCannotBeOpenedIsForgotten() {
+        // A file where the folder should be: the application folder cannot be made in it.
+        const QString notAFolder = m_library->writeFile("plain-file", "x");
+        prefs().values.insert("library_root_path", notAFolder);
+        prefs().values.insert("unit_system", "imperial");
+        LogCapture log;
+        ProviderContainer container;
+        const auto state = load(container);
+
+        QVERIFY(!state->libraryRootPath);
+        QVERIFY(state->isLoaded);
+        QVERIFY(state->lastError);
+        QVERIFY2(state->lastError->startsWith("Could not open your library folder (") &&
+                     state->lastError->endsWith("). Please pick it again.") &&
+                     state->lastError->size() > 60,
+                 qPrintable(*state->lastError));
+        QCOMPARE(state->unitSystem, UnitSystem::imperial);
+        QVERIFY(!prefs().values.contains("library_root_path"));
+        QVERIFY(!Log::libraryRoot());
+        QCOMPARE(log.startingWith("Settings", "Service configuration failed for <library-root>; clearing saved path so user can re-pick").size(), 1);
+        QVERIFY(log.contains("Settings", "Settings loaded: libraryRoot=null, unitSystem=UnitSystem.imperial"));
+
+        // clearError keeps the loaded state.
+        container.notifier(settingsProvider).clearError();
+        QVERIFY(!container.read(settingsProvider)->lastError);
+        QVERIFY(container.read(settingsProvider)->isLoaded);
+        QCOMPARE(container.read(settingsProvider)->unitSystem, UnitSystem::imperial);
+    }
+
+    void aSetterBeforeTheHandleExistsRaisesAndPublishesNothing() {
+        m_platform->preferences->hold();
+        LogCapture log;
+        ProviderContainer container;
+        container.read(settingsProvider);
+        int published = 0;
+        auto sub = container.listen(settingsProvider, [&](const SettingsStatePtr&, const SettingsStatePtr&) { ++published; });
+        auto& settings = container.notifier(settingsProvider);
+
+        try {
+            runTask(settings.setThemeMode(ThemeMode::dark));
+            QFAIL("no error raised");
+        } catch (const StateError& e) {
+            QCOMPARE(e.message(), kNotLoaded);
+        }
+        QCOMPARE(log.messages("Settings"), QStringList{"Theme mode set to dark"});
+        QVERIFY_THROWS_EXCEPTION(StateError, runTask(settings.toggleMapTiles(false)));
+        QVERIFY_THROWS_EXCEPTION(StateError, runTask(settings.addCustomPoiTag("jetty")));
+        QVERIFY_THROWS_EXCEPTION(StateError, runTask(settings.setLibraryRootPath(m_library->root())));
+        QCOMPARE(published, 0);
+        QCOMPARE(prefs().writeCount, 0);
+
+        m_platform->preferences->release();
+        QTRY_VERIFY(container.read(settingsProvider)->isLoaded);
+        runTask(settings.setThemeMode(ThemeMode::dark));
+        QCOMPARE(prefs().values.value("theme_mode"), QVariant("dark"));
+    }
+
+    void aStoreThatCouldNotBeOpenedIsTriedAgain() {
+        m_platform->preferences->failObtain(QStringLiteral("store locked"));
+        ProviderContainer container;
+        const auto state = load(container);
+        QCOMPARE(state->lastError, std::optional<QString>("Failed to load settings: store locked"));
+        auto& settings = container.notifier(settingsProvider);
+
+        // Still failing: the store's own error reaches the caller.
+        try {
+            runTask(settings.setHomeCountry("GB"));
+            QFAIL("no error raised");
+        } catch (const std::exception& e) {
+            QCOMPARE(errorText(e), QStringLiteral("store locked"));
+        }
+        QCOMPARE(container.read(settingsProvider)->homeCountry, QStringLiteral("IE"));
+
+        m_platform->preferences->failObtain(std::nullopt);
+        runTask(settings.setHomeCountry("GB"));
+        QCOMPARE(prefs().values.value("home_country"), QVariant("GB"));
+        QCOMPARE(container.read(settingsProvider)->homeCountry, QStringLiteral("GB"));
+        runTask(settings.toggleMapTiles(false)); // the handle is kept now
+        QCOMPARE(m_platform->preferences->obtainCount(), 3);
+    }
+
+    void settersSaveThenPublish() {
+        ProviderContainer container;
+        load(container);
+        auto& settings = container.notifier(settingsProvider);
+        LogCapture log;
+
+        runTask(settings.setUnitSystem(UnitSystem::imperial));
+        runTask(settings.setThemeMode(ThemeMode::light));
+        runTask(settings.setHomeCountry("FR"));
+        runTask(settings.toggleMapTiles(false));
+        runTask(settings.addCustomPoiTag(" jetty"));
+        runTask(settings.addCustomPoiTag(" jetty"));
+        runTask(settings.markPhotoSwipeHintSeen());
+        const int writes = prefs().writeCount;
+        runTask(settings.markPhotoSwipeHintSeen());
+        QCOMPARE(prefs().writeCount, writes); // the second one saves nothing
+
+        QCOMPARE(prefs().values.value("unit_system"), QVariant("imperial"));
+        QCOMPARE(prefs().values.value("theme_mode"), QVariant("light"));
+        QCOMPARE(prefs().values.value("home_country"), QVariant("FR"));
+        QCOMPARE(prefs().values.value("map_tiles_enabled"), QVariant(false));
+        QCOMPARE(prefs().values.value("custom_poi_tags"), QVariant(R"([" jetty"," jetty"])"));
+        QCOMPARE(prefs().values.value("has_seen_photo_swipe_hint"), QVariant(true));
+        QCOMPARE(render(*container.read(settingsProvider)),
+                 QStringLiteral("no folder | imperial | [ jetty, jetty] | no tiles | light | hint seen | FR | no error"));
+        QCOMPARE(log.messages("Settings"),
+                 (QStringList{"Unit system set to imperial", "Theme mode set to light", "Home country set to FR"}));
+
+        // A new container loads what was saved.
+        ProviderContainer again;
+        QCOMPARE(render(*load(again)), render(*container.read(settingsProvider)));
+    }
+
+    void aFailedSaveRaisesAndPublishesNothing() {
+        ProviderContainer container;
+        load(container);
+        auto& settings = container.notifier(settingsProvider);
+        const SettingsStatePtr before = container.read(settingsProvider);
+        prefs().writeFailure = QStringLiteral("disk full");
+        QVERIFY_THROWS_EXCEPTION(platform::PlatformError, runTask(settings.setUnitSystem(UnitSystem::imperial)));
+        QVERIFY_THROWS_EXCEPTION(platform::PlatformError, runTask(settings.markPhotoSwipeHintSeen()));
+        QCOMPARE(container.read(settingsProvider), before);
+    }
+
+    void setLibraryRootPathConfiguresThenPublishes() {
+        ProviderContainer container;
+        load(container);
+        auto& settings = container.notifier(settingsProvider);
+        LogCapture log;
+
+        runTask(settings.setLibraryRootPath(m_library->root()));
+        QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(m_library->root()));
+        QCOMPARE(prefs().values.value("library_root_path"), QVariant(m_library->root()));
+        QCOMPARE(VenueStorageService::instance().libraryRoot(), std::optional<QString>(m_library->root()));
+        QCOMPARE(log.messages("Settings").first(), QStringLiteral("Library root set to <library-root>"));
+        QCOMPARE(log.startingWith("Settings", "DatabaseService.configure completed in ").size(), 1);
+        QCOMPARE(log.messages("Settings").last(), QStringLiteral("Services configured"));
+
+        // A folder in which the application folder cannot be made: raised, saved, not published.
+        const QString notAFolder = m_library->writeFile("plain-file", "x");
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, runTask(settings.setLibraryRootPath(notAFolder)));
+        QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(m_library->root()));
+        QCOMPARE(prefs().values.value("library_root_path"), QVariant(notAFolder));
+        QVERIFY(!container.read(settingsProvider)->lastError);
+        QCOMPARE(log.startingWith("Settings", "DatabaseService.configure failed after ").size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsProvider)
+#include "test_settings_provider.moc"
