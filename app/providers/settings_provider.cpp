@@ -164,8 +164,10 @@ QCoro::Task<void> SettingsNotifier::setLibraryRootPath(QString path) {
     Log::info(kTag, QStringLiteral("Library root set to ") + Log::path(path));
     const auto prefs = co_await _prefsOrThrow();
     co_await prefs->setString(key(kLibraryRootPathKey), path);
-    co_await Log::time<void>(kTag, QStringLiteral("DatabaseService.configure"),
-                             [path] { return DatabaseService::instance().configure(path); });
+    // Named outside the co_await: g++ 12 destroys a capturing lambda temporary of a co_await
+    // expression twice, which drops a reference of every captured string.
+    const auto configureJournal = [path] { return DatabaseService::instance().configure(path); };
+    co_await Log::time<void>(kTag, QStringLiteral("DatabaseService.configure"), configureJournal);
     configurePhotoLibrary(path);
     co_await VenueStorageService::instance().configure(path);
     Log::info(kTag, QStringLiteral("Services configured"));
@@ -227,8 +229,8 @@ QCoro::Task<void> SettingsNotifier::syncPopularVenuesNow() {
     const QString country = state()->homeCountry;
     std::exception_ptr failure;
     try {
-        co_await Log::time<void>(kTag, QStringLiteral("syncPopularVenues"),
-                                 [country] { return VenueStorageService::instance().syncPopularVenues(country); });
+        const auto syncVenues = [country] { return VenueStorageService::instance().syncPopularVenues(country); };
+        co_await Log::time<void>(kTag, QStringLiteral("syncPopularVenues"), syncVenues);
     } catch (...) {
         failure = std::current_exception();
     }

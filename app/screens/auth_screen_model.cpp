@@ -207,7 +207,10 @@ QCoro::Task<void> AuthScreenModel::submitLoginTask() {
     if (!validateForm()) co_return;
     const QString email = m_email.trimmed();
     const QString password = m_password;
-    co_await runSignIn(Request::Login, [email, password](AuthActions& a) { return a.login(email, password); });
+    // Named outside the co_await: g++ 12 destroys a capturing lambda temporary of a co_await
+    // expression twice.
+    const auto login = [email, password](AuthActions& a) { return a.login(email, password); };
+    co_await runSignIn(Request::Login, login);
 }
 
 QCoro::Task<void> AuthScreenModel::submitRegisterTask() {
@@ -215,8 +218,10 @@ QCoro::Task<void> AuthScreenModel::submitRegisterTask() {
     const QString email = m_email.trimmed();
     const QString password = m_password;
     const QString name = m_displayName.trimmed();
-    co_await runSignIn(Request::Register,
-                       [email, password, name](AuthActions& a) { return a.registerAccount(email, password, name); });
+    const auto registerAccount = [email, password, name](AuthActions& a) {
+        return a.registerAccount(email, password, name);
+    };
+    co_await runSignIn(Request::Register, registerAccount);
 }
 
 QCoro::Task<void> AuthScreenModel::signInWithGoogleTask() {

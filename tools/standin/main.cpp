@@ -3,6 +3,7 @@
 
 #include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
+#include "support/standin/weather_routes.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     });
     // Any e-mail and password signs in; the browser sign-in redirects to the app's callback.
     tarnwick::AccountRoutes::install(server);
+    // The same weather for a given day on every run.
+    server.addRouteHandler(tarnwick::testing::weatherRoute());
     if (!server.listen(port)) {
         QTextStream(stderr) << "tarnwick_standin_server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
