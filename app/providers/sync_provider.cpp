@@ -1,6 +1,13 @@
 #include "providers/sync_provider.h"
 
+#include "services/raw_sync_service.h"
+#include "utils/log.h"
+
 namespace tarnwick {
+
+namespace {
+const QString kTag = QStringLiteral("SyncProvider");
+}
 
 QString toString(SyncStatus status) {
     switch (status) {
@@ -18,6 +25,34 @@ SyncState SyncState::copyWith(std::optional<SyncStatus> newStatus, std::optional
                               std::optional<int> newProcessed, std::optional<QString> newCurrentFile) const {
     return SyncState{newStatus.value_or(status), newTotal.value_or(total), newProcessed.value_or(processed),
                      newCurrentFile ? *newCurrentFile : currentFile};
+}
+
+QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder, PendingPhotoNotifier* pendingPhotos,
+                                          FishingTripNotifier* trips) {
+    // Test and switch with no await between, so two quick requests cannot both start a run.
+    if (state().status == SyncStatus::syncing) co_return;
+    Log::info(kTag, QStringLiteral("Sync started: ") + Log::path(folder));
+    setState(state().copyWith(SyncStatus::syncing));
+
+    try {
+        QCoro::AsyncGenerator<SyncProgress> stream = RawSyncService::sync(catches, folder, pendingPhotos, trips);
+        auto it = co_await stream.begin();
+        while (it != stream.end()) {
+            // A disposed holder stops consuming; dropping the stream ends the run at its next record.
+            if (!mounted()) break;
+            const SyncProgress progress = *it;
+            setState(state().copyWith(std::nullopt, progress.total, progress.processed, progress.currentFile));
+            Log::info(kTag, QStringLiteral("Sync progress: ") + QString::number(progress.processed) + QLatin1Char('/') +
+                                QString::number(progress.total));
+            co_await ++it;
+        }
+    } catch (...) {
+        Log::error(kTag, QStringLiteral("Sync failed"), std::current_exception());
+    }
+
+    if (!mounted()) co_return;
+    setState(state().copyWith(SyncStatus::done));
+    Log::info(kTag, QStringLiteral("Sync complete: ") + QString::number(state().total) + QStringLiteral(" files processed"));
 }
 
 } // namespace tarnwick

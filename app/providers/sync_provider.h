@@ -6,9 +6,15 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 namespace tarnwick {
+
+class CatchNotifier;
+class FishingTripNotifier;
+class PendingPhotoNotifier;
 
 enum class SyncStatus { idle, syncing, done };
 
@@ -27,6 +33,22 @@ struct SyncState {
 
     bool operator==(const SyncState&) const = default;
 };
+
+// Runs one folder sync at a time and mirrors its progress records in its state.
+class SyncNotifier : public Notifier<SyncState> {
+public:
+    explicit SyncNotifier(Ref& ref) : Notifier(ref, SyncState{}) {}
+
+    // Ignored (nothing logged) while a sync runs. Otherwise: status syncing, then one state per
+    // progress record of the folder sync, then status done — also when the sync failed (only
+    // logged, "Sync failed"). Never raises; callers do not wait for it (spawn it). The holders go
+    // to the folder sync and must outlive it (the root container's holders do); every caller
+    // passes all three.
+    QCoro::Task<void> startSync(CatchNotifier& catches, QString folder, PendingPhotoNotifier* pendingPhotos,
+                                FishingTripNotifier* trips);
+};
+
+inline const NotifierProvider<SyncNotifier> syncProvider;
 
 // The selected main tab of the shell (0 = Home, 1 = the trips tab); never stored.
 inline const StateProvider<int> navigationIndexProvider{0};

@@ -5,7 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcoroasyncgenerator.h>
+
 namespace tarnwick {
+
+class CatchNotifier;
+class FishingTripNotifier;
+class PendingPhotoNotifier;
 
 // One progress record of a folder sync.
 struct SyncProgress {
@@ -19,6 +25,20 @@ struct SyncProgress {
 class RawSyncService {
 public:
     RawSyncService() = delete;
+
+    // The run over the photos lying directly in the folder: a record (N, i, name) before each of
+    // the N image files, then (N, N, ""); nothing at all for a missing folder or one without image
+    // files. Nothing runs until the stream is first awaited; dropping the stream stops the run at
+    // its next record. Photos without a position become pending photos (only with a pending-photo
+    // holder); the others are grouped into catches; each day with a new catch gets its trip and
+    // weather (only with a trip holder). Photos already in the library (same size and content)
+    // are skipped before anything is copied. A photo whose EXIF cannot be read counts as one
+    // without position; a day whose trip the journal refuses is logged and skipped. Other
+    // failures (a copy, a save) end the stream with the error; what was done before stays.
+    // The holders must outlive the stream.
+    static QCoro::AsyncGenerator<SyncProgress> sync(CatchNotifier& catches, QString folder,
+                                                     PendingPhotoNotifier* pendingPhotos,
+                                                     FishingTripNotifier* trips);
 
     // "IMG_1234.JPG" → "IMG 1234"; a camera name "20240315_143022….jpg" → "Catch 2024-03-15 14:30".
     static QString titleFromFilename(const QString& fileName);

@@ -1,8 +1,67 @@
-#include "providers/sync_provider.h"
+// The sync holder over real folder syncs: the states it publishes, one run at a time, a failing
+// stream, a disposed holder; the navigation index.
 
+#include "providers/catch_provider.h"
+#include "providers/fishing_trip_provider.h"
+#include "providers/pending_photo_provider.h"
+#include "providers/sync_provider.h"
+#include "services/photo_library_service.h"
+#include "services/raw_sync_service.h"
+#include "support/import_fixture.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+#include "utils/log.h"
+
+#include <QFileInfo>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tarnwick;
+
+namespace {
+
+// Holds the next journal operation at its database step until the gate opens.
+struct StepGate {
+    Gate gate;
+    int holdNext = 0;
+    StepGate() {
+        setJournalStepHookForTesting([this]() -> QCoro::Task<void> {
+            if (holdNext == 0) co_return;
+            --holdNext;
+            co_await gate.wait();
+        });
+    }
+    ~StepGate() { setJournalStepHookForTesting({}); }
+    void holdOne() {
+        gate.close();
+        holdNext = 1;
+    }
+};
+
+QCoro::Task<void> startSync(ImportFixture& world, const QString& folder) {
+    return world.state().notifier(syncProvider).startSync(world.catches(), folder, &world.pendingPhotos(), &world.trips());
+}
+
+QStringList listedNames(const QString& folder) {
+    QStringList names;
+    for (const QString& file : RawSyncService::_listImageFiles(folder)) names.append(QFileInfo(file).fileName());
+    return names;
+}
+
+} // namespace
+
+namespace QTest {
+template <>
+char* toString(const SyncState& s) {
+    return qstrdup(QStringLiteral("(%1, %2, %3, \"%4\")")
+                       .arg(tarnwick::toString(s.status))
+                       .arg(s.total)
+                       .arg(s.processed)
+                       .arg(s.currentFile)
+                       .toUtf8()
+                       .constData());
+}
+} // namespace QTest
 
 class TestSyncProvider : public QObject {
     Q_OBJECT
@@ -31,6 +90,117 @@ private slots:
         QCOMPARE(container.read(navigationIndexProvider), 1);
         ProviderContainer other;
         QCOMPARE(other.read(navigationIndexProvider), 0);
+    }
+
+    // Three images: syncing, one state per record, then done with the last record's counts. The
+    // next run starts with those counts until its first record; an empty folder gives none.
+    void statesOfARunAndTheNext() {
+        ImportFixture world;
+        LogCapture log;
+        for (int i = 0; i < 3; ++i) world.photo(QStringLiteral("p%1.jpg").arg(i), {std::nullopt, DateTime::local(2024, 5, 2, 7, i)}, i);
+        QList<SyncState> states;
+        const auto subscription = world.state().listen(syncProvider, [&](const SyncState&, const SyncState& next) { states.append(next); });
+        runTask(startSync(world, world.sourceFolder()));
+
+        const QStringList names = listedNames(world.sourceFolder());
+        QCOMPARE(states, (QList<SyncState>{{SyncStatus::syncing, 0, 0, QString()},
+                                           {SyncStatus::syncing, 3, 0, names[0]},
+                                           {SyncStatus::syncing, 3, 1, names[1]},
+                                           {SyncStatus::syncing, 3, 2, names[2]},
+                                           {SyncStatus::syncing, 3, 3, QString()},
+                                           {SyncStatus::done, 3, 3, QString()}}));
+        const QString folderName = QFileInfo(world.sourceFolder()).fileName();
+        QCOMPARE(log.messages("SyncProvider"),
+                 (QStringList{"Sync started: " + folderName, "Sync progress: 0/3", "Sync progress: 1/3", "Sync progress: 2/3",
+                              "Sync progress: 3/3", "Sync complete: 3 files processed"}));
+        QCOMPARE(world.storedPendingPhotos().size(), 3);
+
+        states.clear();
+        runTask(startSync(world, world.sourceFile("empty")));
+        QCOMPARE(states, (QList<SyncState>{{SyncStatus::syncing, 3, 3, QString()}, {SyncStatus::done, 3, 3, QString()}}));
+    }
+
+    // A second request while a sync runs is dropped: nothing logged, nothing published.
+    void secondStartIsIgnored() {
+        ImportFixture world;
+        StepGate steps;
+        world.photo("p.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 7)});
+        steps.holdOne();
+        QCoro::Task<void> first = startSync(world, world.sourceFolder());
+        QTRY_VERIFY(steps.holdNext == 0); // held at the pending photo's save
+        const SyncState during = world.state().read(syncProvider);
+        QVERIFY(during.status == SyncStatus::syncing);
+
+        LogCapture log;
+        int published = 0;
+        const auto subscription = world.state().listen(syncProvider, [&](const SyncState&, const SyncState&) { ++published; });
+        runTask(startSync(world, world.sourceFolder()));
+        QCOMPARE(published, 0);
+        QVERIFY(log.messages("SyncProvider").isEmpty());
+
+        steps.gate.open();
+        runTask(std::move(first));
+        QCOMPARE(world.state().read(syncProvider), (SyncState{SyncStatus::done, 1, 1, QString()}));
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+    }
+
+    // The stream fails after its first record (the photo library is not configured, so the first
+    // copy fails): "Sync failed" with the error, and the status done with that record's counts.
+    void failingStreamEndsDone() {
+        ImportFixture world;
+        LogCapture log;
+        world.photo("x.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 7)}, 1);
+        world.photo("y.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 8)}, 2);
+        PhotoLibraryService::instance()._resetForTesting();
+        runTask(startSync(world, world.sourceFolder()));
+
+        const QStringList names = listedNames(world.sourceFolder());
+        QCOMPARE(world.state().read(syncProvider), (SyncState{SyncStatus::done, 2, 0, names[0]}));
+        const auto failed = log.startingWith("SyncProvider", "Sync failed");
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0].level, 1000);
+        QVERIFY(failed[0].error && failed[0].error->contains("PhotoLibraryService not configured"));
+        QVERIFY(log.contains("SyncProvider", "Sync complete: 2 files processed"));
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+    }
+
+    // The window stays live: the event loop turns between one photo's record and the next, also
+    // while only EXIF data are read (located photos are copied after all of them are read).
+    void eventLoopRunsBetweenRecords() {
+        ImportFixture world;
+        for (int i = 0; i < 3; ++i) {
+            world.photo(QStringLiteral("p%1.jpg").arg(i), {GeoPoint{53.0 + i, -6.0}, DateTime::local(2024, 5, 2, 7)}, i);
+        }
+        bool turned = false;
+        QList<bool> turnedBeforeRecord;
+        const auto subscription = world.state().listen(syncProvider, [&](const SyncState&, const SyncState& next) {
+            if (next.status != SyncStatus::syncing || next.total == 0) return;
+            turnedBeforeRecord.append(turned);
+            turned = false;
+            QTimer::singleShot(0, [&turned] { turned = true; });
+        });
+        runTask(startSync(world, world.sourceFolder()));
+        QCOMPARE(turnedBeforeRecord, (QList<bool>{false, true, true, true}));
+    }
+
+    // A holder disposed during a run stops consuming: the run ends at its next record and the
+    // rest of the folder is left alone; nothing more is published.
+    void disposedHolderStopsTheRun() {
+        ImportFixture world;
+        StepGate steps;
+        LogCapture log;
+        world.photo("x.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 7)}, 1);
+        world.photo("y.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 8)}, 2);
+        steps.holdOne();
+        QCoro::Task<void> running = startSync(world, world.sourceFolder());
+        QTRY_VERIFY(steps.holdNext == 0);
+        world.state().invalidate(syncProvider);
+        steps.gate.open();
+        runTask(std::move(running));
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+        QCOMPARE(world.libraryPhotos().size(), 1);
+        QVERIFY(!log.contains("SyncProvider", "Sync complete: 2 files processed"));
+        QVERIFY(world.state().read(syncProvider).status == SyncStatus::idle);
     }
 };
 

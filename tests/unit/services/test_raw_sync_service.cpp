@@ -1,4 +1,16 @@
+// The folder sync over real photos with EXIF, a real journal in a temporary library and the
+// stand-in's weather route; the listing and title rules; the content test for photos imported
+// before.
+
+#include "providers/catch_provider.h"
+#include "providers/fishing_trip_provider.h"
+#include "providers/pending_photo_provider.h"
+#include "services/imported_photo_index.h"
+#include "services/photo_library_service.h"
 #include "services/raw_sync_service.h"
+#include "support/import_fixture.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +19,47 @@
 #include <QtTest>
 
 using namespace tarnwick;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<QList<SyncProgress>> drain(QCoro::AsyncGenerator<SyncProgress> stream) {
+    QList<SyncProgress> records;
+    auto it = co_await stream.begin();
+    while (it != stream.end()) {
+        records.append(*it);
+        co_await ++it;
+    }
+    co_return records;
+}
+
+QList<SyncProgress> runSync(ImportFixture& world, const QString& folder, bool withPending = true, bool withTrips = true) {
+    return runTask(drain(RawSyncService::sync(world.catches(), folder, withPending ? &world.pendingPhotos() : nullptr,
+                                              withTrips ? &world.trips() : nullptr)));
+}
+
+// The records a run over these files gives: (N, i, name) before each, then (N, N, "").
+QList<SyncProgress> expectedRecords(const QString& folder) {
+    QList<SyncProgress> records;
+    const QStringList files = RawSyncService::_listImageFiles(folder);
+    for (int i = 0; i < files.size(); ++i) records.append({int(files.size()), i, QFileInfo(files[i]).fileName()});
+    records.append({int(files.size()), int(files.size()), QString()});
+    return records;
+}
+
+const GeoPoint kLough{53.25, -6.5};
+const GeoPoint kRiver{53.5, -7.25};
+
+bool hasWeather(const FishingTrip& trip) { return trip.temperatureHighCelsius.has_value() && trip.weatherCode.has_value(); }
+
+} // namespace
+
+namespace QTest {
+template <>
+char* toString(const SyncProgress& p) {
+    return qstrdup(QStringLiteral("(%1, %2, \"%3\")").arg(p.total).arg(p.processed).arg(p.currentFile).toUtf8().constData());
+}
+} // namespace QTest
 
 class TestRawSyncService : public QObject {
     Q_OBJECT
@@ -86,6 +139,288 @@ private slots:
     void missingFolderListsNothing() {
         QTemporaryDir dir;
         QVERIFY(RawSyncService::_listImageFiles(dir.filePath("missing")).isEmpty());
+    }
+
+    // Two photos a minute apart at one place make one catch; a third, two days later elsewhere,
+    // another. Catches first, then one trip per day at its first catch, then their weather.
+    void threePhotosTwoDays() {
+        ImportFixture world;
+        LogCapture log;
+        world.photo("a.jpg", {kLough, DateTime::local(2024, 5, 1, 9, 0, 0)}, 1);
+        world.photo("b.JPEG", {kLough, DateTime::local(2024, 5, 1, 9, 1, 0)}, 2);
+        world.photo("c.png", {kRiver, DateTime::local(2024, 5, 3, 15, 0, 0)}, 3);
+
+        const QList<SyncProgress> records = runSync(world, world.sourceFolder());
+        QCOMPARE(records, expectedRecords(world.sourceFolder()));
+
+        const QList<CatchPtr> catches = world.storedCatches();
+        QCOMPARE(catches.size(), 2);
+        const CatchPtr lough = catches[0]->title == QLatin1String("a") ? catches[0] : catches[1];
+        const CatchPtr river = lough == catches[0] ? catches[1] : catches[0];
+        QCOMPARE(lough->title, QStringLiteral("a"));
+        QVERIFY(lough->date == DateTime::local(2024, 5, 1, 9));
+        QCOMPARE(lough->latitude, 53.25);
+        QCOMPARE(lough->longitude, -6.5);
+        QCOMPARE(lough->imagePaths.size(), 2);
+        QCOMPARE(river->title, QStringLiteral("c"));
+        QCOMPARE(river->imagePaths.size(), 1);
+        QVERIFY(river->imagePaths[0].startsWith(QStringLiteral("photos/2024/05/")));
+        QVERIFY(river->imagePaths[0].endsWith(QStringLiteral(".png")));
+        QCOMPARE(world.catches().state()->size(), 2);
+
+        QStringList copies = lough->imagePaths + river->imagePaths;
+        copies.sort();
+        QCOMPARE(world.libraryPhotos(), copies);
+        for (const QString& path : copies) {
+            QVERIFY(path.startsWith(QStringLiteral("photos/2024/05/")));
+            QCOMPARE(QFileInfo(path).completeBaseName().size(), 36); // a UUID of its own
+        }
+
+        const QList<FishingTripPtr> trips = world.storedTrips();
+        QCOMPARE(trips.size(), 2);
+        for (const FishingTripPtr& trip : trips) {
+            const bool first = trip->date == DateTime::local(2024, 5, 1);
+            QVERIFY(first || trip->date == DateTime::local(2024, 5, 3));
+            QCOMPARE(trip->latitude, first ? 53.25 : 53.5);
+            QVERIFY(hasWeather(*trip));
+        }
+        QCOMPARE(world.server.requestCount("/api/weather"), 2);
+
+        QVERIFY(log.contains("RawSyncService", "Found 3 image files"));
+        QVERIFY(log.contains("RawSyncService", "Already imported: 0 paths"));
+        QVERIFY(log.contains("RawSyncService", "GPS found in a.jpg: 53.25,-6.5 (group of 2)"));
+        QVERIFY(log.contains("RawSyncService", "Created trip for 2024-05-01 00:00:00.000"));
+        QCOMPARE(log.startingWith("RawSyncService", "Trip/weather phase: 2 trips in ").size(), 1);
+        const auto finished = log.startingWith("RawSyncService", "Sync finished in ");
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(finished[0].message.endsWith(QString::fromUtf8("ms \u2014 2 catches, 1 skipped/pending")));
+    }
+
+    void nothingToSync_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("missing folder") << QStringList{} << true;
+        QTest::newRow("empty folder") << QStringList{} << false;
+        QTest::newRow("no image files") << QStringList{"notes.txt", "clip.heic", "sub/inner.jpg"} << false;
+    }
+    void nothingToSync() {
+        QFETCH(QStringList, files);
+        QFETCH(bool, missing);
+        ImportFixture world;
+        LogCapture log;
+        for (const QString& name : files) {
+            QDir().mkpath(QFileInfo(world.sourceFile(name)).absolutePath());
+            QFile file(world.sourceFile(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        const QString folder = missing ? world.sourceFile("gone") : world.sourceFolder();
+        QCOMPARE(runSync(world, folder), QList<SyncProgress>{});
+        QVERIFY(log.startingWith("RawSyncService", "Found ").isEmpty());
+        QVERIFY(world.libraryPhotos().isEmpty());
+    }
+
+    // A photo without a position becomes a pending photo only when a pending-photo holder is
+    // given; one whose EXIF cannot be read (text behind a .jpg name) counts as such a photo, with a
+    // warning, and the run goes on.
+    void photoWithoutPosition_data() {
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<bool>("withPending");
+        QTest::newRow("time only, pending holder") << false << true;
+        QTest::newRow("time only, no pending holder") << false << false;
+        QTest::newRow("unreadable, pending holder") << true << true;
+        QTest::newRow("unreadable, no pending holder") << true << false;
+    }
+    void photoWithoutPosition() {
+        QFETCH(bool, unreadable);
+        QFETCH(bool, withPending);
+        ImportFixture world;
+        LogCapture log;
+        const DateTime taken = DateTime::local(2024, 5, 2, 7, 30);
+        if (unreadable) {
+            QFile file(world.sourceFile("x.jpg"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a photo at all");
+        } else {
+            world.photo("x.jpg", {std::nullopt, taken});
+        }
+        world.photo("y.jpg", {kLough, DateTime::local(2024, 5, 2, 8)}, 5);
+
+        QCOMPARE(runSync(world, world.sourceFolder(), withPending), expectedRecords(world.sourceFolder()));
+        QCOMPARE(world.storedCatches().size(), 1);
+        const QList<PendingPhotoPtr> pending = world.storedPendingPhotos();
+        QCOMPARE(pending.size(), withPending ? 1 : 0);
+        QCOMPARE(world.libraryPhotos().size(), withPending ? 2 : 1);
+        if (withPending) {
+            QVERIFY(pending[0]->imagePath.startsWith(QStringLiteral("photos/pending/")));
+            QCOMPARE(pending[0]->imagePath, QStringLiteral("photos/pending/") + pending[0]->id + QStringLiteral(".jpg"));
+            QVERIFY(world.library.exists(QStringLiteral("Tarnwick/") + pending[0]->imagePath));
+            QCOMPARE(pending[0]->date.has_value(), !unreadable);
+            if (!unreadable) QVERIFY(*pending[0]->date == taken);
+            QCOMPARE(world.pendingPhotos().state()->size(), 1);
+            QVERIFY(log.contains("RawSyncService", "No GPS in x.jpg, saving as pending"));
+        }
+        const auto warnings = log.startingWith("RawSyncService", "Could not read EXIF data of x.jpg");
+        QCOMPARE(warnings.size(), unreadable ? 1 : 0);
+        if (unreadable) {
+            QCOMPARE(warnings[0].level, 900);
+            QVERIFY(warnings[0].error.has_value());
+        }
+    }
+
+    // Twelve new days: their weather in chunks of five, five and two, each chunk answered before
+    // the next starts (the stand-in answers after a pause, so a chunk's requests are in flight
+    // together).
+    void twelveDaysInChunksOfFive() {
+        ImportFixture world;
+        world.setWeatherDelay(100ms);
+        for (int day = 1; day <= 12; ++day) {
+            world.photo(QStringLiteral("d%1.jpg").arg(day), {kLough, DateTime::local(2024, 4, day, 10)}, day);
+        }
+        runSync(world, world.sourceFolder());
+        QCOMPARE(world.storedTrips().size(), 12);
+        QCOMPARE(world.weatherArrivals(), (QList<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2}));
+        QCOMPARE(world.server.maxInFlight("/api/weather"), 5);
+        for (const FishingTripPtr& trip : world.storedTrips()) QVERIFY(hasWeather(*trip));
+    }
+
+    // A camera with a wrong clock: the day after tomorrow is refused, logged and skipped; the run
+    // goes on with the other days (here today's, for a photo without capture time) and their
+    // weather.
+    void refusedDayIsSkipped() {
+        ImportFixture world;
+        LogCapture log;
+        const DateTime now = DateTime::local(2024, 6, 10, 12, 0);
+        Clock::setNowForTesting([now] { return now; });
+        world.photo("past.jpg", {kLough, DateTime::local(2024, 6, 1, 9)}, 1);
+        world.photo("future.jpg", {kRiver, DateTime::local(2024, 6, 12, 9)}, 2);
+        world.photo("undated.jpg", {GeoPoint{52.0, -8.0}, std::nullopt}, 3);
+
+        QCOMPARE(runSync(world, world.sourceFolder()), expectedRecords(world.sourceFolder()));
+        const QList<CatchPtr> catches = world.storedCatches();
+        QCOMPARE(catches.size(), 3);
+        for (const CatchPtr& record : catches) {
+            if (record->title == QLatin1String("undated")) QVERIFY(record->date == now);
+        }
+        QList<DateTime> days;
+        for (const FishingTripPtr& trip : world.storedTrips()) {
+            days.append(trip->date);
+            QVERIFY(hasWeather(*trip));
+        }
+        QCOMPARE(days.size(), 2);
+        QVERIFY(days.contains(DateTime::local(2024, 6, 1)));
+        QVERIFY(days.contains(DateTime::local(2024, 6, 10)));
+        QCOMPARE(world.server.requestCount("/api/weather"), 2);
+        const auto refused = log.startingWith("RawSyncService", "Trip refused for 2024-06-12 00:00:00.000");
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0].level, 900);
+        QCOMPARE(log.startingWith("RawSyncService", "Trip/weather phase: 3 trips in ").size(), 1);
+    }
+
+    // A folder synced twice: the second run recognises every photo by its content and adds and
+    // copies nothing. A renamed copy elsewhere is recognised too.
+    void secondSyncAddsNothing() {
+        ImportFixture world;
+        world.photo("a.jpg", {kLough, DateTime::local(2024, 5, 1, 9, 0)}, 1);
+        world.photo("b.jpg", {kLough, DateTime::local(2024, 5, 1, 9, 1)}, 2);
+        world.photo("c.jpg", {kRiver, DateTime::local(2024, 5, 3, 15)}, 3);
+        world.photo("p.jpg", {std::nullopt, DateTime::local(2024, 5, 3, 16)}, 4);
+        runSync(world, world.sourceFolder());
+        const QStringList copies = world.libraryPhotos();
+        QCOMPARE(copies.size(), 4);
+        QCOMPARE(world.storedCatches().size(), 2);
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+        const int weatherRequests = world.server.requestCount("/api/weather");
+
+        LogCapture log;
+        QCOMPARE(runSync(world, world.sourceFolder()), expectedRecords(world.sourceFolder()));
+        QCOMPARE(world.libraryPhotos(), copies);
+        QCOMPARE(world.storedCatches().size(), 2);
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+        QCOMPARE(world.storedTrips().size(), 2);
+        QCOMPARE(world.server.requestCount("/api/weather"), weatherRequests);
+        QVERIFY(log.contains("RawSyncService", "Already imported: 4 paths"));
+        QCOMPARE(log.count("RawSyncService", "Skipping already imported: p.jpg"), 1);
+        QCOMPARE(log.count("RawSyncService", "Skipping already imported group"), 2);
+
+        // The same bytes under other names in another folder.
+        const QString elsewhere = world.sourceFile("renamed");
+        QDir().mkpath(elsewhere);
+        QVERIFY(QFile::copy(world.sourceFile("c.jpg"), elsewhere + "/IMG_0001.JPG"));
+        QVERIFY(QFile::copy(world.sourceFile("p.jpg"), elsewhere + "/IMG_0002.jpg"));
+        runSync(world, elsewhere);
+        QCOMPARE(world.libraryPhotos(), copies);
+        QCOMPARE(world.storedCatches().size(), 2);
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+    }
+
+    // The same photo twice in one folder under two names: the second is recognised as the copy
+    // the run just made.
+    void duplicateWithinOneRun() {
+        ImportFixture world;
+        LogCapture log;
+        world.photo("p.jpg", {std::nullopt, DateTime::local(2024, 5, 3, 16)}, 4);
+        QVERIFY(QFile::copy(world.sourceFile("p.jpg"), world.sourceFile("p copy.jpg")));
+        runSync(world, world.sourceFolder());
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+        QCOMPARE(world.libraryPhotos().size(), 1);
+        QCOMPARE(log.startingWith("RawSyncService", "Skipping already imported: ").size(), 1);
+    }
+
+    // Sizes decide first: no file is read unless a library file has the source's size; each file
+    // is hashed at most once; equal size with other bytes is a new photo.
+    void contentTestHashesOnlyOnEqualSize() {
+        ImportFixture world;
+        const QString known = world.photo("known.jpg", {std::nullopt, DateTime::local(2024, 5, 3, 16)}, 1);
+        const QString relative = runTask(PhotoLibraryService::instance().importPendingPhoto(known, "k"));
+        const QString other = world.sourceFile("other.jpg");
+        QFile otherFile(other);
+        QVERIFY(otherFile.open(QIODevice::WriteOnly));
+        otherFile.write("abc");
+        otherFile.close();
+        QByteArray bytes = world.library.readFile(QStringLiteral("Tarnwick/") + relative);
+        QVERIFY(!bytes.isEmpty());
+        const QString same = world.sourceFile("same.jpg");
+        const QString tweaked = world.sourceFile("tweaked.jpg");
+        QFile sameFile(same);
+        QVERIFY(sameFile.open(QIODevice::WriteOnly));
+        sameFile.write(bytes);
+        sameFile.close();
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+        QFile tweakedFile(tweaked);
+        QVERIFY(tweakedFile.open(QIODevice::WriteOnly));
+        tweakedFile.write(bytes);
+        tweakedFile.close();
+
+        ImportedPhotoIndex index;
+        index.addKnownPaths({relative, relative, "photos/pending/gone.jpg", "/etc/passwd"});
+        QCOMPARE(index.pathCount(), 3);
+        QVERIFY(!runTask(index.contains(other)));
+        QCOMPARE(index.hashesMade(), 0);
+        QVERIFY(runTask(index.contains(same)));
+        QCOMPARE(index.hashesMade(), 2); // the source and the library file
+        QVERIFY(!runTask(index.contains(tweaked)));
+        QCOMPARE(index.hashesMade(), 3); // the library file's hash is kept
+        QVERIFY(runTask(index.contains(same)));
+        QCOMPARE(index.hashesMade(), 3);
+        QVERIFY(!runTask(index.contains(world.sourceFile("missing.jpg"))));
+    }
+
+    // A consumer that drops the stream after the first record stops the run there: nothing is
+    // copied or saved.
+    void droppedStreamStopsTheRun() {
+        ImportFixture world;
+        world.photo("x.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 7)}, 1);
+        world.photo("y.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 8)}, 2);
+        auto firstOnly = [](QCoro::AsyncGenerator<SyncProgress> stream) -> QCoro::Task<int> {
+            auto it = co_await stream.begin();
+            co_return it == stream.end() ? -1 : (*it).processed;
+        };
+        QCOMPARE(runTask(firstOnly(RawSyncService::sync(world.catches(), world.sourceFolder(), &world.pendingPhotos(),
+                                                       &world.trips()))),
+                 0);
+        QVERIFY(world.libraryPhotos().isEmpty());
+        QVERIFY(world.storedPendingPhotos().isEmpty());
     }
 };
 

@@ -1,0 +1,251 @@
+#include "services/catch_import_service.h"
+
+#include "core/async/async.h"
+#include "domain/photo_grouping.h"
+#include "exceptions/exceptions.h"
+#include "platform/platform.h"
+#include "providers/catch_provider.h"
+#include "providers/fishing_trip_provider.h"
+#include "providers/pending_photo_provider.h"
+#include "providers/sync_provider.h"
+#include "services/exif_service.h"
+#include "services/imported_photo_index.h"
+#include "services/photo_library_service.h"
+#include "services/raw_sync_service.h"
+#include "utils/date_utils.h"
+#include "utils/log.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+const QString kTag = QStringLiteral("CatchImportService");
+constexpr int kErrorSnackBarMs = 5000;
+constexpr int kWeatherChunk = 5;
+
+QString newIdentifier() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString plural(int count, const QString& singular, const QString& suffix) {
+    return QString::number(count) + singular + (count == 1 ? QString() : suffix);
+}
+
+bool hasWeather(const FishingTrip& trip) {
+    return trip.temperatureHighCelsius || trip.temperatureLowCelsius || trip.weatherCode || trip.conditions;
+}
+
+} // namespace
+
+QString batchImportSummary(int catches, int photos, int pending, int failed) {
+    QString saved = plural(catches, QStringLiteral(" catch"), QStringLiteral("es")) + QStringLiteral(" saved");
+    if (catches < photos) saved += QStringLiteral(" (") + QString::number(photos) + QStringLiteral(" photos)");
+    QStringList parts{saved};
+    if (pending > 0) parts.append(QString::number(pending) + QStringLiteral(" pending"));
+    if (failed > 0) parts.append(QString::number(failed) + QStringLiteral(" failed"));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString photosWithoutGpsText(int count) {
+    return plural(count, QStringLiteral(" photo"), QStringLiteral("s")) + QStringLiteral(" ha") +
+           (count == 1 ? QStringLiteral("s") : QStringLiteral("ve")) +
+           QStringLiteral(" no GPS data.\n\nPick a location for them, or save as pending?");
+}
+
+QCoro::Task<void> importCatchFolder(CatchImportPage& page) {
+    const std::shared_ptr<platform::FolderPicker> picker = platform::services().folderPicker;
+    if (!picker) throw StateError(QStringLiteral("No folder picker"));
+    const std::optional<QString> folder = co_await picker->pickFolder(QString());
+    if (!folder) co_return;
+
+    ProviderContainer& state = page.state();
+    SyncNotifier& sync = state.notifier(syncProvider);
+    CatchNotifier& catches = state.notifier(catchProvider);
+    PendingPhotoNotifier& pendingPhotos = state.notifier(pendingPhotoProvider);
+    FishingTripNotifier& trips = state.notifier(fishingTripProvider);
+    spawn(sync.startSync(catches, *folder, &pendingPhotos, &trips), kTag);
+}
+
+QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
+    QStringList picked;
+    try {
+        const std::shared_ptr<platform::ImagePicker> picker = platform::services().imagePicker;
+        if (!picker) throw StateError(QStringLiteral("No image picker"));
+        picked = co_await picker->pickImages();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        Log::error(kTag, QStringLiteral("Could not open picker"), error);
+        if (page.isShown()) page.showSnackBar(QStringLiteral("Could not open picker: ") + errorText(error), kErrorSnackBarMs);
+        co_return false;
+    }
+    if (picked.isEmpty()) co_return false;
+
+    QList<PhotoImportEntry> entries;
+    for (const QString& path : picked) {
+        try {
+            const ExifResult exif = co_await ExifService::extractAll(path);
+            if (exif.latitude && exif.longitude) {
+                entries.append(PhotoImportEntry{path, ExifData{GeoPoint{*exif.latitude, *exif.longitude}, exif.dateTime},
+                                                std::nullopt});
+            } else {
+                entries.append(PhotoImportEntry{path, std::nullopt, exif.dateTime});
+            }
+        } catch (...) {
+            Log::error(kTag, QStringLiteral("EXIF extraction failed: ") + Log::path(path), std::current_exception());
+            entries.append(PhotoImportEntry{path, std::nullopt, std::nullopt});
+        }
+    }
+
+    Log::info(kTag, QStringLiteral("Importing ") + QString::number(entries.size()) + QStringLiteral(" photos"));
+    QList<PhotoImportEntry> located;
+    QList<PhotoImportEntry> withoutPosition;
+    for (const PhotoImportEntry& entry : entries) (entry.exif ? located : withoutPosition).append(entry);
+
+    if (!page.isShown()) co_return false;
+
+    if (!withoutPosition.isEmpty() && page.isShown()) {
+        ConfirmRequest question;
+        question.title = QStringLiteral("Photos without GPS");
+        question.text = photosWithoutGpsText(int(withoutPosition.size()));
+        question.cancelLabel = QStringLiteral("Save as Pending");
+        question.confirmLabel = QStringLiteral("Pick Location");
+        question.confirmKind = QStringLiteral("filled");
+        const std::optional<bool> answer = co_await page.confirm(question);
+        if (answer.value_or(false) && page.isShown()) {
+            const std::optional<GeoPoint> point = co_await page.pickLocation();
+            if (point) {
+                for (const PhotoImportEntry& entry : withoutPosition) {
+                    located.append(PhotoImportEntry{entry.path, ExifData{*point, entry.date}, entry.date});
+                }
+                withoutPosition.clear();
+            }
+        }
+    }
+
+    const std::shared_ptr<ImportedPhotoIndex> known = co_await ImportedPhotoIndex::fromJournal();
+    int pendingCount = 0;
+    for (const PhotoImportEntry& entry : withoutPosition) {
+        try {
+            PendingPhotoNotifier& pendingPhotos = page.state().notifier(pendingPhotoProvider);
+            const bool alreadyImported = co_await known->contains(entry.path);
+            if (alreadyImported) {
+                Log::info(kTag, QStringLiteral("Skipping already imported: ") + QFileInfo(entry.path).fileName());
+                continue;
+            }
+            const QString id = newIdentifier();
+            const QString relative = co_await PhotoLibraryService::instance().importPendingPhoto(entry.path, id);
+            auto photo = std::make_shared<PendingPhoto>();
+            photo->id = id;
+            photo->imagePath = relative;
+            photo->date = entry.date;
+            co_await pendingPhotos.addPendingPhoto(photo);
+            known->addCopy(relative, entry.path);
+            Log::info(kTag, QStringLiteral("Saved pending photo: ") + Log::path(entry.path));
+            ++pendingCount;
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            Log::error(kTag, QStringLiteral("Failed to save pending photo: ") + Log::path(entry.path), error);
+            if (page.isShown()) {
+                page.showSnackBar(QStringLiteral("Failed to save pending photo: ") + errorText(error), kErrorSnackBarMs);
+            }
+        }
+    }
+
+    if (!located.isEmpty()) {
+        const bool saved = co_await _batchImportPhotos(page, located, pendingCount, known);
+        co_return saved;
+    }
+    if (page.isShown()) {
+        page.showSnackBar(plural(pendingCount, QStringLiteral(" photo"), QStringLiteral("s")) +
+                          QStringLiteral(" saved as pending (no GPS)"));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEntry> entries, int pendingCount,
+                                     std::shared_ptr<ImportedPhotoIndex> known) {
+    // Read through the page: once it is gone this fails before any photo is copied.
+    ProviderContainer& state = page.state();
+    CatchNotifier& catches = state.notifier(catchProvider);
+    FishingTripNotifier& trips = state.notifier(fishingTripProvider);
+    if (!known) known = co_await ImportedPhotoIndex::fromJournal();
+
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    QList<CatchPtr> made;
+    int photosSaved = 0;
+    int failedGroups = 0;
+    const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(entries);
+    for (const QList<PhotoImportEntry>& group : groups) {
+        try {
+            bool alreadyImported = false;
+            for (const PhotoImportEntry& entry : group) {
+                const bool entryKnown = co_await known->contains(entry.path);
+                if (entryKnown) {
+                    alreadyImported = true;
+                    break;
+                }
+            }
+            if (alreadyImported) {
+                Log::info(kTag, QStringLiteral("Skipping already imported group"));
+                continue;
+            }
+
+            const PhotoImportEntry& first = group.first();
+            const QString catchId = newIdentifier();
+            const DateTime catchDate = first.exif->dateTime.value_or(DateTime::now());
+            QStringList paths;
+            for (qsizetype k = 0; k < group.size(); ++k) {
+                const PhotoImportEntry& entry = group.at(k);
+                const QString id = k == 0 ? catchId : newIdentifier();
+                const QString relative =
+                    co_await library.importPhoto(entry.path, entry.exif->dateTime.value_or(catchDate), id);
+                paths.append(relative);
+            }
+            auto record = std::make_shared<Catch>();
+            record->id = catchId;
+            record->title = RawSyncService::titleFromFilename(QFileInfo(first.path).fileName());
+            record->latitude = first.exif->location.latitude;
+            record->longitude = first.exif->location.longitude;
+            record->date = catchDate;
+            record->imagePaths = paths;
+            co_await catches.addCatch(record);
+            made.append(record);
+            photosSaved += int(group.size());
+            for (qsizetype k = 0; k < group.size(); ++k) known->addCopy(paths.at(k), group.at(k).path);
+        } catch (...) {
+            Log::error(kTag, QStringLiteral("Failed to import photo group"), std::current_exception());
+            ++failedGroups;
+        }
+    }
+    Log::info(kTag, QStringLiteral("Batch imported ") + QString::number(made.size()) + QStringLiteral(" catches from ") +
+                        QString::number(photosSaved) + QStringLiteral(" photos"));
+
+    QSet<qint64> daysSeen;
+    QList<FishingTripPtr> needWeather;
+    for (const CatchPtr& record : made) {
+        const qint64 day = normalizeDate(record->date).microsecondsSinceEpoch();
+        if (daysSeen.contains(day)) continue;
+        daysSeen.insert(day);
+        const FishingTripPtr trip = co_await trips.ensureTripForDate(record->date, record->latitude, record->longitude);
+        if (!hasWeather(*trip)) needWeather.append(trip);
+    }
+    for (qsizetype start = 0; start < needWeather.size(); start += kWeatherChunk) {
+        std::vector<QCoro::Task<void>> chunk;
+        for (qsizetype k = start; k < std::min(start + kWeatherChunk, needWeather.size()); ++k) {
+            chunk.push_back(trips.fetchWeatherForTrip(needWeather.at(k)));
+        }
+        QCoro::Task<void> all = whenAll(std::move(chunk));
+        co_await std::move(all);
+    }
+
+    if (page.isShown()) page.showSnackBar(batchImportSummary(int(made.size()), photosSaved, pendingCount, failedGroups));
+    co_return !made.isEmpty();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,68 @@
+#include "support/import_fixture.h"
+
+#include "core/http/service_config.h"
+#include "core/time/date_time.h"
+#include "providers/catch_provider.h"
+#include "providers/fishing_trip_provider.h"
+#include "providers/pending_photo_provider.h"
+#include "services/database_service.h"
+#include "services/photo_library_service.h"
+#include "support/run_task.h"
+#include "support/standin/weather_routes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tarnwick {
+
+ImportFixture::ImportFixture() {
+    if (!library.isValid() || !m_source.isValid()) qFatal("ImportFixture: no temporary folder");
+    if (!server.listen()) qFatal("ImportFixture: the stand-in cannot listen");
+    const StandInHandler weather = testing::weatherRoute();
+    server.addRouteHandler([this, weather](const StandInRequest& request) -> std::optional<StandInReply> {
+        std::optional<StandInReply> reply = weather(request);
+        if (reply) reply = reply->withDelay(m_weatherDelay);
+        return reply;
+    });
+    QObject::connect(&server, &StandInServer::requestReceived, &server, [this](const StandInRequest& request) {
+        if (request.path == QLatin1String("/api/weather")) m_weatherArrivals.append(server.inFlight(request.path));
+    });
+    ServiceConfig::setServiceOrigin(server.origin());
+    runTask(DatabaseService::instance().configure(library.root()));
+    PhotoLibraryService::instance().configure(library.root());
+    m_container = std::make_unique<ProviderContainer>();
+}
+
+ImportFixture::~ImportFixture() {
+    m_container.reset();
+    PhotoLibraryService::instance()._resetForTesting();
+    Clock::reset();
+}
+
+QString ImportFixture::sourceFile(const QString& name) const { return m_source.filePath(name); }
+
+QString ImportFixture::photo(const QString& name, const PhotoExif& exif, int seed) const {
+    const QString path = sourceFile(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeExifPhoto(path, exif, seed);
+}
+
+CatchNotifier& ImportFixture::catches() { return m_container->notifier(catchProvider); }
+PendingPhotoNotifier& ImportFixture::pendingPhotos() { return m_container->notifier(pendingPhotoProvider); }
+FishingTripNotifier& ImportFixture::trips() { return m_container->notifier(fishingTripProvider); }
+
+QList<CatchPtr> ImportFixture::storedCatches() const { return runTask(DatabaseService::instance().getAllCatches()); }
+QList<PendingPhotoPtr> ImportFixture::storedPendingPhotos() const {
+    return runTask(DatabaseService::instance().getAllPendingPhotos());
+}
+QList<FishingTripPtr> ImportFixture::storedTrips() const { return runTask(DatabaseService::instance().getAllTrips()); }
+
+QStringList ImportFixture::libraryPhotos() const {
+    QStringList out;
+    for (const QString& file : library.files(QStringLiteral("Tarnwick/photos"))) {
+        out.append(file.mid(QStringLiteral("Tarnwick/").size()));
+    }
+    return out;
+}
+
+} // namespace tarnwick
