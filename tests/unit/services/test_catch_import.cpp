@@ -1,0 +1,351 @@
+// The photo import and the folder import, run for a fake page over real photos with EXIF, a real
+// journal in a temporary library and the stand-in's weather route.
+
+#include "platform/platform.h"
+#include "providers/catch_provider.h"
+#include "providers/fishing_trip_provider.h"
+#include "providers/pending_photo_provider.h"
+#include "providers/sync_provider.h"
+#include "services/catch_import_service.h"
+#include "services/raw_sync_service.h"
+#include "support/fake_import_page.h"
+#include "support/import_fixture.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace tarnwick;
+
+namespace {
+
+const GeoPoint kLough{53.25, -6.5};
+const GeoPoint kRiver{53.5, -7.25};
+
+// One picked file: with a position or not, taken on 1 May 2024 at 09:<minute>, or a GIF.
+struct Picked {
+    QString name;
+    std::optional<GeoPoint> position;
+    std::optional<int> minute;
+    bool gif = false;
+};
+
+// A 1×1 GIF, which carries no EXIF data.
+const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+
+QStringList writePicked(ImportFixture& world, const QList<Picked>& picked) {
+    QStringList paths;
+    int seed = 0;
+    for (const Picked& photo : picked) {
+        if (photo.gif) {
+            QFile file(world.sourceFile(photo.name));
+            if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the GIF");
+            file.write(kGif);
+            paths.append(file.fileName());
+            continue;
+        }
+        std::optional<DateTime> taken;
+        if (photo.minute) taken = DateTime::local(2024, 5, 1, 9, *photo.minute);
+        paths.append(world.photo(photo.name, {photo.position, taken}, ++seed));
+    }
+    return paths;
+}
+
+// Answers with a scripted list once, and can close the page or fail instead.
+class TestImagePicker : public platform::ImagePicker {
+public:
+    QCoro::Task<QStringList> pickImages() override {
+        if (failure) throw platform::PlatformError(failure->toStdString());
+        if (closeAfter) closeAfter->shown = false;
+        QStringList answer = files;
+        co_return answer;
+    }
+    QStringList files;
+    std::optional<QString> failure;
+    FakeImportPage* closeAfter = nullptr;
+};
+
+const QString kQuestionTail = QStringLiteral(" no GPS data.\n\nPick a location for them, or save as pending?");
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Picked>)
+
+class TestCatchImport : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<TestImagePicker> pickFiles(const QStringList& files) {
+        auto picker = std::make_shared<TestImagePicker>();
+        picker->files = files;
+        platform::services().imagePicker = picker;
+        return picker;
+    }
+
+private slots:
+    void texts_data() {
+        QTest::addColumn<int>("catches");
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("one") << 1 << 1 << 0 << 0 << "1 catch saved";
+        QTest::newRow("one of three photos") << 1 << 3 << 0 << 0 << "1 catch saved (3 photos)";
+        QTest::newRow("two of two") << 2 << 2 << 0 << 0 << "2 catches saved";
+        QTest::newRow("none") << 0 << 0 << 0 << 0 << "0 catches saved";
+        QTest::newRow("with pending and failed") << 2 << 5 << 1 << 3 << "2 catches saved (5 photos), 1 pending, 3 failed";
+        QTest::newRow("failed only") << 1 << 1 << 0 << 1 << "1 catch saved, 1 failed";
+    }
+    void texts() {
+        QFETCH(int, catches);
+        QFETCH(int, photos);
+        QFETCH(int, pending);
+        QFETCH(int, failed);
+        QFETCH(QString, summary);
+        QCOMPARE(batchImportSummary(catches, photos, pending, failed), summary);
+    }
+
+    // The dialog's answers and the snack bars' texts, over real photos.
+    void importPhotos_data() {
+        QTest::addColumn<QList<Picked>>("picked");
+        QTest::addColumn<int>("answer"); // -1 dismissed, 0 "Save as Pending", 1 "Pick Location"
+        QTest::addColumn<bool>("pickerGivesPoint");
+        QTest::addColumn<QString>("question"); // "" when no dialog is shown
+        QTest::addColumn<QString>("snackBar");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("catches");
+        QTest::addColumn<int>("photosInCatches");
+        QTest::addColumn<int>("pending");
+
+        QTest::newRow("one with a position")
+            << QList<Picked>{{"a.jpg", kLough, 0}} << -1 << false << "" << "1 catch saved" << true << 1 << 1 << 0;
+        QTest::newRow("three at one place within two minutes")
+            << QList<Picked>{{"a.jpg", kLough, 0}, {"b.jpg", kLough, 1}, {"c.jpg", kLough, 2}} << -1 << false << ""
+            << "1 catch saved (3 photos)" << true << 1 << 3 << 0;
+        QTest::newRow("two places") << QList<Picked>{{"a.jpg", kLough, 0}, {"b.jpg", kRiver, 0}} << -1 << false << ""
+                                    << "2 catches saved" << true << 2 << 2 << 0;
+        QTest::newRow("two without position, saved as pending")
+            << QList<Picked>{{"x.jpg", std::nullopt, 0}, {"y.jpg", std::nullopt, 1}} << 0 << false
+            << "2 photos have" + kQuestionTail << "2 photos saved as pending (no GPS)" << false << 0 << 0 << 2;
+        QTest::newRow("one without position") << QList<Picked>{{"x.jpg", std::nullopt, 0}} << 0 << false
+                                              << "1 photo has" + kQuestionTail << "1 photo saved as pending (no GPS)"
+                                              << false << 0 << 0 << 1;
+        QTest::newRow("dialog dismissed") << QList<Picked>{{"x.jpg", std::nullopt, std::nullopt}} << -1 << false
+                                          << "1 photo has" + kQuestionTail << "1 photo saved as pending (no GPS)"
+                                          << false << 0 << 0 << 1;
+        QTest::newRow("picker left without a point")
+            << QList<Picked>{{"x.jpg", std::nullopt, 0}} << 1 << false << "1 photo has" + kQuestionTail
+            << "1 photo saved as pending (no GPS)" << false << 0 << 0 << 1;
+        QTest::newRow("a picked point for two, joining the located one")
+            << QList<Picked>{{"x.jpg", std::nullopt, 0}, {"a.jpg", kLough, 2}, {"y.jpg", std::nullopt, 1}} << 1 << true
+            << "2 photos have" + kQuestionTail << "1 catch saved (3 photos)" << true << 1 << 3 << 0;
+        QTest::newRow("one located, one pending")
+            << QList<Picked>{{"a.jpg", kLough, 0}, {"x.jpg", std::nullopt, 5}} << 0 << false
+            << "1 photo has" + kQuestionTail << "1 catch saved, 1 pending" << true << 1 << 1 << 1;
+        QTest::newRow("a GIF without EXIF data") << QList<Picked>{{"g.gif", std::nullopt, std::nullopt, true}} << 0
+                                                 << false << "1 photo has" + kQuestionTail
+                                                 << "1 photo saved as pending (no GPS)" << false << 0 << 0 << 1;
+    }
+    void importPhotos() {
+        QFETCH(QList<Picked>, picked);
+        QFETCH(int, answer);
+        QFETCH(bool, pickerGivesPoint);
+        QFETCH(QString, question);
+        QFETCH(QString, snackBar);
+        QFETCH(bool, result);
+        QFETCH(int, catches);
+        QFETCH(int, photosInCatches);
+        QFETCH(int, pending);
+
+        ImportFixture world;
+        FakeImportPage page(world.state());
+        pickFiles(writePicked(world, picked));
+        if (answer >= 0) page.answers.push_back(answer == 1);
+        if (pickerGivesPoint) page.pickedLocation = kLough;
+
+        QCOMPARE(runTask(importCatchPhoto(page)), result);
+
+        QCOMPARE(page.asked.size(), question.isEmpty() ? 0 : 1);
+        if (!question.isEmpty()) {
+            const ConfirmRequest& asked = page.asked.first();
+            QCOMPARE(asked.title, QStringLiteral("Photos without GPS"));
+            QCOMPARE(asked.text, question);
+            QCOMPARE(asked.cancelLabel, QStringLiteral("Save as Pending"));
+            QCOMPARE(asked.confirmLabel, QStringLiteral("Pick Location"));
+            QCOMPARE(asked.confirmKind, QStringLiteral("filled"));
+        }
+        QCOMPARE(page.pickerCalls, answer == 1 ? 1 : 0);
+        QCOMPARE(page.snackBarTexts(), QStringList{snackBar});
+        QCOMPARE(page.snackBars.first().durationMs, std::optional<int>(kSnackBarDefaultMs));
+
+        const QList<CatchPtr> stored = world.storedCatches();
+        QCOMPARE(stored.size(), catches);
+        int photos = 0;
+        for (const CatchPtr& record : stored) {
+            photos += record->photoCount();
+            // The catch's identifier names its first photo's copy.
+            QCOMPARE(QFileInfo(record->imagePaths.first()).completeBaseName(), record->id);
+            QVERIFY(record->imagePaths.first().startsWith(QStringLiteral("photos/2024/05/")));
+        }
+        QCOMPARE(photos, photosInCatches);
+        QCOMPARE(world.catches().state()->size(), catches);
+        const QList<PendingPhotoPtr> pendingPhotos = world.storedPendingPhotos();
+        QCOMPARE(pendingPhotos.size(), pending);
+        for (const PendingPhotoPtr& photo : pendingPhotos) QVERIFY(photo->imagePath.startsWith(QStringLiteral("photos/pending/")));
+        QCOMPARE(world.libraryPhotos().size(), photosInCatches + pending);
+
+        // Every catch here is of 1 May: one trip, with its weather.
+        const QList<FishingTripPtr> trips = world.storedTrips();
+        QCOMPARE(trips.size(), catches > 0 ? 1 : 0);
+        for (const FishingTripPtr& trip : trips) QVERIFY(trip->temperatureHighCelsius.has_value());
+    }
+
+    // One group's copy fails (its file went away while the dialog was open): the other group and
+    // the pending photo are still saved, and the report counts the failure.
+    void failedGroupIsCounted() {
+        ImportFixture world;
+        LogCapture log;
+        FakeImportPage page(world.state());
+        const QStringList files = writePicked(world, {{"a.jpg", kLough, 0}, {"b.jpg", kRiver, 0}, {"x.jpg", std::nullopt, 3}});
+        pickFiles(files);
+        page.answers.push_back(false);
+        page.onConfirm = [&] { QFile::remove(files[1]); };
+
+        QVERIFY(runTask(importCatchPhoto(page)));
+        QCOMPARE(page.snackBarTexts(), QStringList{"1 catch saved, 1 pending, 1 failed"});
+        QCOMPARE(world.storedCatches().size(), 1);
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+        const auto failed = log.startingWith("CatchImportService", "Failed to import photo group");
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0].level, 1000);
+    }
+
+    void pickerOutcomes_data() {
+        QTest::addColumn<QString>("failure"); // "" for a cancelled picker
+        QTest::newRow("cancelled") << "";
+        QTest::newRow("failed") << "the portal is not running";
+    }
+    void pickerOutcomes() {
+        QFETCH(QString, failure);
+        ImportFixture world;
+        LogCapture log;
+        FakeImportPage page(world.state());
+        auto picker = pickFiles({});
+        if (!failure.isEmpty()) picker->failure = failure;
+
+        QVERIFY(!runTask(importCatchPhoto(page)));
+        QVERIFY(page.asked.isEmpty());
+        QVERIFY(world.libraryPhotos().isEmpty());
+        if (failure.isEmpty()) {
+            QVERIFY(page.snackBars.isEmpty());
+            QVERIFY(log.entries("CatchImportService").isEmpty());
+        } else {
+            QCOMPARE(page.snackBarTexts(), QStringList{"Could not open picker: " + failure});
+            QCOMPARE(page.snackBars.first().durationMs, std::optional<int>(5000));
+            QCOMPARE(log.count("CatchImportService", "Could not open picker"), 1);
+        }
+    }
+
+    // The page closed while the EXIF data were read: nothing is imported, nothing shown.
+    void pageClosedBeforeTheDialog() {
+        ImportFixture world;
+        FakeImportPage page(world.state());
+        auto picker = pickFiles(writePicked(world, {{"a.jpg", kLough, 0}, {"x.jpg", std::nullopt, 1}}));
+        picker->closeAfter = &page;
+        QVERIFY(!runTask(importCatchPhoto(page)));
+        QVERIFY(page.asked.isEmpty());
+        QVERIFY(page.snackBars.isEmpty());
+        QVERIFY(world.libraryPhotos().isEmpty());
+        QVERIFY(world.storedCatches().isEmpty());
+    }
+
+    // The page closed while the dialog was open: the pending photo fails on the holder read (its
+    // copy is never made here), and the batch fails at its start, before any located copy.
+    void pageClosedDuringTheDialog() {
+        ImportFixture world;
+        LogCapture log;
+        FakeImportPage page(world.state());
+        pickFiles(writePicked(world, {{"a.jpg", kLough, 0}, {"x.jpg", std::nullopt, 1}}));
+        page.onConfirm = [&] { page.shown = false; };
+        QVERIFY_THROWS_EXCEPTION(StateError, runTask(importCatchPhoto(page)));
+        QCOMPARE(log.startingWith("CatchImportService", "Failed to save pending photo: ").size(), 1);
+        QVERIFY(page.snackBars.isEmpty());
+        QVERIFY(world.libraryPhotos().isEmpty());
+        QVERIFY(world.storedCatches().isEmpty());
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+    }
+
+    // A day the journal refuses (after today) reaches the caller once the catches are saved; no
+    // snack bar is shown.
+    void refusedTripReachesTheCaller() {
+        ImportFixture world;
+        Clock::setNowForTesting([] { return DateTime::local(2024, 4, 20, 12); });
+        FakeImportPage page(world.state());
+        pickFiles(writePicked(world, {{"a.jpg", kLough, 0}}));
+        QVERIFY_THROWS_EXCEPTION(ValidationException, runTask(importCatchPhoto(page)));
+        QCOMPARE(world.storedCatches().size(), 1);
+        QVERIFY(world.storedTrips().isEmpty());
+        QVERIFY(page.snackBars.isEmpty());
+    }
+
+    // Photos imported before (by this import or by the folder sync) are recognised by their
+    // content: a second import adds and copies nothing.
+    void importedBeforeAddsNothing() {
+        ImportFixture world;
+        const QStringList files = writePicked(world, {{"a.jpg", kLough, 0}, {"b.jpg", kLough, 1}, {"x.jpg", std::nullopt, 5}});
+        QCoro::AsyncGenerator<SyncProgress> first =
+            RawSyncService::sync(world.catches(), world.sourceFolder(), &world.pendingPhotos(), &world.trips());
+        auto drainAll = [](QCoro::AsyncGenerator<SyncProgress> stream) -> QCoro::Task<void> {
+            auto it = co_await stream.begin();
+            while (it != stream.end()) co_await ++it;
+        };
+        runTask(drainAll(std::move(first)));
+        const QStringList copies = world.libraryPhotos();
+        QCOMPARE(copies.size(), 3);
+
+        for (int round = 0; round < 2; ++round) {
+            LogCapture log;
+            FakeImportPage page(world.state());
+            pickFiles(files);
+            page.answers.push_back(false);
+            QVERIFY(!runTask(importCatchPhoto(page)));
+            QCOMPARE(page.snackBarTexts(), QStringList{"0 catches saved"});
+            QCOMPARE(log.count("CatchImportService", "Skipping already imported: x.jpg"), 1);
+            QCOMPARE(log.count("CatchImportService", "Skipping already imported group"), 1);
+            QCOMPARE(world.libraryPhotos(), copies);
+            QCOMPARE(world.storedCatches().size(), 1);
+            QCOMPARE(world.storedPendingPhotos().size(), 1);
+        }
+    }
+
+    // "Import Folder": the picked folder's sync starts with the application's holders; a
+    // cancelled picker starts nothing.
+    void importFolder_data() {
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("folder picked") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void importFolder() {
+        QFETCH(bool, picked);
+        ImportFixture world;
+        writePicked(world, {{"a.jpg", kLough, 0}, {"x.jpg", std::nullopt, 5}});
+        if (picked) world.platform.folderPicker->answers.push_back(world.sourceFolder());
+        FakeImportPage page(world.state());
+        runTask(importCatchFolder(page));
+        QCOMPARE(world.platform.folderPicker->titles, QStringList{QString()});
+        if (!picked) {
+            QVERIFY(world.state().read(syncProvider).status == SyncStatus::idle);
+            return;
+        }
+        QVERIFY(world.state().read(syncProvider).status != SyncStatus::idle);
+        QTRY_VERIFY(world.state().read(syncProvider).status == SyncStatus::done);
+        QCOMPARE(world.storedCatches().size(), 1);
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+        QCOMPARE(world.storedTrips().size(), 1);
+        QCOMPARE(world.pendingPhotos().state()->size(), 1);
+    }
+};
+
+QTEST_MAIN(TestCatchImport)
+#include "test_catch_import.moc"
