@@ -1,14 +1,39 @@
 import QtQuick
 import QtQuick.Controls
+import Tarnwick
 
-// The root view placed in the host's window.
-Item {
+// The root view placed in the host's window: the theme that follows the settings' theme mode, the
+// window's one page stack with the root gate at its bottom, and the window's overlays.
+WindowRoot {
     id: root
     objectName: "tarnwick_root"
     anchors.fill: parent
 
-    Label {
-        anchors.centerIn: parent
-        text: "Tarnwick"
+    TarnwickAppModel { id: app }
+
+    Binding {
+        target: Theme
+        property: "dark"
+        value: app.themeMode === "dark" || (app.themeMode === "system" && Theme.systemDark)
+    }
+
+    StackView {
+        id: stack
+        objectName: "app_stack"
+        anchors.fill: parent
+        initialItem: RootGate {}
+    }
+
+    // The page host of AppNavigator.
+    Item {
+        id: pageHost
+        function pushPage(page, properties) { return stack.push(page, properties || {}) !== null }
+        function popPage() { return stack.depth > 1 ? stack.pop() !== null : false }
+    }
+
+    Component.onCompleted: {
+        Theme.seedColor = "#ff2196f3"
+        Theme.transitionMs = 200
+        AppNavigator.host = pageHost
     }
 }

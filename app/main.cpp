@@ -1,39 +1,120 @@
-// App's entry point and application frame.
+// App's entry point and application frame: starts the cold-start stopwatch, prepares the country
+// table and the stored session, then shows the frame (Main.qml) inside the root container of
+// application state, which lives as long as the window.
 
 #include "app_entry.h"
 
+#include "core/async/async.h"
+#include "core/state/provider_container.h"
 #include "platform/platform.h"
 #include "platform/plugin_registry.h"
+#include "screens/app_container.h"
+#include "screens/app_frame.h"
+#include "services/auth_service.h"
+#include "utils/log.h"
 
-#include <QElapsedTimer>
+#if __has_include("constants/country_config.h")
+#include "constants/country_config.h"
+#define TARNWICK_MAIN_HAS_COUNTRIES 1
+#endif
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include <qcoro/qcoroqml.h>
+
+#include <memory>
+
+namespace tarnwick {
+namespace {
+
+const QString kTag = QStringLiteral("Main");
+
+// Owns, for the window's lifetime, the root container and the view tree built in it; takes the
+// view tree down before the container its view-models watch.
+class Frame : public QObject {
+public:
+    explicit Frame(QQuickWindow* window) : QObject(window), window(window) {
+        engine = new QQmlEngine(this);
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Tarnwick/Main.qml")), this);
+    }
+    ~Frame() override {
+        delete root.data();
+        delete component;
+        delete engine;
+        setAppContainer(nullptr);
+        container.reset();
+    }
+
+    QPointer<QQuickWindow> window;
+    QQmlEngine* engine = nullptr;
+    QQmlComponent* component = nullptr;
+    QPointer<QObject> root;
+    std::unique_ptr<ProviderContainer> container;
+};
+
+// The steps after the stopwatch, each finished before the next. A country table that cannot be
+// read leaves the built-in countries; a session that cannot be restored leaves the angler signed
+// out; both are logged and start-up goes on.
+QCoro::Task<void> runApp(QPointer<Frame> frame) {
+#ifdef TARNWICK_MAIN_HAS_COUNTRIES
+    try {
+        co_await CountryConfigRegistry::instance().load();
+    } catch (...) {
+        Log::error(kTag, QStringLiteral("Could not load the country table; using the built-in countries"),
+                   std::current_exception());
+    }
+#endif
+    try {
+        co_await AuthService::_instance().init();
+    } catch (...) {
+        Log::error(kTag, QStringLiteral("Could not restore the stored session; starting signed out"),
+                   std::current_exception());
+    }
+    if (!frame || !frame->window) co_return;
+
+    frame->container = std::make_unique<ProviderContainer>();
+    setAppContainer(frame->container.get());
+    QObject* root = frame->component->create();
+    if (!root) {
+        Log::error(kTag, QStringLiteral("Could not build the application frame: ") + frame->component->errorString());
+        co_return;
+    }
+    frame->root = root;
+    root->setParent(frame);
+    if (auto* item = qobject_cast<QQuickItem*>(root)) item->setParentItem(frame->window->contentItem());
+}
+
+} // namespace
+} // namespace tarnwick
+
 extern "C" int tarnwick_app_main(QQuickWindow* window, tarnwick::platform::PluginRegistry* registry) {
     using namespace tarnwick;
-    static QElapsedTimer coldStart;
-    coldStart.start();
+    startColdStartStopwatch();
 
     if (registry) platform::setServices(registry->services());
     platform::installDefaults();
-
     // The views are drawn with the Material style unless the environment asks for another.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Material"));
+    QCoro::Qml::registerTypes();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (!window) return 1;
+    window->setTitle(QStringLiteral("Tarnwick"));
 
-    auto* engine = new QQmlEngine(window);
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Tarnwick/Main.qml")));
-    QObject* root = component.create();
-    if (!root) {
-        qWarning().noquote() << component.errorString();
+    auto* frame = new Frame(window);
+    // The frame's QML is compiled now, so a broken build fails start-up at once.
+    if (frame->component->isError()) {
+        qWarning().noquote() << frame->component->errorString();
+        delete frame;
         return 1;
     }
-    if (auto* item = qobject_cast<QQuickItem*>(root)) {
-        item->setParentItem(window->contentItem());
-        item->setParent(window);
-    }
+    spawn(runApp(QPointer<Frame>(frame)), QStringLiteral("Main"));
     return 0;
 }

@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwick
+
+// The about page: name, version and a short description of the application.
+TopBarPage {
+    id: page
+    objectName: "about_screen"
+    pageTitle: "About"
+
+    component InfoRow: Row {
+        property string label
+        property string value
+        topPadding: 4
+        bottomPadding: 4
+        PlainLabel {
+            width: 100
+            text: parent.label
+            font.pixelSize: 14
+            color: "#757575"
+        }
+        PlainLabel {
+            text: parent.value
+            font.pixelSize: 14
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(height, content.implicitHeight + 64)
+        clip: true
+
+        Column {
+            id: content
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 64, implicitWidth)
+            spacing: 0
+
+            Icon {
+                name: "phishing"
+                size: 72
+                color: Theme.primary
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Item { width: 1; height: 16 }
+            PlainLabel {
+                objectName: "about_name"
+                text: "Tarnwick"
+                textStyle: "headlineMedium"
+                font.bold: true
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Item { width: 1; height: 8 }
+            PlainLabel {
+                objectName: "about_version"
+                text: "v1.0.0+1"
+                textStyle: "titleMedium"
+                color: Theme.onSurfaceVariant
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Item { width: 1; height: 32 }
+            PlainLabel {
+                objectName: "about_description"
+                text: "A personal fishing log with photo GPS extraction, weather tracking, and venue management."
+                textStyle: "bodyMedium"
+                color: Theme.onSurfaceVariant
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                width: Math.min(implicitWidth, page.width - 64)
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Item { width: 1; height: 32 }
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.outlineVariant
+            }
+            Item { width: 1; height: 16 }
+            Column {
+                objectName: "about_info"
+                anchors.horizontalCenter: parent.horizontalCenter
+                InfoRow { label: "Version"; value: "1.0.0" }
+                InfoRow { label: "Build"; value: "1" }
+                InfoRow { label: "Channel"; value: "Stable" }
+                InfoRow { label: "Platform"; value: ({ osx: "macOS", linux: "Linux", windows: "Windows", ios: "iOS", android: "Android" })[Qt.platform.os] || Qt.platform.os }
+            }
+        }
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick
+
+// The signed-in window: four tabs kept alive, a bottom bar with a floating import button in
+// compact windows, a labelled rail with its import button otherwise; while a folder sync runs its
+// progress view stands in place of the tabs.
+Page {
+    id: shell
+    objectName: "app_shell"
+
+    readonly property var destinations: [
+        { label: "Home", icon: "home", key: "nav_home" },
+        { label: "Catches", icon: "phishing", key: "nav_catches" },
+        { label: "Map", icon: "map", key: "nav_map" },
+        { label: "Venues", icon: "place", key: "nav_venues" }
+    ]
+    // The rail's destinations carry no keys.
+    readonly property var railDestinations: destinations.map(d => ({ label: d.label, icon: d.icon }))
+    // The width of the window the shell is shown in.
+    property real windowWidth: Window.width > 0 ? Window.width : width
+    readonly property bool compact: WindowSize.of(windowWidth) === WindowSize.Compact
+    readonly property alias model: shellModel
+
+    background: Rectangle { color: Theme.surface }
+
+    AppShellModel { id: shellModel }
+
+    Component {
+        id: tabsComponent
+        StackLayout {
+            objectName: "shell_tabs"
+            currentIndex: shellModel.navigationIndex
+            TabPlaceholderPage { objectName: "tab_home"; pageTitle: "Home" }
+            TabPlaceholderPage { objectName: "tab_catches"; pageTitle: "Catches" }
+            TabPlaceholderPage { objectName: "tab_map"; pageTitle: "Map" }
+            TabPlaceholderPage { objectName: "tab_venues"; pageTitle: "Venues" }
+        }
+    }
+    Component {
+        id: syncComponent
+        SyncLoadingView {
+            total: shellModel.syncTotal
+            processed: shellModel.syncProcessed
+        }
+    }
+
+    NavigationRail {
+        id: rail
+        objectName: "nav_rail"
+        visible: !shell.compact
+        width: visible ? implicitWidth : 0
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        destinations: shell.railDestinations
+        currentIndex: shellModel.navigationIndex
+        onDestinationSelected: index => shellModel.navigationIndex = index
+        FloatingActionButton {
+            objectName: "import_fab_rail"
+            iconName: "add_a_photo"
+            onClicked: shellModel.showImportMenu()
+        }
+    }
+    Rectangle {
+        id: divider
+        visible: !shell.compact
+        width: visible ? 1 : 0
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: rail.right
+        color: Theme.outlineVariant
+    }
+    Loader {
+        id: body
+        objectName: "shell_body"
+        anchors.top: parent.top
+        anchors.left: divider.right
+        anchors.right: parent.right
+        anchors.bottom: bar.visible ? bar.top : parent.bottom
+        sourceComponent: shellModel.syncing ? syncComponent : tabsComponent
+    }
+    NavigationBar {
+        id: bar
+        objectName: "nav_bar"
+        visible: shell.compact
+        height: visible ? implicitHeight : 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        destinations: shell.destinations
+        currentIndex: shellModel.navigationIndex
+        onDestinationSelected: index => shellModel.navigationIndex = index
+    }
+    FloatingActionButton {
+        objectName: "import_fab"
+        visible: shell.compact
+        iconName: "add_a_photo"
+        anchors.right: parent.right
+        anchors.bottom: bar.top
+        anchors.margins: 16
+        onClicked: shellModel.showImportMenu()
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwick
+
+// The root of the window's page stack: a loading page until the settings are loaded, then the
+// setup wizard while no library folder is set, else the sign-in gate. A change of choice replaces
+// only this root; pages pushed above it stay.
+Item {
+    id: gate
+    objectName: "root_gate"
+    property int screen: gateModel.screen
+
+    RootGateModel { id: gateModel }
+
+    Component {
+        id: loadingPage
+        Rectangle {
+            objectName: "frame_loading"
+            color: Theme.surface
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+            }
+        }
+    }
+    Component { id: setupPage; SetupGatePage {} }
+    Component { id: authGate; AuthGate {} }
+
+    Loader {
+        id: chosen
+        objectName: "root_gate_content"
+        anchors.fill: parent
+        sourceComponent: gate.screen === RootGateModel.Loading ? loadingPage
+                       : gate.screen === RootGateModel.Setup ? setupPage : authGate
+    }
+}

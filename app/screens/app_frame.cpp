@@ -1,0 +1,125 @@
+#include "app_frame.h"
+
+#include "app_container.h"
+#include "core/state/watched_value.h"
+#include "providers/auth_provider.h"
+#include "utils/log.h"
+
+// The settings holder lands separately; until it is in the tree the frame runs as a fresh install
+// (loaded settings, no library folder, the system theme).
+#if __has_include("providers/settings_provider.h")
+#include "providers/settings_provider.h"
+#define TARNWICK_FRAME_HAS_SETTINGS 1
+#endif
+
+namespace tarnwick {
+
+std::optional<QElapsedTimer>& coldStartStopwatch() {
+    static std::optional<QElapsedTimer> stopwatch;
+    return stopwatch;
+}
+
+void startColdStartStopwatch() {
+    auto& stopwatch = coldStartStopwatch();
+    stopwatch.emplace();
+    stopwatch->start();
+}
+
+bool reportColdStart() {
+    auto& stopwatch = coldStartStopwatch();
+    if (!stopwatch || !stopwatch->isValid()) {
+        stopwatch.reset();
+        return false;
+    }
+    const qint64 elapsed = stopwatch->elapsed();
+    stopwatch.reset();
+    Log::info(QStringLiteral("ColdStart"),
+              QStringLiteral("First useful frame reached in ") + QString::number(elapsed) + QStringLiteral("ms"));
+    return true;
+}
+
+// ---- TarnwickAppModel
+
+struct TarnwickAppModel::Watch {
+#ifdef TARNWICK_FRAME_HAS_SETTINGS
+    static QString modeName(ThemeMode mode) { return valueName(mode); }
+    WatchedValue<QString> mode;
+    Watch(ProviderContainer& container, TarnwickAppModel* owner)
+        : mode(container,
+               settingsProvider.select([](const SettingsStatePtr& s) { return modeName(s->themeMode); }),
+               [owner] { emit owner->themeModeChanged(); }) {}
+#else
+    Watch(ProviderContainer&, TarnwickAppModel*) {}
+#endif
+};
+
+TarnwickAppModel::TarnwickAppModel(QObject* parent) : QObject(parent) {
+    if (auto* container = appContainer()) m_watch = std::make_unique<Watch>(*container, this);
+}
+
+TarnwickAppModel::~TarnwickAppModel() = default;
+
+QString TarnwickAppModel::themeMode() const {
+#ifdef TARNWICK_FRAME_HAS_SETTINGS
+    if (m_watch) return m_watch->mode.value();
+#endif
+    return QStringLiteral("system");
+}
+
+// ---- RootGateModel
+
+struct RootGateModel::Watch {
+#ifdef TARNWICK_FRAME_HAS_SETTINGS
+    WatchedValue<SettingsStatePtr> settings;
+    Watch(ProviderContainer& container, RootGateModel* owner)
+        : settings(container, settingsProvider, [owner] { owner->update(); }) {}
+    bool loaded() const { return settings.value()->isLoaded; }
+    bool hasLibrary() const { return settings.value()->libraryRootPath.has_value(); }
+#else
+    Watch(ProviderContainer&, RootGateModel*) {}
+    bool loaded() const { return true; }
+    bool hasLibrary() const { return false; }
+#endif
+};
+
+RootGateModel::RootGateModel(QObject* parent) : QObject(parent) {
+    if (auto* container = appContainer()) {
+        m_watch = std::make_unique<Watch>(*container, this);
+        update();
+    }
+}
+
+RootGateModel::~RootGateModel() = default;
+
+RootGateModel::Screen RootGateModel::screenFor(bool settingsLoaded, bool hasLibraryFolder) {
+    if (!settingsLoaded) return Loading;
+    return hasLibraryFolder ? SignInGate : Setup;
+}
+
+void RootGateModel::update() {
+    const Screen next = screenFor(m_watch->loaded(), m_watch->hasLibrary());
+    // The first choice made with loaded settings is the first useful frame.
+    if (next != Loading) reportColdStart();
+    if (next == m_screen) return;
+    m_screen = next;
+    emit screenChanged();
+}
+
+// ---- AuthGateModel
+
+struct AuthGateModel::Watch {
+    WatchedValue<bool> signedIn;
+    Watch(ProviderContainer& container, AuthGateModel* owner)
+        : signedIn(container, authProvider.select([](const AuthStatePtr& s) { return s && s->token.has_value(); }),
+                   [owner] { emit owner->signedInChanged(); }) {}
+};
+
+AuthGateModel::AuthGateModel(QObject* parent) : QObject(parent) {
+    if (auto* container = appContainer()) m_watch = std::make_unique<Watch>(*container, this);
+}
+
+AuthGateModel::~AuthGateModel() = default;
+
+bool AuthGateModel::signedIn() const { return m_watch && m_watch->signedIn.value(); }
+
+} // namespace tarnwick

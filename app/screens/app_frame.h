@@ -1,0 +1,90 @@
+#pragma once
+// The application frame around the window's one page stack: the cold-start stopwatch of the entry
+// point, the theme mode the frame follows, and the two gates at the stack's root that choose the
+// first screen from the settings and the sign-in state.
+//
+// The gates sit at the root of the stack, so pages pushed over the shell stay open when a gate
+// changes its choice underneath them (a sign-out while the settings page is open).
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+// The program-wide stopwatch from the first statement of the entry point to the first frame built
+// with loaded settings; none once that time was reported.
+std::optional<QElapsedTimer>& coldStartStopwatch();
+// Creates and starts the stopwatch (again, for tests).
+void startColdStartStopwatch();
+// Logs "First useful frame reached in <ms>ms" under "ColdStart" when the stopwatch is set and
+// running, then clears it; later calls log nothing. True when it logged.
+bool reportColdStart();
+
+// The root of the window: follows the settings' theme mode only, so a change of any other setting
+// leaves the frame alone.
+class TarnwickAppModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // "system", "light" or "dark".
+    Q_PROPERTY(QString themeMode READ themeMode NOTIFY themeModeChanged)
+public:
+    explicit TarnwickAppModel(QObject* parent = nullptr);
+    ~TarnwickAppModel() override;
+    QString themeMode() const;
+signals:
+    void themeModeChanged();
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
+};
+
+// The root gate: a loading page until the settings are loaded, then the setup wizard while no
+// library folder is set, else the sign-in gate.
+class RootGateModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
+public:
+    enum Screen { Loading, Setup, SignInGate };
+    Q_ENUM(Screen)
+
+    explicit RootGateModel(QObject* parent = nullptr);
+    ~RootGateModel() override;
+    Screen screen() const { return m_screen; }
+    // The choice for a settings state: loaded?, library folder set?
+    static Screen screenFor(bool settingsLoaded, bool hasLibraryFolder);
+signals:
+    void screenChanged();
+
+private:
+    void update();
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
+    Screen m_screen = Loading;
+};
+
+// The sign-in gate: the sign-in screen while no token is held, else the navigation shell. There is
+// no guest mode.
+class AuthGateModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
+public:
+    explicit AuthGateModel(QObject* parent = nullptr);
+    ~AuthGateModel() override;
+    bool signedIn() const;
+signals:
+    void signedInChanged();
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
+};
+
+} // namespace tarnwick

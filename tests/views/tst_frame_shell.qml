@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnwick
+
+// The navigation shell: bar or rail by window width, tabs kept alive, the import sheet and the
+// sync progress view.
+TestCase {
+    id: testCase
+    name: "FrameShell"
+    width: 1000
+    height: 700
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        width: 1000
+        height: 700
+        AppShell {
+            id: shell
+            anchors.fill: parent
+        }
+    }
+    Component {
+        id: syncView
+        SyncLoadingView { width: 600; height: 400 }
+    }
+
+    function child(name) { return findChild(root, name) }
+
+    function init() {
+        shell.windowWidth = 1000
+        shell.model.navigationIndex = 0
+    }
+    function cleanup() {
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+    }
+
+    function test_barOrRail_data() {
+        return [
+            { tag: "599", width: 599, bar: true },
+            { tag: "600", width: 600, bar: false },
+            { tag: "840", width: 840, bar: false },
+            { tag: "841", width: 841, bar: false }
+        ]
+    }
+    function test_barOrRail(data) {
+        shell.windowWidth = data.width
+        compare(child("nav_bar").visible, data.bar)
+        compare(child("import_fab").visible, data.bar)
+        compare(child("nav_rail").visible, !data.bar)
+        compare(child("import_fab_rail").visible, !data.bar)
+        // The bar's destinations carry their keys.
+        for (const key of ["nav_home", "nav_catches", "nav_map", "nav_venues"])
+            verify(findChild(child("nav_bar"), key) !== null, key)
+    }
+
+    function test_tabsKeepTheirState() {
+        shell.windowWidth = 500
+        const catches = child("tab_catches")
+        mouseClick(child("nav_map"))
+        compare(shell.model.navigationIndex, 2)
+        verify(child("tab_map").visible)
+        verify(!catches.visible)
+        mouseClick(child("nav_catches"))
+        compare(shell.model.navigationIndex, 1)
+        compare(child("tab_catches"), catches)
+        compare(catches.pageTitle, "Catches")
+    }
+
+    function test_importSheetOffersBothEntries() {
+        shell.windowWidth = 500
+        mouseClick(child("import_fab"))
+        tryVerify(function() { const s = child("import_sheet"); return s !== null && s.opened }, 3000)
+        const photos = child("import_pick_photos")
+        const folder = child("import_folder")
+        compare(photos.text, "Pick Photos")
+        compare(folder.text, "Import Folder")
+        verify(child("import_sheet").width <= 640)
+        mouseClick(folder)
+        tryVerify(function() { const s = child("import_sheet"); return s === null || !s.opened }, 3000)
+    }
+
+    function test_syncProgress_data() {
+        return [
+            { tag: "no total", total: 0, processed: 0, indeterminate: true, text: "", value: 0 },
+            { tag: "0 of 40", total: 40, processed: 0, indeterminate: false, text: "0 of 40 images", value: 0 },
+            { tag: "40 of 40", total: 40, processed: 40, indeterminate: false, text: "40 of 40 images", value: 1 }
+        ]
+    }
+    function test_syncProgress(data) {
+        const view = createTemporaryObject(syncView, testCase, { total: data.total, processed: data.processed })
+        compare(findChild(view, "sync_progress_indeterminate").visible, data.indeterminate)
+        compare(findChild(view, "sync_progress_text").visible, !data.indeterminate)
+        compare(findChild(view, "sync_progress_bar").visible, !data.indeterminate)
+        if (!data.indeterminate) {
+            compare(findChild(view, "sync_progress_text").text, data.text)
+            compare(findChild(view, "sync_progress_bar").value, data.value)
+        }
+    }
+}
