@@ -27,13 +27,14 @@ TopBarPage {
 
     Flickable {
         anchors.fill: parent
+        contentWidth: width
         contentHeight: Math.max(height, content.implicitHeight + 64)
         clip: true
 
         Column {
             id: content
             anchors.centerIn: parent
-            width: Math.min(parent.width - 64, implicitWidth)
+            width: Math.min(page.width - 64, 560)
             spacing: 0
 
             Icon {
@@ -66,8 +67,7 @@ TopBarPage {
                 color: Theme.onSurfaceVariant
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                width: Math.min(implicitWidth, page.width - 64)
-                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width
             }
             Item { width: 1; height: 32 }
             Rectangle {

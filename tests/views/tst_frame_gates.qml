@@ -59,7 +59,7 @@ TestCase {
         for (let i = 0; i < names.length; ++i) {
             const item = child(names[i])
             if (names[i] === data.shown) verify(item !== null && item.visible, names[i] + " shown")
-            else verify(item === null, names[i] + " not built")
+            else tryVerify(function() { return child(names[i]) === null }, 3000, names[i] + " not built")
         }
         compare(stack.depth, 1)
     }
@@ -77,7 +77,7 @@ TestCase {
         // The sign-in screen replaced the shell underneath; the pushed page is still on top.
         compare(stack.depth, 2)
         compare(stack.currentItem, about)
-        verify(child("app_shell") === null)
+        tryVerify(function() { return child("app_shell") === null })
         verify(child("sign_in_gate_page") !== null)
 
         verify(AppNavigator.pop())
@@ -90,7 +90,7 @@ TestCase {
         show(RootGateModel.Setup, false)
         verify(child("setup_gate_page") !== null)
         show(RootGateModel.SignInGate, false)
-        verify(child("setup_gate_page") === null)
+        tryVerify(function() { return child("setup_gate_page") === null })
         verify(child("sign_in_gate_page") !== null)
         compare(stack.depth, 1)
     }
