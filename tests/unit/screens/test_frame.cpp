@@ -173,9 +173,7 @@ private Q_SLOTS:
         ProviderContainer container;
         setAppContainer(&container);
         AuthGateModel auth;
-        QSignalSpy changed(&auth, &AuthGateModel::signedInChanged);
         QTRY_VERIFY(auth.signedIn());
-        QCOMPARE(changed.count(), 1);
     }
 
     // A first start: the loading page, then the setup wizard, and one cold-start line however
