@@ -4,6 +4,7 @@
 
 #include "app_entry.h"
 
+#include "constants/country_config.h"
 #include "core/async/async.h"
 #include "core/state/provider_container.h"
 #include "platform/platform.h"
@@ -13,10 +14,6 @@
 #include "services/auth_service.h"
 #include "utils/log.h"
 
-#if __has_include("constants/country_config.h")
-#include "constants/country_config.h"
-#define TARNWICK_MAIN_HAS_COUNTRIES 1
-#endif
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -64,14 +61,12 @@ public:
 // read leaves the built-in countries; a session that cannot be restored leaves the angler signed
 // out; both are logged and start-up goes on.
 QCoro::Task<void> runApp(QPointer<Frame> frame) {
-#ifdef TARNWICK_MAIN_HAS_COUNTRIES
     try {
         co_await CountryConfigRegistry::instance().load();
     } catch (...) {
         Log::error(kTag, QStringLiteral("Could not load the country table; using the built-in countries"),
                    std::current_exception());
     }
-#endif
     try {
         co_await AuthService::_instance().init();
     } catch (...) {

@@ -9,7 +9,7 @@ Item {
 
     AuthGateModel { id: gateModel }
 
-    Component { id: signIn; SignInGatePage {} }
+    Component { id: signIn; AuthScreen {} }
     Component { id: shell; AppShell {} }
 
     Loader {

@@ -23,7 +23,7 @@ Item {
             }
         }
     }
-    Component { id: setupPage; SetupGatePage {} }
+    Component { id: setupPage; SetupScreen {} }
     Component { id: authGate; AuthGate {} }
 
     Loader {

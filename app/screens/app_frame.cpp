@@ -3,14 +3,9 @@
 #include "app_container.h"
 #include "core/state/watched_value.h"
 #include "providers/auth_provider.h"
+#include "providers/settings_provider.h"
 #include "utils/log.h"
 
-// The settings holder lands separately; until it is in the tree the frame runs as a fresh install
-// (loaded settings, no library folder, the system theme).
-#if __has_include("providers/settings_provider.h")
-#include "providers/settings_provider.h"
-#define TARNWICK_FRAME_HAS_SETTINGS 1
-#endif
 
 namespace tarnwick {
 
@@ -41,16 +36,10 @@ bool reportColdStart() {
 // ---- TarnwickAppModel
 
 struct TarnwickAppModel::Watch {
-#ifdef TARNWICK_FRAME_HAS_SETTINGS
-    static QString modeName(ThemeMode mode) { return valueName(mode); }
     WatchedValue<QString> mode;
     Watch(ProviderContainer& container, TarnwickAppModel* owner)
-        : mode(container,
-               settingsProvider.select([](const SettingsStatePtr& s) { return modeName(s->themeMode); }),
+        : mode(container, settingsProvider.select([](const SettingsStatePtr& s) { return valueName(s->themeMode); }),
                [owner] { emit owner->themeModeChanged(); }) {}
-#else
-    Watch(ProviderContainer&, TarnwickAppModel*) {}
-#endif
 };
 
 TarnwickAppModel::TarnwickAppModel(QObject* parent) : QObject(parent) {
@@ -60,26 +49,18 @@ TarnwickAppModel::TarnwickAppModel(QObject* parent) : QObject(parent) {
 TarnwickAppModel::~TarnwickAppModel() = default;
 
 QString TarnwickAppModel::themeMode() const {
-#ifdef TARNWICK_FRAME_HAS_SETTINGS
     if (m_watch) return m_watch->mode.value();
-#endif
     return QStringLiteral("system");
 }
 
 // ---- RootGateModel
 
 struct RootGateModel::Watch {
-#ifdef TARNWICK_FRAME_HAS_SETTINGS
     WatchedValue<SettingsStatePtr> settings;
     Watch(ProviderContainer& container, RootGateModel* owner)
         : settings(container, settingsProvider, [owner] { owner->update(); }) {}
     bool loaded() const { return settings.value()->isLoaded; }
     bool hasLibrary() const { return settings.value()->libraryRootPath.has_value(); }
-#else
-    Watch(ProviderContainer&, RootGateModel*) {}
-    bool loaded() const { return true; }
-    bool hasLibrary() const { return false; }
-#endif
 };
 
 RootGateModel::RootGateModel(QObject* parent) : QObject(parent) {

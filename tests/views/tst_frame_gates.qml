@@ -48,14 +48,14 @@ TestCase {
     function test_firstScreen_data() {
         return [
             { tag: "settings loading", screen: RootGateModel.Loading, signedIn: false, shown: "frame_loading" },
-            { tag: "no library folder", screen: RootGateModel.Setup, signedIn: false, shown: "setup_gate_page" },
-            { tag: "folder, no token", screen: RootGateModel.SignInGate, signedIn: false, shown: "sign_in_gate_page" },
+            { tag: "no library folder", screen: RootGateModel.Setup, signedIn: false, shown: "setup_screen" },
+            { tag: "folder, no token", screen: RootGateModel.SignInGate, signedIn: false, shown: "auth_screen" },
             { tag: "folder and token", screen: RootGateModel.SignInGate, signedIn: true, shown: "app_shell" }
         ]
     }
     function test_firstScreen(data) {
         show(data.screen, data.signedIn)
-        const names = ["frame_loading", "setup_gate_page", "sign_in_gate_page", "app_shell"]
+        const names = ["frame_loading", "setup_screen", "auth_screen", "app_shell"]
         for (let i = 0; i < names.length; ++i) {
             const item = child(names[i])
             if (names[i] === data.shown) verify(item !== null && item.visible, names[i] + " shown")
@@ -78,20 +78,20 @@ TestCase {
         compare(stack.depth, 2)
         compare(stack.currentItem, about)
         tryVerify(function() { return child("app_shell") === null })
-        verify(child("sign_in_gate_page") !== null)
+        verify(child("auth_screen") !== null)
 
         verify(AppNavigator.pop())
         tryCompare(stack, "busy", false)
         compare(stack.depth, 1)
-        verify(child("sign_in_gate_page").visible)
+        verify(child("auth_screen").visible)
     }
 
     function test_setupDoneMovesOnWithoutNavigation() {
         show(RootGateModel.Setup, false)
-        verify(child("setup_gate_page") !== null)
+        verify(child("setup_screen") !== null)
         show(RootGateModel.SignInGate, false)
-        tryVerify(function() { return child("setup_gate_page") === null })
-        verify(child("sign_in_gate_page") !== null)
+        tryVerify(function() { return child("setup_screen") === null })
+        verify(child("auth_screen") !== null)
         compare(stack.depth, 1)
     }
 }

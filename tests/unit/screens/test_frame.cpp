@@ -13,10 +13,7 @@
 
 #include <map>
 
-#if __has_include("providers/settings_provider.h")
 #include "providers/settings_provider.h"
-#define TEST_HAS_SETTINGS 1
-#endif
 
 using namespace tarnwick;
 
@@ -179,7 +176,6 @@ private Q_SLOTS:
     // A first start: the loading page, then the setup wizard, and one cold-start line however
     // often the gate is built again.
     void firstStartShowsSetupAndReportsOnce() {
-#ifdef TEST_HAS_SETTINGS
         startColdStartStopwatch();
         ProviderContainer container;
         setAppContainer(&container);
@@ -188,9 +184,6 @@ private Q_SLOTS:
         RootGateModel again;
         QCOMPARE(again.screen(), RootGateModel::Setup);
         QCOMPARE(m_log->messagesOf(QStringLiteral("ColdStart")).size(), 1);
-#else
-        QSKIP("The settings holder is not in this build");
-#endif
     }
 
     void navigatorWithoutHostRefuses() {

@@ -1,0 +1,51 @@
+// The setup wizard's way to the application state: the settings holder and the sync holder of the
+// root container, which outlive the wizard.
+
+#include "app_container.h"
+#include "core/state/watched_value.h"
+#include "providers/settings_provider.h"
+#include "setup_screen_model.h"
+
+namespace tarnwick {
+
+namespace {
+
+class ContainerSetupSettings : public SetupSettings {
+public:
+    explicit ContainerSetupSettings(ProviderContainer& container)
+        : m_container(container), m_settings(container, settingsProvider, [this] {
+              if (m_changed) m_changed();
+          }) {}
+
+    QString homeCountry() const override { return m_settings.value()->homeCountry; }
+    std::optional<QString> lastError() const override { return m_settings.value()->lastError; }
+    void setChangedCallback(std::function<void()> callback) override { m_changed = std::move(callback); }
+    QCoro::Task<void> setHomeCountry(QString code) override {
+        co_await m_container.notifier(settingsProvider).setHomeCountry(std::move(code));
+    }
+    QCoro::Task<void> setLibraryRootPath(QString path) override {
+        co_await m_container.notifier(settingsProvider).setLibraryRootPath(std::move(path));
+    }
+    void clearError() override { m_container.notifier(settingsProvider).clearError(); }
+    void startSync(QString) override {}
+
+private:
+    ProviderContainer& m_container;
+    std::function<void()> m_changed;
+    WatchedValue<SettingsStatePtr> m_settings;
+};
+
+// Installed when App is loaded. A wizard made without a root container (a view test) keeps the
+// default home country and stores nothing.
+const bool kInstalled = [] {
+    setSetupSettingsFactory([]() -> std::shared_ptr<SetupSettings> {
+        ProviderContainer* container = appContainer();
+        if (!container) return nullptr;
+        return std::make_shared<ContainerSetupSettings>(*container);
+    });
+    return true;
+}();
+
+} // namespace
+
+} // namespace tarnwick
