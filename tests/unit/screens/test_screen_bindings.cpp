@@ -1,0 +1,167 @@
+// The setup wizard and the sign-in screen as the frame makes them (no arguments): they reach the
+// real holders of the root container, and the gates move on from what they store.
+
+#include "screens/app_container.h"
+#include "screens/app_frame.h"
+#include "screens/auth_screen_model.h"
+#include "screens/setup_screen_model.h"
+
+#include "core/http/service_config.h"
+#include "core/state/provider_container.h"
+#include "platform/platform.h"
+#include "providers/auth_provider.h"
+#include "providers/settings_provider.h"
+#include "services/auth_service.h"
+#include "support/fake_platform.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+#include "support/standin/account_routes.h"
+#include "support/standin/stand_in_server.h"
+#include "support/temp_library.h"
+#include "ui/window_services.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tarnwick;
+
+namespace {
+
+class RecordingWindow : public WindowServices {
+public:
+    std::optional<bool> answer = false;
+    QList<ConfirmRequest> asked;
+    QStringList snacks;
+    QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
+        asked << request;
+        co_return answer;
+    }
+    void showSnackBar(SnackBarRequest request) override { snacks << request.text; }
+    void hideSnackBar() override {}
+    QCoro::Task<QVariant> showSheet(QVariant, QVariantMap, SheetOptions) override { co_return QVariant(); }
+    QCoro::Task<QVariant> showDialog(QVariant, QVariantMap, DialogOptions) override { co_return QVariant(); }
+};
+
+} // namespace
+
+class TestScreenBindings : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempLibrary> m_library;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<LogCapture> m_log;
+    std::shared_ptr<RecordingWindow> m_window;
+    std::unique_ptr<ProviderContainer> m_container;
+
+    void startContainer() {
+        m_container = std::make_unique<ProviderContainer>();
+        setAppContainer(m_container.get());
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_library = std::make_unique<TempLibrary>();
+        QVERIFY(m_library->isValid());
+        m_platform = std::make_unique<FakePlatform>(m_library->root());
+        m_log = std::make_unique<LogCapture>();
+        platform::installDefaults();
+        m_window = std::make_shared<RecordingWindow>();
+        setWindowServices(m_window);
+    }
+    void cleanup() {
+        setAppContainer(nullptr);
+        m_container.reset();
+        setWindowServices(nullptr);
+        m_window.reset();
+        m_log.reset();
+        m_platform.reset();
+        m_library.reset();
+    }
+
+    // The wizard starts with the stored home country; finishing stores the new country and the
+    // folder through the settings holder, and the root gate moves on to the sign-in gate.
+    void finishingTheWizardOpensTheSignInGate() {
+        m_platform->preferences->data().values[QStringLiteral("home_country")] = QStringLiteral("GB");
+        startContainer();
+        RootGateModel gate;
+        QTRY_COMPARE(gate.screen(), RootGateModel::Setup);
+
+        SetupScreenModel wizard;
+        QCOMPARE(wizard.countryCode(), QStringLiteral("GB"));
+        QTRY_VERIFY(!wizard.lookingUp());
+        QCOMPARE(wizard.chosenFolderText(), m_library->root());
+
+        wizard.setCountryCode(QStringLiteral("FR"));
+        runTask(wizard.finish());
+
+        const auto& stored = m_platform->preferences->data().values;
+        QCOMPARE(stored.value(QStringLiteral("home_country")).toString(), QStringLiteral("FR"));
+        QCOMPARE(stored.value(QStringLiteral("library_root_path")).toString(), m_library->root());
+        QCOMPARE(m_container->read(settingsProvider)->libraryRootPath, std::optional<QString>(m_library->root()));
+        QCOMPARE(gate.screen(), RootGateModel::SignInGate);
+        // An empty folder offers no import.
+        QVERIFY(m_window->asked.isEmpty());
+        QVERIFY(m_window->snacks.isEmpty());
+    }
+
+    // A stored folder that cannot be opened sends the angler back to the wizard with the
+    // holder's error; Dismiss clears it in the holder.
+    void theSettingsErrorReachesTheWizardAndIsDismissed() {
+        const QString notAFolder = m_library->writeFile(QStringLiteral("plain-file"), "x");
+        m_platform->preferences->data().values[QStringLiteral("library_root_path")] = notAFolder;
+        startContainer();
+        RootGateModel gate;
+        QTRY_COMPARE(gate.screen(), RootGateModel::Setup);
+
+        SetupScreenModel wizard;
+        QVERIFY2(wizard.lastErrorText().startsWith(QStringLiteral("Could not open your library folder (")),
+                 qPrintable(wizard.lastErrorText()));
+        QSignalSpy changed(&wizard, &SetupScreenModel::lastErrorChanged);
+        wizard.dismissError();
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(wizard.lastErrorText(), QString());
+        QCOMPARE(m_container->read(settingsProvider)->lastError, std::nullopt);
+    }
+
+    // Against the stand-in of the web service: a refused log-in shows the service's message and
+    // keeps the screen; an accepted one publishes the token and the sign-in gate opens the shell;
+    // the reset request goes to the account client.
+    void theSignInScreenSignsInThroughTheHolder() {
+        StandInServer server;
+        QVERIFY(server.listen());
+        AccountRoutes::install(server);
+        ServiceConfig::setServiceOrigin(server.origin());
+        runTask(AuthService::_instance().init());
+        startContainer();
+        AuthGateModel gate;
+        QTRY_VERIFY(!gate.signedIn());
+
+        AuthScreenModel screen;
+        screen.forgotPasswordPressed();
+        screen.setEmail(QStringLiteral("ann@example.com"));
+        runTask(screen.submitForgotPasswordTask());
+        QCOMPARE(screen.confirmationText(), QStringLiteral("If that email is registered, a reset link has been sent."));
+        QCOMPARE(server.requests("POST", QStringLiteral("/api/auth/forgot-password")).size(), 1);
+
+        screen.setMode(AuthScreenModel::Login);
+        screen.setPassword(QStringLiteral("secret"));
+        server.enqueue("POST", QStringLiteral("/api/auth/login"),
+                       StandInReply::json(401, R"({"message":"Wrong e-mail or password"})"));
+        runTask(screen.submitLoginTask());
+        QCOMPARE(screen.errorText(), QStringLiteral("Wrong e-mail or password"));
+        QVERIFY(!gate.signedIn());
+
+        runTask(screen.submitLoginTask());
+        QCOMPARE(screen.errorText(), QString());
+        QVERIFY(!screen.loading());
+        QVERIFY(gate.signedIn());
+
+        runTask(m_container->notifier(authProvider).signOut());
+        QVERIFY(!gate.signedIn());
+    }
+};
+
+QTEST_MAIN(TestScreenBindings)
+#include "test_screen_bindings.moc"
