@@ -2,8 +2,13 @@
 // root container, which outlive the wizard.
 
 #include "app_container.h"
+#include "core/async/async.h"
 #include "core/state/watched_value.h"
+#include "providers/catch_provider.h"
+#include "providers/fishing_trip_provider.h"
+#include "providers/pending_photo_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sync_provider.h"
 #include "setup_screen_model.h"
 
 namespace tarnwick {
@@ -27,7 +32,14 @@ public:
         co_await m_container.notifier(settingsProvider).setLibraryRootPath(std::move(path));
     }
     void clearError() override { m_container.notifier(settingsProvider).clearError(); }
-    void startSync(QString) override {}
+    // The sync runs in the root container's holders, so it goes on after the wizard is gone.
+    void startSync(QString folder) override {
+        SyncNotifier& sync = m_container.notifier(syncProvider);
+        CatchNotifier& catches = m_container.notifier(catchProvider);
+        PendingPhotoNotifier& pendingPhotos = m_container.notifier(pendingPhotoProvider);
+        FishingTripNotifier& trips = m_container.notifier(fishingTripProvider);
+        spawn(sync.startSync(catches, std::move(folder), &pendingPhotos, &trips), QStringLiteral("SetupScreen"));
+    }
 
 private:
     ProviderContainer& m_container;

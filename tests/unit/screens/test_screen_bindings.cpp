@@ -1,8 +1,10 @@
-// The setup wizard and the sign-in screen as the frame makes them (no arguments): they reach the
-// real holders of the root container, and the gates move on from what they store.
+// The setup wizard, the sign-in screen and the navigation shell as the frame makes them (no
+// arguments): they reach the real holders of the root container, the gates move on from what they
+// store, and the syncs and imports they start run in the container's holders.
 
 #include "screens/app_container.h"
 #include "screens/app_frame.h"
+#include "screens/app_shell_model.h"
 #include "screens/auth_screen_model.h"
 #include "screens/setup_screen_model.h"
 
@@ -10,8 +12,12 @@
 #include "core/state/provider_container.h"
 #include "platform/platform.h"
 #include "providers/auth_provider.h"
+#include "providers/catch_provider.h"
+#include "providers/pending_photo_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sync_provider.h"
 #include "services/auth_service.h"
+#include "support/exif_photo.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -60,6 +66,16 @@ class TestScreenBindings : public QObject {
         setAppContainer(m_container.get());
     }
 
+    // A container whose settings hold the test's library folder, configured.
+    void startSignedInLibrary() {
+        m_platform->preferences->data().values[QStringLiteral("library_root_path")] = m_library->root();
+        startContainer();
+        RootGateModel gate;
+        QTRY_COMPARE(gate.screen(), RootGateModel::SignInGate);
+    }
+
+    SyncStatus syncStatus() const { return m_container->read(syncProvider).status; }
+
 private Q_SLOTS:
     void init() {
         m_library = std::make_unique<TempLibrary>();
@@ -104,6 +120,71 @@ private Q_SLOTS:
         // An empty folder offers no import.
         QVERIFY(m_window->asked.isEmpty());
         QVERIFY(m_window->snacks.isEmpty());
+    }
+
+    // Photos directly in the chosen folder are offered for import; accepting starts the folder
+    // sync of that folder in the container's holders, which outlives the wizard.
+    void acceptingTheImportOfferSyncsTheChosenFolder() {
+        writeExifPhoto(m_library->path(QStringLiteral("IMG_0001.jpg")), PhotoExif{});
+        m_library->makeFolder(QStringLiteral("nested"));
+        writeExifPhoto(m_library->path(QStringLiteral("nested/IMG_0002.jpg")), PhotoExif{}, 1);
+        m_window->answer = true;
+        startContainer();
+        RootGateModel gate;
+        QTRY_COMPARE(gate.screen(), RootGateModel::Setup);
+        {
+            SetupScreenModel wizard;
+            QTRY_VERIFY(!wizard.lookingUp());
+            runTask(wizard.finish());
+        }
+        QCOMPARE(m_window->asked.size(), 1);
+        QVERIFY(m_window->asked.first().text.startsWith(QStringLiteral("Found 1 image in the selected folder.")));
+        QTRY_VERIFY(syncStatus() == SyncStatus::done);
+        // The photo has no position: it waits as a pending photo.
+        QCOMPARE(m_container->read(syncProvider).total, 1);
+        QCOMPARE(m_container->read(pendingPhotoProvider)->size(), 1);
+    }
+
+    // The shell follows the sync holder and the tab index of the container; "Import Folder" runs
+    // the folder sync of the picked folder.
+    void theShellFollowsTheSyncAndTheTab() {
+        startSignedInLibrary();
+        AppShellModel shell;
+        shell.setNavigationIndex(2);
+        QCOMPARE(m_container->read(navigationIndexProvider), 2);
+        m_container->notifier(navigationIndexProvider).set(1);
+        QCOMPARE(shell.navigationIndex(), 1);
+
+        QTemporaryDir source;
+        for (int i = 0; i < 3; ++i)
+            writeExifPhoto(source.filePath(QStringLiteral("photo_%1.jpg").arg(i)), PhotoExif{}, i);
+        m_platform->folderPicker->answers.push_back(source.path());
+        bool sawSyncing = false;
+        connect(&shell, &AppShellModel::syncChanged, &shell, [&] { sawSyncing = sawSyncing || shell.syncing(); });
+        shell.importFolder();
+        QTRY_VERIFY(syncStatus() == SyncStatus::done);
+        QVERIFY(sawSyncing);
+        QVERIFY(!shell.syncing());
+        QCOMPARE(shell.syncTotal(), 3);
+        QCOMPARE(shell.syncProcessed(), 3);
+        QCOMPARE(shell.navigationIndex(), 1);
+    }
+
+    // A photo import that fails (a catch dated next year: its trip is refused) is logged and
+    // reported in a snack bar.
+    void aFailedPhotoImportIsLoggedAndReported() {
+        startSignedInLibrary();
+        QTemporaryDir source;
+        const int nextYear = DateTime::now().year() + 1;
+        const QString photo = writeExifPhoto(source.filePath(QStringLiteral("future.jpg")),
+                                             PhotoExif{GeoPoint{53.3, -6.2}, DateTime::local(nextYear, 6, 1, 10)});
+        m_platform->imagePicker->answers.push_back({photo});
+        AppShellModel shell;
+        shell.importPhotos();
+        QTRY_VERIFY(m_log->contains(QStringLiteral("AppShell"), QStringLiteral("Photo import failed")));
+        QCOMPARE(m_window->snacks.size(), 1);
+        QVERIFY2(m_window->snacks.first().startsWith(QStringLiteral("Import failed: ValidationException: Invalid trip data")),
+                 qPrintable(m_window->snacks.first()));
     }
 
     // A stored folder that cannot be opened sends the angler back to the wizard with the
