@@ -5,6 +5,7 @@ import Tarnwick
 // The shell's import menu; closes with the chosen entry.
 Column {
     id: sheet
+    bottomPadding: 16
     signal done(var value)
 
     component Entry: ItemDelegate {

@@ -3,8 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Tarnwick
 
-// The about page, the questions and answers, and the species figures; screenshots of the about
-// page in light and dark go to the build folder for review.
+// The about page, the questions and answers, and the species figures.
 TestCase {
     id: testCase
     name: "FrameAbout"
@@ -83,19 +82,5 @@ TestCase {
         const value = findChild(row, "top_species_value")
         verify(value.truncated)
         compare(value.lineCount, 1)
-    }
-
-    function test_aboutScreenshots_data() {
-        return [ { tag: "light", dark: false }, { tag: "dark", dark: true } ]
-    }
-    function test_aboutScreenshots(data) {
-        Theme.transitionMs = 0
-        Theme.dark = data.dark
-        const page = stack.push(about, {}, StackView.Immediate)
-        waitForRendering(page)
-        let saved = false
-        root.grabToImage(function(result) { saved = result.saveToFile("frame_about_" + data.tag + ".png") })
-        tryVerify(function() { return saved }, 5000)
-        Theme.transitionMs = 200
     }
 }

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnwick
+
+// Pictures of the first pages for review, drawn by a real (virtual) X server: the setup wizard's
+// three steps, the sign-in screen's panels and the about page, in light and dark. They are saved
+// as PNG files in the test's working folder (<build>/screenshots); nothing is compared.
+TestCase {
+    id: testCase
+    name: "Screenshots"
+    width: 1000
+    height: 720
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        anchors.fill: parent
+        StackView {
+            id: stack
+            anchors.fill: parent
+        }
+    }
+
+    Component { id: setupComponent; SetupScreen {} }
+    Component { id: authComponent; AuthScreen {} }
+    Component { id: aboutComponent; AboutScreen {} }
+
+    property int savedTransition: 200
+    function initTestCase() {
+        savedTransition = Theme.transitionMs
+        Theme.transitionMs = 0
+    }
+    function cleanupTestCase() {
+        Theme.dark = false
+        Theme.transitionMs = savedTransition
+    }
+    function cleanup() {
+        stack.clear(StackView.Immediate)
+    }
+
+    function shoot(file) {
+        // The pointer rests in a corner, so no control is drawn hovered.
+        mouseMove(root, root.width - 1, root.height - 1)
+        wait(400) // the pager's slide and the fields' label animations settle
+        let done = false
+        let saved = false
+        verify(root.grabToImage(function(result) {
+            saved = result.saveToFile(file)
+            done = true
+        }))
+        tryVerify(function() { return done }, 5000)
+        verify(saved, file)
+    }
+
+    function shades_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+
+    function test_setup_data() { return shades_data() }
+    function test_setup(data) {
+        Theme.dark = data.dark
+        const wizard = stack.push(setupComponent, {}, StackView.Immediate)
+        tryVerify(function() { return !wizard.model.lookingUp }, 3000)
+        shoot("setup_welcome_" + data.tag + ".png")
+        wizard.model.goToStep(1)
+        shoot("setup_country_" + data.tag + ".png")
+        wizard.model.goToStep(2)
+        shoot("setup_folder_" + data.tag + ".png")
+    }
+
+    function test_signIn_data() { return shades_data() }
+    function test_signIn(data) {
+        Theme.dark = data.dark
+        const auth = stack.push(authComponent, {}, StackView.Immediate)
+        shoot("sign_in_google_" + data.tag + ".png")
+        auth.model.mode = AuthScreenModel.Login
+        auth.model.email = "angler"
+        auth.model.submitLogin()
+        shoot("sign_in_login_errors_" + data.tag + ".png")
+        auth.model.mode = AuthScreenModel.Register
+        shoot("sign_in_register_" + data.tag + ".png")
+        auth.model.mode = AuthScreenModel.ForgotPassword
+        shoot("sign_in_reset_" + data.tag + ".png")
+    }
+
+    function test_about_data() { return shades_data() }
+    function test_about(data) {
+        Theme.dark = data.dark
+        stack.push(aboutComponent, {}, StackView.Immediate)
+        shoot("about_" + data.tag + ".png")
+    }
+}
