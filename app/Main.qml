@@ -21,6 +21,7 @@ WindowRoot {
         id: stack
         objectName: "app_stack"
         anchors.fill: parent
+        focus: true
         initialItem: RootGate {}
     }
 

@@ -2,9 +2,10 @@ import QtQuick
 import Tarnwick
 
 // The sign-in screen while no session token is held, else the navigation shell.
-Item {
+FocusScope {
     id: gate
     objectName: "auth_gate"
+    focus: true
     property bool signedIn: gateModel.signedIn
 
     AuthGateModel { id: gateModel }
@@ -15,6 +16,7 @@ Item {
     Loader {
         objectName: "auth_gate_content"
         anchors.fill: parent
+        focus: true
         sourceComponent: gate.signedIn ? shell : signIn
     }
 }

@@ -5,9 +5,11 @@ import Tarnwick
 // The root of the window's page stack: a loading page until the settings are loaded, then the
 // setup wizard while no library folder is set, else the sign-in gate. A change of choice replaces
 // only this root; pages pushed above it stay.
-Item {
+FocusScope {
     id: gate
     objectName: "root_gate"
+    // Keys (a back request) reach the chosen screen.
+    focus: true
     property int screen: gateModel.screen
 
     RootGateModel { id: gateModel }
@@ -30,6 +32,7 @@ Item {
         id: chosen
         objectName: "root_gate_content"
         anchors.fill: parent
+        focus: true
         sourceComponent: gate.screen === RootGateModel.Loading ? loadingPage
                        : gate.screen === RootGateModel.Setup ? setupPage : authGate
     }

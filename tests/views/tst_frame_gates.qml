@@ -20,6 +20,7 @@ TestCase {
         StackView {
             id: stack
             anchors.fill: parent
+            focus: true
             initialItem: RootGate { id: gate }
         }
         Item {
@@ -92,6 +93,22 @@ TestCase {
         show(RootGateModel.SignInGate, false)
         tryVerify(function() { return child("setup_screen") === null })
         verify(child("auth_screen") !== null)
+        compare(stack.depth, 1)
+    }
+
+    // A back request (Escape) reaches the wizard at the root of the stack without a click first:
+    // refused on steps 1 and 2, which step back instead.
+    function test_backRequestReachesTheWizard() {
+        show(RootGateModel.Setup, false)
+        const wizard = child("setup_screen")
+        verify(wizard !== null)
+        wizard.model.goToStep(2)
+        keyClick(Qt.Key_Escape)
+        compare(wizard.step, 1)
+        keyClick(Qt.Key_Escape)
+        compare(wizard.step, 0)
+        keyClick(Qt.Key_Escape)
+        compare(wizard.step, 0)
         compare(stack.depth, 1)
     }
 }

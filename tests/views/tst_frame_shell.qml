@@ -30,6 +30,7 @@ TestCase {
     function child(name) { return findChild(root, name) }
 
     function init() {
+        root.width = 1000
         shell.windowWidth = 1000
         shell.model.navigationIndex = 0
     }
@@ -46,6 +47,7 @@ TestCase {
         ]
     }
     function test_barOrRail(data) {
+        root.width = data.width
         shell.windowWidth = data.width
         compare(child("nav_bar").visible, data.bar)
         compare(child("import_fab").visible, data.bar)
@@ -54,6 +56,15 @@ TestCase {
         // The bar's destinations carry their keys.
         for (const key of ["nav_home", "nav_catches", "nav_map", "nav_venues"])
             verify(findChild(child("nav_bar"), key) !== null, key)
+
+        // The import sheet: the window's width up to 640, centred.
+        mouseClick(child(data.bar ? "import_fab" : "import_fab_rail"))
+        tryVerify(function() { const s = child("import_sheet"); return s !== null && s.opened }, 3000)
+        const sheet = child("import_sheet")
+        compare(sheet.width, Math.min(640, data.width))
+        compare(sheet.x, (data.width - sheet.width) / 2)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { const s = child("import_sheet"); return s === null || !s.opened }, 3000)
     }
 
     function test_tabsKeepTheirState() {
