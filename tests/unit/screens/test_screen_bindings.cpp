@@ -122,6 +122,22 @@ private Q_SLOTS:
         QVERIFY(m_window->snacks.isEmpty());
     }
 
+    // The frame follows the theme mode alone: other settings leave it alone.
+    void theFrameFollowsOnlyTheThemeMode() {
+        startContainer();
+        RootGateModel gate;
+        QTRY_COMPARE(gate.screen(), RootGateModel::Setup);
+        TarnwickAppModel app;
+        QCOMPARE(app.themeMode(), QStringLiteral("system"));
+        QSignalSpy changed(&app, &TarnwickAppModel::themeModeChanged);
+        runTask(m_container->notifier(settingsProvider).setUnitSystem(UnitSystem::imperial));
+        runTask(m_container->notifier(settingsProvider).toggleMapTiles(false));
+        QCOMPARE(changed.size(), 0);
+        runTask(m_container->notifier(settingsProvider).setThemeMode(ThemeMode::dark));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(app.themeMode(), QStringLiteral("dark"));
+    }
+
     // Photos directly in the chosen folder are offered for import; accepting starts the folder
     // sync of that folder in the container's holders, which outlives the wizard.
     void acceptingTheImportOfferSyncsTheChosenFolder() {
