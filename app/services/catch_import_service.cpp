@@ -183,14 +183,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
     const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(entries);
     for (const QList<PhotoImportEntry>& group : groups) {
         try {
-            bool alreadyImported = false;
-            for (const PhotoImportEntry& entry : group) {
-                const bool entryKnown = co_await known->contains(entry.path);
-                if (entryKnown) {
-                    alreadyImported = true;
-                    break;
-                }
-            }
+            const bool alreadyImported = co_await known->containsAnyOf(group);
             if (alreadyImported) {
                 Log::info(kTag, QStringLiteral("Skipping already imported group"));
                 continue;

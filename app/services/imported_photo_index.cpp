@@ -104,4 +104,12 @@ QCoro::Task<bool> ImportedPhotoIndex::contains(QString sourceFile) {
     co_return false;
 }
 
+QCoro::Task<bool> ImportedPhotoIndex::containsAnyOf(QList<PhotoImportEntry> group) {
+    for (const PhotoImportEntry& entry : group) {
+        const bool known = co_await contains(entry.path);
+        if (known) co_return true;
+    }
+    co_return false;
+}
+
 } // namespace tarnwick

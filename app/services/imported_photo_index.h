@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "models/photo_import_entry.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -35,6 +37,8 @@ public:
     // True when a known library file has the source's size and content. An unreadable source is
     // never known (its copy will fail on its own).
     QCoro::Task<bool> contains(QString sourceFile);
+    // True when any photo of the group is known: such a group makes no catch.
+    QCoro::Task<bool> containsAnyOf(QList<PhotoImportEntry> group);
 
     // Distinct known library paths.
     int pathCount() const { return int(m_paths.size()); }

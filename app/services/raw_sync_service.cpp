@@ -156,14 +156,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     QList<CatchPtr> made;
     const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(located);
     for (const QList<PhotoImportEntry>& group : groups) {
-        bool alreadyImported = false;
-        for (const PhotoImportEntry& entry : group) {
-            const bool entryKnown = co_await known.contains(entry.path);
-            if (entryKnown) {
-                alreadyImported = true;
-                break;
-            }
-        }
+        const bool alreadyImported = co_await known.containsAnyOf(group);
         if (alreadyImported) {
             Log::info(kTag, QStringLiteral("Skipping already imported group"));
             continue;

@@ -10,6 +10,7 @@
 #include "services/database_service.h"
 #include "services/photo_library_service.h"
 #include "support/fake_platform.h"
+#include "support/journal_step_gate.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
@@ -57,28 +58,6 @@ QCoro::Task<void> markWhenDone(QCoro::Task<void> task, bool& done) {
     co_await std::move(task);
     done = true;
 }
-
-// Holds the next `count` journal operations at their database step until the gate opens; the
-// others pass.
-struct StepGate {
-    Gate gate;
-    int holdNext = 0;
-    int held = 0;
-    StepGate() {
-        setJournalStepHookForTesting([this]() -> QCoro::Task<void> {
-            if (holdNext == 0) co_return;
-            --holdNext;
-            ++held;
-            co_await gate.wait();
-        });
-    }
-    ~StepGate() { setJournalStepHookForTesting({}); }
-    void holdOne() {
-        gate.close();
-        holdNext = 1;
-        held = 0;
-    }
-};
 
 } // namespace
 
@@ -186,7 +165,7 @@ private slots:
         ProviderContainer container;
         auto& catches = container.notifier(catchProvider);
         auto& pending = container.notifier(pendingPhotoProvider);
-        StepGate steps;
+        JournalStepGate steps;
 
         bool firstDone = false;
         steps.holdOne();

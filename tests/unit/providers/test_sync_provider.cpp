@@ -8,6 +8,7 @@
 #include "services/photo_library_service.h"
 #include "services/raw_sync_service.h"
 #include "support/import_fixture.h"
+#include "support/journal_step_gate.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "utils/log.h"
@@ -19,24 +20,6 @@
 using namespace tarnwick;
 
 namespace {
-
-// Holds the next journal operation at its database step until the gate opens.
-struct StepGate {
-    Gate gate;
-    int holdNext = 0;
-    StepGate() {
-        setJournalStepHookForTesting([this]() -> QCoro::Task<void> {
-            if (holdNext == 0) co_return;
-            --holdNext;
-            co_await gate.wait();
-        });
-    }
-    ~StepGate() { setJournalStepHookForTesting({}); }
-    void holdOne() {
-        gate.close();
-        holdNext = 1;
-    }
-};
 
 QCoro::Task<void> startSync(ImportFixture& world, const QString& folder) {
     return world.state().notifier(syncProvider).startSync(world.catches(), folder, &world.pendingPhotos(), &world.trips());
@@ -123,7 +106,7 @@ private slots:
     // A second request while a sync runs is dropped: nothing logged, nothing published.
     void secondStartIsIgnored() {
         ImportFixture world;
-        StepGate steps;
+        JournalStepGate steps;
         world.photo("p.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 7)});
         steps.holdOne();
         QCoro::Task<void> first = startSync(world, world.sourceFolder());
@@ -187,7 +170,7 @@ private slots:
     // rest of the folder is left alone; nothing more is published.
     void disposedHolderStopsTheRun() {
         ImportFixture world;
-        StepGate steps;
+        JournalStepGate steps;
         LogCapture log;
         world.photo("x.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 7)}, 1);
         world.photo("y.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 8)}, 2);

@@ -8,6 +8,7 @@
 #include "services/database_service.h"
 #include "services/weather_service.h"
 #include "support/fake_platform.h"
+#include "support/journal_step_gate.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/standin/stand_in_server.h"
@@ -32,24 +33,6 @@ QCoro::Task<void> markWhenDone(QCoro::Task<void> task, bool& done) {
     co_await std::move(task);
     done = true;
 }
-
-// Holds the next journal operation at its database step until the gate opens.
-struct StepGate {
-    Gate gate;
-    int holdNext = 0;
-    StepGate() {
-        setJournalStepHookForTesting([this]() -> QCoro::Task<void> {
-            if (holdNext == 0) co_return;
-            --holdNext;
-            co_await gate.wait();
-        });
-    }
-    ~StepGate() { setJournalStepHookForTesting({}); }
-    void holdOne() {
-        gate.close();
-        holdNext = 1;
-    }
-};
 
 } // namespace
 
@@ -118,7 +101,7 @@ private slots:
     }
 
     void overlappingCallsForOneDayMakeOneTrip() {
-        StepGate steps;
+        JournalStepGate steps;
         steps.holdOne();
         FishingTripPtr first, second;
         bool firstDone = false, secondDone = false;
@@ -209,7 +192,7 @@ private slots:
 
     void aTripAddedWhileAnUpdateIsPendingSurvivesIt() {
         const auto a = runTask(trips().ensureTripForDate(DateTime::local(2024, 3, 1), 53.0, -6.0));
-        StepGate steps;
+        JournalStepGate steps;
         steps.holdOne();
         a->venueName = QStringLiteral("Edited");
         bool done = false;
