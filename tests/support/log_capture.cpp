@@ -84,6 +84,19 @@ QList<LogEntry> LogCapture::startingWith(const QString& tag, const QString& pref
     return result;
 }
 
+QList<LogEntry> LogCapture::entriesAt(const QString& tag, int level) const {
+    QList<LogEntry> result;
+    for (const auto& entry : m_records->entries)
+        if (entry.name == tag && entry.level == level) result.append(entry);
+    return result;
+}
+
+QStringList LogCapture::messagesAt(const QString& tag, int level) const {
+    QStringList result;
+    for (const auto& entry : entriesAt(tag, level)) result.append(entry.message);
+    return result;
+}
+
 QList<platform::Breadcrumb> LogCapture::breadcrumbs() const { return m_records->breadcrumbs; }
 QList<CapturedException> LogCapture::exceptions() const { return m_records->exceptions; }
 QList<std::optional<QString>> LogCapture::users() const { return m_records->users; }

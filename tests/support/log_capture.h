@@ -43,6 +43,9 @@ public:
     bool contains(const QString& tag, const QString& message) const { return count(tag, message) > 0; }
     // Entries of the tag whose message starts with the prefix (for texts that end in a duration or a path).
     QList<LogEntry> startingWith(const QString& tag, const QString& prefix) const;
+    // Entries of the tag at one level (800 info, 900 warning, 1000 error), and their messages.
+    QList<LogEntry> entriesAt(const QString& tag, int level) const;
+    QStringList messagesAt(const QString& tag, int level) const;
 
     QList<platform::Breadcrumb> breadcrumbs() const;
     QList<CapturedException> exceptions() const;

@@ -20,6 +20,7 @@
 #include "support/exif_photo.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
+#include "support/recording_window.h"
 #include "support/run_task.h"
 #include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
@@ -34,21 +35,6 @@
 using namespace tarnwick;
 
 namespace {
-
-class RecordingWindow : public WindowServices {
-public:
-    std::optional<bool> answer = false;
-    QList<ConfirmRequest> asked;
-    QStringList snacks;
-    QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
-        asked << request;
-        co_return answer;
-    }
-    void showSnackBar(SnackBarRequest request) override { snacks << request.text; }
-    void hideSnackBar() override {}
-    QCoro::Task<QVariant> showSheet(QVariant, QVariantMap, SheetOptions) override { co_return QVariant(); }
-    QCoro::Task<QVariant> showDialog(QVariant, QVariantMap, DialogOptions) override { co_return QVariant(); }
-};
 
 } // namespace
 
@@ -84,6 +70,7 @@ private Q_SLOTS:
         m_log = std::make_unique<LogCapture>();
         platform::installDefaults();
         m_window = std::make_shared<RecordingWindow>();
+        m_window->answer = false;
         setWindowServices(m_window);
     }
     void cleanup() {

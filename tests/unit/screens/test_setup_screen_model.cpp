@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "screens/country_step_model.h"
 #include "screens/setup_screen_model.h"
+#include "support/recording_window.h"
 #include "ui/window_services.h"
 
 #include <QDir>
@@ -69,21 +70,6 @@ public:
     void startSync(QString folder) override { calls << QStringLiteral("sync:") + folder; }
 };
 
-class FakeWindow : public WindowServices {
-public:
-    std::optional<bool> answer = true;
-    QList<ConfirmRequest> asked;
-    QStringList snacks;
-    QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
-        asked << request;
-        co_return answer;
-    }
-    void showSnackBar(SnackBarRequest request) override { snacks << request.text; }
-    void hideSnackBar() override {}
-    QCoro::Task<QVariant> showSheet(QVariant, QVariantMap, SheetOptions) override { co_return QVariant(); }
-    QCoro::Task<QVariant> showDialog(QVariant, QVariantMap, DialogOptions) override { co_return QVariant(); }
-};
-
 class FakeDocuments : public platform::DocumentsFolder {
 public:
     QString path;
@@ -110,7 +96,7 @@ class TestSetupScreenModel : public QObject {
     platform::PlatformServices m_saved;
     std::shared_ptr<FakeDocuments> m_documents;
     std::shared_ptr<FakePicker> m_picker;
-    std::shared_ptr<FakeWindow> m_window;
+    std::shared_ptr<RecordingWindow> m_window;
     std::shared_ptr<FakeSettings> m_settings;
     QTemporaryDir m_dir;
 
@@ -135,7 +121,7 @@ private Q_SLOTS:
         m_documents = std::make_shared<FakeDocuments>();
         m_documents->path = m_dir.path();
         m_picker = std::make_shared<FakePicker>();
-        m_window = std::make_shared<FakeWindow>();
+        m_window = std::make_shared<RecordingWindow>();
         m_settings = std::make_shared<FakeSettings>();
         auto services = m_saved;
         services.documentsFolder = m_documents;

@@ -13,19 +13,6 @@ using namespace tarnwick;
 
 namespace {
 
-QList<LogEntry> entriesAt(const LogCapture& log, const QString& tag, int level) {
-    QList<LogEntry> out;
-    for (const auto& e : log.entries(tag))
-        if (e.level == level) out.append(e);
-    return out;
-}
-
-QStringList messagesAt(const LogCapture& log, const QString& tag, int level) {
-    QStringList out;
-    for (const auto& e : entriesAt(log, tag, level)) out.append(e.message);
-    return out;
-}
-
 QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -106,7 +93,7 @@ private slots:
 
         QCOMPARE(relative, QStringLiteral("photos/pending/P1.png"));
         QCOMPARE(readAll(appFolder() + relative), QByteArray("png"));
-        QVERIFY(messagesAt(log, QStringLiteral("PhotoLibrary"), 800).contains(QStringLiteral("Imported pending photo: photos/pending/P1.png")));
+        QVERIFY(log.messagesAt(QStringLiteral("PhotoLibrary"), 800).contains(QStringLiteral("Imported pending photo: photos/pending/P1.png")));
     }
 
     void aFailedCopyReachesTheCaller() {
@@ -141,12 +128,12 @@ private slots:
 
         const QFileInfo there = lib.resolvePhoto(QStringLiteral("photos/2024/03/there.jpg"));
         QVERIFY(there.exists());
-        QVERIFY(entriesAt(log, QStringLiteral("PhotoLibrary"), 900).isEmpty());
+        QVERIFY(log.entriesAt(QStringLiteral("PhotoLibrary"), 900).isEmpty());
 
         const QFileInfo missing = lib.resolvePhoto(QStringLiteral("photos/2024/03/gone.jpg"));
         QCOMPARE(missing.filePath(), appFolder() + QStringLiteral("photos/2024/03/gone.jpg"));
         QVERIFY(!missing.exists());
-        QCOMPARE(messagesAt(log, QStringLiteral("PhotoLibrary"), 900),
+        QCOMPARE(log.messagesAt(QStringLiteral("PhotoLibrary"), 900),
                  QStringList{QStringLiteral("Resolved file does not exist: photos/2024/03/gone.jpg")});
     }
 
@@ -177,7 +164,7 @@ private slots:
         lib.configure(root);
         QCOMPARE(lib._root(), root);
         QVERIFY(!QFileInfo::exists(root));
-        QCOMPARE(entriesAt(log, QStringLiteral("PhotoLibrary"), 800).size(), 1);
+        QCOMPARE(log.entriesAt(QStringLiteral("PhotoLibrary"), 800).size(), 1);
         QVERIFY(log.messages(QStringLiteral("PhotoLibrary")).first().startsWith(QStringLiteral("Configured with path: ")));
     }
 };

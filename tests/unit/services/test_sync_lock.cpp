@@ -16,19 +16,6 @@ using namespace tarnwick;
 
 namespace {
 
-QList<LogEntry> entriesAt(const LogCapture& log, const QString& tag, int level) {
-    QList<LogEntry> out;
-    for (const auto& e : log.entries(tag))
-        if (e.level == level) out.append(e);
-    return out;
-}
-
-QStringList messagesAt(const LogCapture& log, const QString& tag, int level) {
-    QStringList out;
-    for (const auto& e : entriesAt(log, tag, level)) out.append(e.message);
-    return out;
-}
-
 const QString kTag = QStringLiteral("SyncLock");
 
 void writeLock(const QString& path, const QByteArray& text, const QDateTime& modified) {
@@ -106,12 +93,12 @@ private slots:
         SyncLock lock(lockPath());
         QCOMPARE(runTask(lock.acquire()), taken);
 
-        QCOMPARE(messagesAt(log, kTag, 900), QStringList{warning});
+        QCOMPARE(log.messagesAt(kTag, 900), QStringList{warning});
         if (taken) {
             const DateTime written = DateTime::parse(QString::fromUtf8(readAll(lockPath())));
             QVERIFY(qAbs(DateTime::now().microsecondsSince(written)) < 60LL * 1000000);
             QVERIFY(qAbs(QFileInfo(lockPath()).lastModified().secsTo(QDateTime::currentDateTime())) < 60);
-            QVERIFY(messagesAt(log, kTag, 800).contains(QStringLiteral("Lock acquired")));
+            QVERIFY(log.messagesAt(kTag, 800).contains(QStringLiteral("Lock acquired")));
         } else {
             QCOMPARE(readAll(lockPath()), QByteArray("earlier"));
             QCOMPARE(QFileInfo(lockPath()).lastModified().toMSecsSinceEpoch() / 1000, modified.toMSecsSinceEpoch() / 1000);
@@ -160,7 +147,7 @@ private slots:
         LogCapture log;
         SyncLock lock(m_dir->path() + QStringLiteral("/no/such/folder/.lock"));
         QVERIFY(!runTask(lock.acquire()));
-        const auto errors = entriesAt(log, kTag, 1000);
+        const auto errors = log.entriesAt(kTag, 1000);
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().message.startsWith(QStringLiteral("Failed to acquire lock: ")));
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/no")));
