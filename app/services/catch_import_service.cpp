@@ -12,14 +12,13 @@
 #include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
 #include "services/raw_sync_service.h"
+#include "services/trip_weather.h"
 #include "utils/date_utils.h"
+#include "utils/identifiers.h"
 #include "utils/log.h"
 
 #include <QFileInfo>
 #include <QSet>
-#include <QUuid>
-
-#include <vector>
 
 namespace tarnwick {
 
@@ -27,18 +26,9 @@ namespace {
 
 const QString kTag = QStringLiteral("CatchImportService");
 constexpr int kErrorSnackBarMs = 5000;
-constexpr int kWeatherChunk = 5;
-
-QString newIdentifier() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 QString plural(int count, const QString& singular, const QString& suffix) {
     return QString::number(count) + singular + (count == 1 ? QString() : suffix);
-}
-
-bool hasWeather(const FishingTrip& trip) {
-    return trip.temperatureHighCelsius || trip.temperatureLowCelsius || trip.weatherCode || trip.conditions;
 }
 
 } // namespace
@@ -228,14 +218,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
         const FishingTripPtr trip = co_await trips.ensureTripForDate(record->date, record->latitude, record->longitude);
         if (!hasWeather(*trip)) needWeather.append(trip);
     }
-    for (qsizetype start = 0; start < needWeather.size(); start += kWeatherChunk) {
-        std::vector<QCoro::Task<void>> chunk;
-        for (qsizetype k = start; k < std::min(start + kWeatherChunk, needWeather.size()); ++k) {
-            chunk.push_back(trips.fetchWeatherForTrip(needWeather.at(k)));
-        }
-        QCoro::Task<void> all = whenAll(std::move(chunk));
-        co_await std::move(all);
-    }
+    co_await fetchWeatherInChunks(trips, needWeather);
 
     if (page.isShown()) page.showSnackBar(batchImportSummary(int(made.size()), photosSaved, pendingCount, failedGroups));
     co_return !made.isEmpty();

@@ -9,22 +9,18 @@
 #include "exceptions/exceptions.h"
 #include "services/legacy_journal_import.h"
 #include "utils/date_utils.h"
+#include "utils/identifiers.h"
 #include "utils/log.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPair>
-#include <QUuid>
 
 namespace tarnwick {
 
 namespace {
 
 const QString kTag = QStringLiteral("DatabaseService");
-
-QString newIdentifier() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 QString appFolderOf(const QString& root) {
     return root + QStringLiteral("/Tarnwick");

@@ -7,6 +7,7 @@
 #include "data/pois_dao.h"
 #include "data/trips_dao.h"
 #include "exceptions/exceptions.h"
+#include "utils/identifiers.h"
 #include "utils/log.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QUuid>
 
 namespace tarnwick {
 
@@ -43,7 +43,7 @@ json::Json readJsonObject(const QString& path) {
 template <typename Ptr>
 void giveIdentifier(const Ptr& record) {
     if (record->id.isEmpty())
-        record->id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        record->id = newIdentifier();
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "services/exif_service.h"
 #include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
+#include "services/trip_weather.h"
 #include "utils/date_utils.h"
+#include "utils/identifiers.h"
 #include "utils/log.h"
 
 #include <QDir>
@@ -20,10 +22,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUuid>
 
 #include <chrono>
-#include <vector>
 
 namespace tarnwick {
 
@@ -32,15 +32,6 @@ namespace {
 const QString kTag = QStringLiteral("RawSyncService");
 
 constexpr qint64 kSlowExifMs = 500;
-constexpr int kWeatherChunk = 5;
-
-QString newIdentifier() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-bool hasWeather(const FishingTrip& trip) {
-    return trip.temperatureHighCelsius || trip.temperatureLowCelsius || trip.weatherCode || trip.conditions;
-}
 
 // The extension is the last dot and what follows it in the base name, compared lower-cased.
 bool isImageName(const QString& fileName) {
@@ -211,14 +202,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             if (!hasWeather(*trip)) needWeather.append(trip);
         }
 
-        for (qsizetype start = 0; start < needWeather.size(); start += kWeatherChunk) {
-            std::vector<QCoro::Task<void>> chunk;
-            for (qsizetype k = start; k < std::min(start + kWeatherChunk, needWeather.size()); ++k) {
-                chunk.push_back(trips->fetchWeatherForTrip(needWeather.at(k)));
-            }
-            QCoro::Task<void> all = whenAll(std::move(chunk));
-            co_await std::move(all);
-        }
+        co_await fetchWeatherInChunks(*trips, needWeather);
         Log::info(kTag, QStringLiteral("Trip/weather phase: ") + QString::number(daysSeen.size()) +
                             QStringLiteral(" trips in ") + QString::number(tripTimer.elapsed()) + QStringLiteral("ms"));
     }
