@@ -52,7 +52,8 @@ TopBarPage {
                     Layout.fillWidth: true
                     text: entry.subtitle
                     color: Theme.onSurfaceVariant
-                    elide: Text.ElideMiddle
+                    // A long folder path breaks anywhere rather than losing its middle.
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 }
             }
             Row {

@@ -49,7 +49,8 @@ TestCase {
         wait(400)
         let done = false
         let saved = false
-        verify(root.grabToImage(function(result) {
+        // The window's content, so the overlay's sheets and dialogs are in the picture.
+        verify(root.Window.contentItem.grabToImage(function(result) {
             saved = result.saveToFile(file)
             done = true
         }))
