@@ -87,6 +87,9 @@ private slots:
             << QList<int>{1, 1, 1, 1} << 0 << "data.backup.pre-sqlite" << QList<int>{};
         QTest::newRow("trip file holding an array") << Tree{{"data/trips/t.json", "[1, 2]"}} << QStringList{"quarantine/t.json"}
                                                     << QList<int>{0, 0, 0, 0} << 1 << "data.backup.pre-sqlite" << QList<int>{};
+        QTest::newRow("nested past any sane depth") << Tree{{"data/catches/deep.json", QByteArray(60000, '[') + QByteArray(60000, ']')}}
+                                                    << QStringList{"quarantine/deep.json"} << QList<int>{0, 0, 0, 0} << 1
+                                                    << "data.backup.pre-sqlite" << QList<int>{};
         QTest::newRow("catch without title") << Tree{{"data/catches/c.json", kCatchNoTitle}} << QStringList{"quarantine/c.json"}
                                              << QList<int>{0, 0, 0, 0} << 1 << "data.backup.pre-sqlite" << QList<int>{};
         QTest::newRow("not UTF-8") << Tree{{"data/pending/p.json", "{\"id\":\"\xff\xfe\"}"}} << QStringList{"quarantine/p.json"}
