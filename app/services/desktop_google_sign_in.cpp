@@ -110,9 +110,13 @@ int bindLoopback(int port) {
 
 // The listener of the loopback server. Any local process can connect to it, so it keeps at most
 // `maxOpen` connections (a new one pushes out the oldest that has nothing left to send) and closes
-// each one after `idleLimit` without traffic either way.
+// each one after `idleLimit` without traffic either way, or once it has sent more than any
+// request of the browser would.
 class GuardedTcpServer : public QTcpServer {
 public:
+    // The browser's callback is a short GET; no honest request comes near this.
+    static constexpr qint64 kMaxRequestBytes = 64 * 1024;
+
     GuardedTcpServer(int maxOpen, std::chrono::milliseconds idleLimit, QObject* parent)
         : QTcpServer(parent), m_maxOpen(maxOpen), m_idleLimit(idleLimit) {}
 
@@ -137,6 +141,13 @@ protected:
         timer->setInterval(m_idleLimit);
         connect(timer, &QTimer::timeout, socket, &QTcpSocket::abort);
         connect(socket, &QIODevice::readyRead, timer, qOverload<>(&QTimer::start));
+        // Runs before the HTTP server reads, so what is available is what arrived since: a
+        // connection that keeps sending (a body without end) is closed before it fills memory.
+        auto received = std::make_shared<qint64>(0);
+        connect(socket, &QIODevice::readyRead, socket, [socket, received] {
+            *received += socket->bytesAvailable();
+            if (*received > kMaxRequestBytes) socket->abort();
+        });
         connect(socket, &QIODevice::bytesWritten, timer, qOverload<>(&QTimer::start));
         timer->start();
         m_open.append(socket);

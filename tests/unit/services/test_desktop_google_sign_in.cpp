@@ -281,13 +281,19 @@ private slots:
         QTest::addColumn<int>("connections");
         QTest::addColumn<int>("idleMs");
         QTest::addColumn<int>("mustBeDropped");
-        QTest::newRow("200 connections: all beyond the cap pushed out") << 200 << 60000 << 200 - DesktopGoogleSignIn::kMaxOpenConnections;
-        QTest::newRow("a few connections: closed when idle") << 3 << 200 << 3;
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray halfSent = "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:8765\r\n";
+        QTest::newRow("200 connections: all beyond the cap pushed out")
+            << 200 << 60000 << 200 - DesktopGoogleSignIn::kMaxOpenConnections << halfSent;
+        QTest::newRow("a few connections: closed when idle") << 3 << 200 << 3 << halfSent;
+        QTest::newRow("a body without end: closed") << 1 << 60000 << 1
+            << "POST /x HTTP/1.1\r\nHost: 127.0.0.1:8765\r\nContent-Length: 100000000\r\n\r\n" + QByteArray(1024 * 1024, 'x');
     }
     void halfSentRequestsDoNotStarveTheCallback() {
         QFETCH(int, connections);
         QFETCH(int, idleMs);
         QFETCH(int, mustBeDropped);
+        QFETCH(QByteArray, sent);
         std::vector<std::unique_ptr<QTcpSocket>> held;
         int dropped = 0;
         m_browser->beforeCallback = [&](const QUrl&) -> QCoro::Task<void> {
@@ -297,7 +303,7 @@ private slots:
                 QTcpSocket* raw = socket.get();
                 held.push_back(std::move(socket));
                 co_await qCoro(raw).waitForConnected(std::chrono::milliseconds(2000));
-                raw->write("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:8765\r\n"); // never finished
+                raw->write(sent); // never finished
             }
             QElapsedTimer waited;
             waited.start();
