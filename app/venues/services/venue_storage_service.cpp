@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +43,8 @@ QString lockPathOf(const QString& root) {
 
 // A venue file with its boundary is well under this; a larger one is no venue.
 constexpr qint64 kMaxVenueFileBytes = 16 * 1024 * 1024;
+
+const QUuid kLegacyVenueNamespace(QStringLiteral("5d0f7b1e-7c2a-4a51-9a39-2f6e0c8b4d13"));
 
 // Strict UTF-8: a legacy file with broken bytes is quarantined rather than read half-replaced.
 // Only a regular file is read (a FIFO would hang the start, a link to a device eat memory).
@@ -214,6 +217,10 @@ QCoro::Task<void> VenueStorageService::_migrateLegacyJsonIfPresent(QString root)
                 const json::Json object = json::parse(readUtf8File(path));
                 if (!object.is_object()) throw FormatError(QStringLiteral("The venue file does not hold a JSON object"));
                 Venue venue = Venue::fromJson(object);
+                // A venue read without an identifier is keyed by its file, so a run stopped after
+                // the write and repeated replaces it instead of storing it twice.
+                if (!json::has(object, "id"))
+                    venue.id = QUuid::createUuidV5(kLegacyVenueNamespace, file.fileName()).toString(QUuid::WithoutBraces);
                 if (venue.visibility == VenueVisibility::personal) {
                     // What the database would refuse is refused here, per file, so one bad file
                     // cannot fail the whole import at every start.

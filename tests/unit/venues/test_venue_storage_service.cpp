@@ -228,6 +228,28 @@ private slots:
         QCOMPARE(storedMark(*m_lib), std::optional<QString>(QStringLiteral("done")));
     }
 
+    // A run stopped after its write but before the files were removed runs again at the next
+    // start: a venue read without an id must be replaced, not stored a second time.
+    void rerunAfterTheWriteReplacesVenuesWithoutId() {
+        const QByteArray noId = R"({"name":"Nameless","type":"lake","latitude":53.1,"longitude":-7.2,"fishSpecies":["Pike"]})";
+        m_lib->writeFile(QStringLiteral("Tarnwick/venues/nameless.json"), noId);
+        runTask(service.configure(m_lib->root()));
+        const QList<Venue> first = runTask(service.loadAll());
+        QCOMPARE(first.size(), 1);
+
+        // Back to where the stopped run left things: the venue written, no mark, the file in place.
+        {
+            SqlDatabase db(m_lib->appPath(QStringLiteral("venue.db")), VenueDatabase::migration());
+            db.execute(QStringLiteral("DELETE FROM migration_states"));
+        }
+        m_lib->writeFile(QStringLiteral("Tarnwick/venues/nameless.json"), noId);
+        runTask(service._resetForTesting());
+        runTask(service.configure(m_lib->root()));
+        const QList<Venue> second = runTask(service.loadAll());
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.first().id, first.first().id);
+    }
+
     void aFailedDatabaseWriteLeavesEveryLegacyFile() {
         m_lib->writeFile(QStringLiteral("Tarnwick/venues/own.json"), legacyVenue(QStringLiteral("p1"), QStringLiteral("Own")));
         runTask(service.configure(m_lib->root()));
