@@ -144,10 +144,15 @@ void LegacyJournalImport::quarantine(const QString& filePath, std::exception_ptr
         throw FileSystemError(QStringLiteral("Could not create the quarantine folder"));
     // Never overwrite: files of one name from several sub-folders must all survive.
     const QString target = m_quarantineFolder + QLatin1Char('/') + freeNameIn(m_quarantineFolder, QFileInfo(filePath).fileName());
+    // Anything but a regular file is moved as it stands or left: copying a FIFO or a link to a
+    // device never ends.
+    if (!isRegularFileItself(filePath)) {
+        renameEntry(filePath, target);
+        return;
+    }
     if (QFile::rename(filePath, target))
         return;
-    // Copying is only for regular files: copying a FIFO or a link to a device never ends.
-    if (isRegularFileItself(filePath) && QFile::copy(filePath, target))
+    if (QFile::copy(filePath, target))
         QFile::remove(filePath);
 }
 

@@ -20,6 +20,10 @@ bool folderExists(const QString& path);
 // True when the path itself is a regular file (a link is not).
 bool isRegularFileItself(const QString& path);
 
+// Renames an entry as it is (a link stays a link), never falling back to copying its content as
+// QFile::rename does across file systems: reading a FIFO or a device to copy it never ends.
+bool renameEntry(const QString& from, const QString& to);
+
 // The whole content of a regular file (links followed) of at most `maxBytes`. Throws
 // FileSystemError when it cannot be read, is anything but a regular file, or is larger.
 QByteArray readRegularFile(const QString& path, qint64 maxBytes);

@@ -238,8 +238,14 @@ QCoro::Task<void> VenueStorageService::_migrateLegacyJsonIfPresent(QString root)
                     throw FileSystemError(QStringLiteral("Could not create the quarantine folder"));
                 }
                 const QString target = freeQuarantineName(quarantineFolder, file.fileName());
+                // Anything but a regular file is moved as it stands or left: copying a FIFO or a
+                // link to a device never ends.
+                if (!isRegularFileItself(path)) {
+                    renameEntry(path, target);
+                    continue;
+                }
                 if (QFile::rename(path, target)) continue;
-                if (isRegularFileItself(path) && QFile::copy(path, target)) {
+                if (QFile::copy(path, target)) {
                     QFile::remove(path);
                     deletable.append(path);
                 }
