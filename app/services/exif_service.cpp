@@ -93,8 +93,11 @@ ExifTags ExifService::_readTags(const QString& path) {
             tags.insert(*name, ExifTag{QString::fromStdString(it->toString()), numericValues(*it)});
         }
     } catch (const Exiv2::AnyError& error) {
-        throw FormatError(QStringLiteral("Unreadable image ") + Log::path(path) + QStringLiteral(": ")
-                          + QString::fromStdString(error.what()));
+        // exiv2 names the file in full in its texts; the log shows paths only redacted.
+        QString text = QString::fromStdString(error.what());
+        text.replace(QString::fromStdString(QFile::encodeName(path).toStdString()), Log::path(path));
+        text.replace(path, Log::path(path));
+        throw FormatError(QStringLiteral("Unreadable image ") + Log::path(path) + QStringLiteral(": ") + text);
     }
     return tags;
 }
@@ -111,8 +114,11 @@ QCoro::Task<ExifResult> ExifService::extractAll(QString path) {
     const double latitude = _convertToDecimalDegrees(tags[kLatitude].values, tags[kLatitudeRef].printable);
     const double longitude = _convertToDecimalDegrees(tags[kLongitude].values, tags[kLongitudeRef].printable);
     const std::optional<DateTime> dateTime = _parseDateTime(tags);
-    // A zero denominator gives no usable position; keep it out of the catches.
-    if (!std::isfinite(latitude) || !std::isfinite(longitude)) {
+    // A zero denominator or a value beyond the poles or the date line gives no usable position;
+    // keep it out of the catches (the journal refuses it, which would end every sync here).
+    const bool usable = std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+                        std::fabs(longitude) <= 180.0;
+    if (!usable) {
         Log::warn(kTag, QStringLiteral("Invalid GPS values in ") + Log::path(path));
         co_return ExifResult{std::nullopt, std::nullopt, dateTime};
     }
@@ -161,7 +167,13 @@ std::optional<DateTime> ExifService::_parseDateTime(const ExifTags& tags) {
         Log::warn(kTag, QStringLiteral("Failed to parse EXIF date: ") + text, error);
         return std::nullopt;
     }
-    return DateTime::local(numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
+    try {
+        return DateTime::local(numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
+    } catch (const TarnwickError& error) {
+        // Numbers that carry over beyond any calendar: no capture time, the position stays.
+        Log::warn(kTag, QStringLiteral("Failed to parse EXIF date: ") + text, error);
+        return std::nullopt;
+    }
 }
 
 } // namespace tarnwick

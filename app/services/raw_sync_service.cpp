@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -74,6 +76,19 @@ QStringList RawSyncService::_listImageFiles(const QString& folder) {
     return files;
 }
 
+namespace {
+
+// One located photo of a run: known (its library path) or on its way into the library.
+struct LocatedPhoto {
+    PhotoImportEntry entry;
+    std::optional<QString> known;
+    QString relative;
+    QFuture<PhotoCopyOutcome> copy;
+    DateTime fallbackDate; // the catch date when the photo has no capture time
+};
+
+} // namespace
+
 QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches, QString folder,
                                                         PendingPhotoNotifier* pendingPhotos,
                                                         FishingTripNotifier* trips) {
@@ -91,9 +106,20 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     const std::shared_ptr<ImportedPhotoIndex> indexed = co_await ImportedPhotoIndex::fromJournal();
     ImportedPhotoIndex& known = *indexed;
     Log::info(kTag, QStringLiteral("Already imported: ") + QString::number(known.pathCount()) + QStringLiteral(" paths"));
+    UnrecordedCopies::recoverInterruptedRuns(known.paths());
+    known.expectSources(files);
+
+    // Every copy's identifier, noted before the first copy: a run killed between a copy and its
+    // record leaves nothing the next run cannot clear away. Leaving this scope (the end, a failure,
+    // a consumer that stopped listening) removes the copies no record names.
+    QStringList ids;
+    ids.reserve(total);
+    for (int i = 0; i < total; ++i) ids.append(newIdentifier());
+    UnrecordedCopies copies(ids);
 
     PhotoLibraryService& library = PhotoLibraryService::instance();
-    QList<PhotoImportEntry> located;
+    QList<LocatedPhoto> located;
+    QHash<QString, qsizetype> locatedByPath;
     for (int i = 0; i < total; ++i) {
         const QString file = files.at(i);
         const QString baseName = QFileInfo(file).fileName();
@@ -123,8 +149,23 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         }
 
         if (exif && exif->latitude && exif->longitude) {
-            located.append(PhotoImportEntry{file, ExifData{GeoPoint{*exif->latitude, *exif->longitude}, exif->dateTime},
-                                            std::nullopt});
+            LocatedPhoto photo;
+            photo.entry = PhotoImportEntry{file, ExifData{GeoPoint{*exif->latitude, *exif->longitude}, exif->dateTime},
+                                           std::nullopt};
+            photo.fallbackDate = DateTime::now();
+            photo.known = co_await known.find(file);
+            if (!photo.known) {
+                // The copy starts now and runs on the copy pool while the next photos are read;
+                // its catch waits for it further down.
+                photo.relative = PhotoLibraryService::relativePathFor(
+                    PhotoLibraryService::datedFolder(exif->dateTime.value_or(photo.fallbackDate)), ids.at(i), file);
+                const bool hash = known.worthHashing(file);
+                photo.copy = library.startCopy(file, photo.relative, hash);
+                copies.copyStarted(photo.relative, photo.copy);
+                known.addCopy(photo.relative, file, hash ? photo.copy : QFuture<PhotoCopyOutcome>());
+            }
+            locatedByPath.insert(file, located.size());
+            located.append(photo);
             continue;
         }
         if (!pendingPhotos) continue;
@@ -133,58 +174,84 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             Log::info(kTag, QStringLiteral("Skipping already imported: ") + baseName);
             continue;
         }
-        const QString id = newIdentifier();
-        const QString relative = co_await library.importPendingPhoto(file, id);
+        const QString relative = PhotoLibraryService::relativePathFor(PhotoLibraryService::pendingFolder(), ids.at(i), file);
+        QFuture<PhotoCopyOutcome> copying = library.startCopy(file, relative, false, true);
+        copies.copyStarted(relative, copying);
+        co_await library.awaitCopy(copying, file, relative);
         Log::info(kTag, QStringLiteral("No GPS in ") + baseName + QStringLiteral(", saving as pending"));
         auto photo = std::make_shared<PendingPhoto>();
-        photo->id = id;
+        photo->id = ids.at(i);
         photo->imagePath = relative;
         photo->date = exif ? exif->dateTime : std::nullopt;
         co_await pendingPhotos->addPendingPhoto(photo);
+        copies.recorded(relative);
         known.addCopy(relative, file);
     }
 
-    QList<CatchPtr> made;
-    const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(located);
+    QList<PhotoImportEntry> entries;
+    for (const LocatedPhoto& photo : std::as_const(located)) entries.append(photo.entry);
+    // The catches of this folder's photos, new or imported before: each needs its day's trip.
+    QList<CatchPtr> folderCatches;
+    int saved = 0;
+    const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(entries);
     for (const QList<PhotoImportEntry>& group : groups) {
-        const bool alreadyImported = co_await known.containsAnyOf(group);
-        if (alreadyImported) {
+        GroupPlacement placement;
+        QList<const LocatedPhoto*> fresh;
+        for (const PhotoImportEntry& entry : group) {
+            const LocatedPhoto& photo = located.at(locatedByPath.value(entry.path));
+            placement.known.append(photo.known);
+            if (photo.known && !placement.holder) placement.holder = known.catchHolding(*photo.known);
+            if (!photo.known) fresh.append(&photo);
+        }
+        if (fresh.isEmpty()) {
             Log::info(kTag, QStringLiteral("Skipping already imported group"));
+            if (placement.holder) appendCatchOnce(folderCatches, placement.holder);
             continue;
         }
 
-        const PhotoImportEntry& first = group.first();
-        const DateTime catchDate = first.exif->dateTime.value_or(DateTime::now());
+        // Each copy is on the disk before the record that names it is committed.
         QStringList paths;
-        for (const PhotoImportEntry& entry : group) {
-            const QString relative =
-                co_await library.importPhoto(entry.path, entry.exif->dateTime.value_or(catchDate), newIdentifier());
-            paths.append(relative);
+        for (const LocatedPhoto* photo : std::as_const(fresh)) {
+            co_await library.awaitCopy(photo->copy, photo->entry.path, photo->relative);
+            paths.append(photo->relative);
         }
-        const GeoPoint position = first.exif->location;
-        Log::info(kTag, QStringLiteral("GPS found in ") + QFileInfo(first.path).fileName() + QStringLiteral(": ") +
-                            shortestNumberText(position.latitude) + QLatin1Char(',') +
-                            shortestNumberText(position.longitude) + QStringLiteral(" (group of ") +
-                            QString::number(group.size()) + QLatin1Char(')'));
 
-        auto record = std::make_shared<Catch>();
-        record->id = newIdentifier();
-        record->title = titleFromFilename(QFileInfo(first.path).fileName());
-        record->latitude = position.latitude;
-        record->longitude = position.longitude;
-        record->date = catchDate;
-        record->imagePaths = paths;
-        co_await catches.addCatch(record);
-        made.append(record);
-        for (qsizetype k = 0; k < group.size(); ++k) known.addCopy(paths.at(k), group.at(k).path);
+        const LocatedPhoto& first = *fresh.first();
+        const GeoPoint position = first.entry.exif->location;
+        CatchPtr record;
+        if (placement.holder) {
+            // Photos that group with photos imported before join their catch.
+            Log::info(kTag, QStringLiteral("Adding ") + QString::number(fresh.size()) +
+                                QStringLiteral(" new photos to catch ") + placement.holder->id);
+            record = std::make_shared<Catch>(*placement.holder);
+            record->imagePaths = pathsInCaptureOrder(placement.holder->imagePaths, placement.known, paths);
+            co_await catches.updateCatch(record);
+        } else {
+            Log::info(kTag, QStringLiteral("GPS found in ") + QFileInfo(first.entry.path).fileName() + QStringLiteral(": ") +
+                                shortestNumberText(position.latitude) + QLatin1Char(',') +
+                                shortestNumberText(position.longitude) + QStringLiteral(" (group of ") +
+                                QString::number(fresh.size()) + QLatin1Char(')'));
+            record = std::make_shared<Catch>();
+            record->id = newIdentifier();
+            record->title = titleFromFilename(QFileInfo(first.entry.path).fileName());
+            record->latitude = position.latitude;
+            record->longitude = position.longitude;
+            record->date = first.entry.exif->dateTime.value_or(first.fallbackDate);
+            record->imagePaths = paths;
+            co_await catches.addCatch(record);
+        }
+        copies.recorded(paths);
+        known.noteCatch(record);
+        appendCatchOnce(folderCatches, record);
+        ++saved;
     }
 
-    if (trips && !made.isEmpty()) {
+    if (trips && !folderCatches.isEmpty()) {
         QElapsedTimer tripTimer;
         tripTimer.start();
         QSet<qint64> daysSeen;
         QList<FishingTripPtr> needWeather;
-        for (const CatchPtr& record : made) {
+        for (const CatchPtr& record : std::as_const(folderCatches)) {
             const DateTime day = normalizeDate(record->date);
             if (daysSeen.contains(day.microsecondsSinceEpoch())) continue;
             daysSeen.insert(day.microsecondsSinceEpoch());
@@ -208,8 +275,8 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     }
 
     Log::info(kTag, QStringLiteral("Sync finished in ") + QString::number(runTimer.elapsed()) +
-                        QStringLiteral("ms \u2014 ") + QString::number(made.size()) + QStringLiteral(" catches, ") +
-                        QString::number(total - made.size()) + QStringLiteral(" skipped/pending"));
+                        QStringLiteral("ms \u2014 ") + QString::number(saved) + QStringLiteral(" catches, ") +
+                        QString::number(total - saved) + QStringLiteral(" skipped/pending"));
     SyncProgress last{total, total, QString()};
     co_yield last;
 }
