@@ -104,27 +104,33 @@ ExifTags ExifService::_readTags(const QString& path) {
 
 QCoro::Task<ExifResult> ExifService::extractAll(QString path) {
     const ExifTags tags = _readTags(path);
+    co_return interpret(tags, path);
+}
+
+ExifResult ExifService::interpret(const ExifTags& tags, const QString& path, bool log) {
     if (tags.isEmpty() || !tags.contains(kLatitude)) {
-        Log::info(kTag, QStringLiteral("No GPS data in ") + Log::path(path));
-        co_return ExifResult{std::nullopt, std::nullopt, _parseDateTime(tags)};
+        if (log) Log::info(kTag, QStringLiteral("No GPS data in ") + Log::path(path));
+        return ExifResult{std::nullopt, std::nullopt, _parseDateTime(tags, log)};
     }
     if (!tags.contains(kLongitude) || !tags.contains(kLatitudeRef) || !tags.contains(kLongitudeRef))
-        co_return ExifResult{std::nullopt, std::nullopt, _parseDateTime(tags)};
+        return ExifResult{std::nullopt, std::nullopt, _parseDateTime(tags, log)};
 
     const double latitude = _convertToDecimalDegrees(tags[kLatitude].values, tags[kLatitudeRef].printable);
     const double longitude = _convertToDecimalDegrees(tags[kLongitude].values, tags[kLongitudeRef].printable);
-    const std::optional<DateTime> dateTime = _parseDateTime(tags);
+    const std::optional<DateTime> dateTime = _parseDateTime(tags, log);
     // A zero denominator or a value beyond the poles or the date line gives no usable position;
     // keep it out of the catches (the journal refuses it, which would end every sync here).
     const bool usable = std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
                         std::fabs(longitude) <= 180.0;
     if (!usable) {
-        Log::warn(kTag, QStringLiteral("Invalid GPS values in ") + Log::path(path));
-        co_return ExifResult{std::nullopt, std::nullopt, dateTime};
+        if (log) Log::warn(kTag, QStringLiteral("Invalid GPS values in ") + Log::path(path));
+        return ExifResult{std::nullopt, std::nullopt, dateTime};
     }
-    Log::info(kTag, QStringLiteral("Extracted GPS: ") + shortestNumberText(latitude) + QStringLiteral(",")
-                        + shortestNumberText(longitude));
-    co_return ExifResult{latitude, longitude, dateTime};
+    if (log) {
+        Log::info(kTag, QStringLiteral("Extracted GPS: ") + shortestNumberText(latitude) + QStringLiteral(",") +
+                            shortestNumberText(longitude));
+    }
+    return ExifResult{latitude, longitude, dateTime};
 }
 
 double ExifService::_convertToDecimalDegrees(const QList<double>& values, const QString& ref) {
@@ -137,7 +143,7 @@ double ExifService::_convertToDecimalDegrees(const QList<double>& values, const 
     return result;
 }
 
-std::optional<DateTime> ExifService::_parseDateTime(const ExifTags& tags) {
+std::optional<DateTime> ExifService::_parseDateTime(const ExifTags& tags, bool log) {
     QString text;
     if (tags.contains(kDateTimeOriginal))
         text = tags[kDateTimeOriginal].printable;
@@ -164,14 +170,14 @@ std::optional<DateTime> ExifService::_parseDateTime(const ExifTags& tags) {
                 throw FormatError(QStringLiteral("Invalid number: ") + fields[i]);
         }
     } catch (const FormatError& error) {
-        Log::warn(kTag, QStringLiteral("Failed to parse EXIF date: ") + text, error);
+        if (log) Log::warn(kTag, QStringLiteral("Failed to parse EXIF date: ") + text, error);
         return std::nullopt;
     }
     try {
         return DateTime::local(numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
     } catch (const TarnwickError& error) {
         // Numbers that carry over beyond any calendar: no capture time, the position stays.
-        Log::warn(kTag, QStringLiteral("Failed to parse EXIF date: ") + text, error);
+        if (log) Log::warn(kTag, QStringLiteral("Failed to parse EXIF date: ") + text, error);
         return std::nullopt;
     }
 }

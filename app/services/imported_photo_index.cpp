@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -78,18 +79,22 @@ std::shared_ptr<ImportedPhotoIndex::FileFacts> ImportedPhotoIndex::factsOf(const
 std::optional<QByteArray> ImportedPhotoIndex::fingerprintFile(const QString& path, qint64 size) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArray::number(size));
-    const QByteArray head = file.read(kFingerprintPart);
-    if (head.isEmpty() && size > 0) return std::nullopt;
-    hash.addData(head);
+    QByteArray ends = file.read(kFingerprintPart);
+    if (ends.isEmpty() && size > 0) return std::nullopt;
     if (size > 2 * kFingerprintPart) {
         if (!file.seek(size - kFingerprintPart)) return std::nullopt;
-        hash.addData(file.read(kFingerprintPart));
+        ends += file.read(kFingerprintPart);
     } else {
-        hash.addData(file.readAll());
+        ends += file.readAll();
     }
-    return hash.result();
+    // Two seeded 64-bit hashes of the ends: fast on every photo, and never stored, so a
+    // cryptographic hash would only cost time here.
+    const size_t first = qHashBits(ends.constData(), size_t(ends.size()), size_t(size));
+    const size_t second = qHashBits(ends.constData(), size_t(ends.size()), size_t(0x9E3779B97F4A7C15ull ^ quint64(size)));
+    QByteArray fingerprint;
+    fingerprint.append(reinterpret_cast<const char*>(&first), sizeof first);
+    fingerprint.append(reinterpret_cast<const char*>(&second), sizeof second);
+    return fingerprint;
 }
 
 std::optional<QByteArray> ImportedPhotoIndex::fingerprint(FileFacts& facts) {

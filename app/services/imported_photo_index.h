@@ -68,7 +68,7 @@ public:
 
     // SHA-256 of the file's bytes, read on the thread pool; none when it cannot be read.
     static QCoro::Task<std::optional<QByteArray>> hashFile(QString path);
-    // SHA-256 of the size and the first and last 64 KiB (the whole file when it is smaller).
+    // A hash of the size and the first and last 64 KiB (the whole file when it is smaller).
     static std::optional<QByteArray> fingerprintFile(const QString& path, qint64 size);
 
 private:

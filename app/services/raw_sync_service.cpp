@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tarnwick {
@@ -78,6 +79,10 @@ QStringList RawSyncService::_listImageFiles(const QString& folder) {
 
 namespace {
 
+// Photos are read this many ahead of their turn, so their copies run on the copy pool while the
+// photos before them are handled.
+constexpr int kReadAhead = 16;
+
 // One located photo of a run: known (its library path) or on its way into the library.
 struct LocatedPhoto {
     PhotoImportEntry entry;
@@ -86,6 +91,63 @@ struct LocatedPhoto {
     QFuture<PhotoCopyOutcome> copy;
     DateTime fallbackDate; // the catch date when the photo has no capture time
 };
+
+// One photo read ahead of its turn: its EXIF tags (logged only when its turn comes) and, unless it
+// was imported before, its copy started.
+struct PreparedPhoto {
+    bool prepared = false;
+    ExifTags tags;
+    std::exception_ptr readError; // reported at the photo's turn
+    qint64 readMs = 0;
+    bool located = false;
+    std::optional<QString> known;
+    QString relative;
+    QFuture<PhotoCopyOutcome> copy;
+    std::exception_ptr copyError; // a copy refused before it started, reported at its turn
+    DateTime fallbackDate;
+};
+
+struct RunState {
+    const QStringList& files;
+    const QStringList& ids;
+    ImportedPhotoIndex& known;
+    UnrecordedCopies& copies;
+    bool keepsPending;
+};
+
+QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
+    photo.prepared = true;
+    const QString file = run.files.at(index);
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<ExifResult> exif;
+    try {
+        photo.tags = ExifService::_readTags(file);
+        exif = ExifService::interpret(photo.tags, file, false);
+    } catch (...) {
+        photo.readError = std::current_exception();
+    }
+    photo.readMs = timer.elapsed();
+    photo.located = exif && exif->latitude && exif->longitude;
+    if (!photo.located && !run.keepsPending) co_return;
+    photo.known = co_await run.known.find(file);
+    if (photo.known) co_return;
+
+    photo.fallbackDate = DateTime::now();
+    try {
+        const QString folder = photo.located
+                                   ? PhotoLibraryService::datedFolder(exif->dateTime.value_or(photo.fallbackDate))
+                                   : PhotoLibraryService::pendingFolder();
+        photo.relative = PhotoLibraryService::relativePathFor(folder, run.ids.at(index), file);
+        const bool hash = run.known.worthHashing(file);
+        // A pending photo's record is due at its turn, so its copy jumps the queue.
+        photo.copy = PhotoLibraryService::instance().startCopy(file, photo.relative, hash, !photo.located);
+        run.copies.copyStarted(photo.relative, photo.copy);
+        run.known.addCopy(photo.relative, file, hash ? photo.copy : QFuture<PhotoCopyOutcome>());
+    } catch (...) {
+        photo.copyError = std::current_exception();
+    }
+}
 
 } // namespace
 
@@ -118,6 +180,8 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     UnrecordedCopies copies(ids);
 
     PhotoLibraryService& library = PhotoLibraryService::instance();
+    QList<PreparedPhoto> prepared(total);
+    RunState run{files, ids, known, copies, pendingPhotos != nullptr};
     QList<LocatedPhoto> located;
     QHash<QString, qsizetype> locatedByPath;
     for (int i = 0; i < total; ++i) {
@@ -128,13 +192,18 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         // One turn of the event loop per photo, so the progress view paints while EXIF data are
         // read on this thread.
         co_await sleepFor(std::chrono::milliseconds{0});
+        for (int ahead = i; ahead < std::min(total, i + kReadAhead); ++ahead) {
+            if (!prepared[ahead].prepared) co_await prepareAhead(run, prepared[ahead], ahead);
+        }
+        PreparedPhoto& photo = prepared[i];
 
         Log::info(kTag, QStringLiteral("Processing: ") + baseName);
         QElapsedTimer exifTimer;
         exifTimer.start();
         std::optional<ExifResult> exif;
         try {
-            exif = co_await ExifService::extractAll(file);
+            if (photo.readError) std::rethrow_exception(photo.readError);
+            exif = ExifService::interpret(photo.tags, file);
         } catch (...) {
             // A damaged file, or another format behind an image name: kept as a photo without
             // position rather than ending the whole run.
@@ -142,50 +211,40 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
                                 QStringLiteral(", treating it as a photo without position"),
                       std::current_exception());
         }
-        const qint64 exifMs = exifTimer.elapsed();
+        photo.tags.clear();
+        const qint64 exifMs = photo.readMs + exifTimer.elapsed();
         if (exifMs > kSlowExifMs) {
             Log::warn(kTag, QStringLiteral("Slow EXIF extraction: ") + baseName + QStringLiteral(" took ") +
                                 QString::number(exifMs) + QStringLiteral("ms"));
         }
 
-        if (exif && exif->latitude && exif->longitude) {
-            LocatedPhoto photo;
-            photo.entry = PhotoImportEntry{file, ExifData{GeoPoint{*exif->latitude, *exif->longitude}, exif->dateTime},
+        if (photo.located) {
+            if (photo.copyError) std::rethrow_exception(photo.copyError);
+            LocatedPhoto entry;
+            entry.entry = PhotoImportEntry{file, ExifData{GeoPoint{*exif->latitude, *exif->longitude}, exif->dateTime},
                                            std::nullopt};
-            photo.fallbackDate = DateTime::now();
-            photo.known = co_await known.find(file);
-            if (!photo.known) {
-                // The copy starts now and runs on the copy pool while the next photos are read;
-                // its catch waits for it further down.
-                photo.relative = PhotoLibraryService::relativePathFor(
-                    PhotoLibraryService::datedFolder(exif->dateTime.value_or(photo.fallbackDate)), ids.at(i), file);
-                const bool hash = known.worthHashing(file);
-                photo.copy = library.startCopy(file, photo.relative, hash);
-                copies.copyStarted(photo.relative, photo.copy);
-                known.addCopy(photo.relative, file, hash ? photo.copy : QFuture<PhotoCopyOutcome>());
-            }
+            entry.known = photo.known;
+            entry.relative = photo.relative;
+            entry.copy = photo.copy;
+            entry.fallbackDate = photo.fallbackDate;
             locatedByPath.insert(file, located.size());
-            located.append(photo);
+            located.append(entry);
             continue;
         }
         if (!pendingPhotos) continue;
-        const bool alreadyImported = co_await known.contains(file);
-        if (alreadyImported) {
+        if (photo.known) {
             Log::info(kTag, QStringLiteral("Skipping already imported: ") + baseName);
             continue;
         }
-        const QString relative = PhotoLibraryService::relativePathFor(PhotoLibraryService::pendingFolder(), ids.at(i), file);
-        QFuture<PhotoCopyOutcome> copying = library.startCopy(file, relative, false, true);
-        copies.copyStarted(relative, copying);
-        co_await library.awaitCopy(copying, file, relative);
+        if (photo.copyError) std::rethrow_exception(photo.copyError);
+        co_await library.awaitCopy(photo.copy, file, photo.relative);
         Log::info(kTag, QStringLiteral("No GPS in ") + baseName + QStringLiteral(", saving as pending"));
-        auto photo = std::make_shared<PendingPhoto>();
-        photo->id = ids.at(i);
-        photo->imagePath = relative;
-        photo->date = exif ? exif->dateTime : std::nullopt;
-        co_await pendingPhotos->addPendingPhoto(photo);
-        copies.recorded(relative);
-        known.addCopy(relative, file);
+        auto pending = std::make_shared<PendingPhoto>();
+        pending->id = ids.at(i);
+        pending->imagePath = photo.relative;
+        pending->date = exif ? exif->dateTime : std::nullopt;
+        co_await pendingPhotos->addPendingPhoto(pending);
+        copies.recorded(photo.relative);
     }
 
     QList<PhotoImportEntry> entries;
