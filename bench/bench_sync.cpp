@@ -1,13 +1,19 @@
-// Folder sync against cp: syncs a folder of camera-sized photos (3-5 MB JPEGs with EXIF, a few
-// days, a few places, some without a position) into an empty library, and copies the same folder
-// with `cp -r` to the same disk in the same run (before and after the sync). Prints both times,
-// the ratio (goal: within 1.2x of the copy) and the EXIF read time per photo.
+// Folder sync against cp: syncs a folder of camera-sized photos (JPEGs with EXIF, a few days, a
+// few places, some without a position) into an empty library, and copies the same folder with
+// `cp -r` (and `cp -r` + `sync -f`, since the library's copies reach the disk before their
+// records do) to the same disk in the same run. Then syncs the same folder again into that
+// library, which must add and copy nothing. Prints the times, the ratio of the sync to the
+// durable copy (goal <= 1.2), of the second sync to the first (goal <= 0.2), and the peak
+// resident memory of the syncs (goal: under 300 MB for 1000 photos).
 //
 // The photos are made by this program (no downloads): `bench_sync --make-photos` writes them into
-// <work>/photos (also done by a plain run when they are missing), from a dozen noise-textured
-// 4000x3000 frames, each copy with its own EXIF position and capture time.
+// <work>/photos (a plain run makes them too when the folder holds no photo), from a dozen
+// noise-textured 4000x3000 frames, each copy with its own EXIF position and capture time and, as
+// cameras make them, a byte size of its own; with --same-sizes the copies of one frame share their
+// size (the hard case for telling photos apart). Photos found in <work>/photos that this program
+// did not make are used as they are.
 //
-//   bench_sync [--work DIR] [--count N] [--rounds N] [--make-photos]
+//   bench_sync [--work DIR] [--count N] [--rounds N] [--same-sizes] [--make-photos]
 //   (default work folder /tmp/tarnwick-bench-sync, 1000 photos; about 4 GB for 1000)
 
 #include "core/http/service_config.h"
@@ -92,7 +98,9 @@ PhotoExif exifOf(int i) {
     return exif;
 }
 
-void makePhotos(const QString& folder, int count) {
+const QString kMadeMarker = QStringLiteral("made-by-bench-sync");
+
+void makePhotos(const QString& folder, int count, bool sameSizes) {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     QElapsedTimer timer;
@@ -135,8 +143,14 @@ void makePhotos(const QString& folder, int count) {
             data["Exif.GPSInfo.GPSLongitude"] = dms(exif.position->longitude);
             data["Exif.GPSInfo.GPSLongitudeRef"] = exif.position->longitude < 0 ? "W" : "E";
         }
-        // A description that gives the file a size of its own, as real photos have (equal sizes
-        // would make the sync compare contents).
+        if (sameSizes) {
+            // One length for every copy: the copies of a frame share their size.
+            data["Exif.Image.ImageDescription"] =
+                QStringLiteral("frame %1 copy %2").arg(i % kFrames, 2, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0')).toStdString();
+            image->writeMetadata();
+            continue;
+        }
+        // A description that gives the file a size of its own, as real photos have.
         for (int pad = 2 * i;; ++pad) {
             data["Exif.Image.ImageDescription"] =
                 (QStringLiteral("frame %1 copy %2 ").arg(i % kFrames).arg(i) + QString(pad, QLatin1Char('.'))).toStdString();
@@ -149,7 +163,46 @@ void makePhotos(const QString& folder, int count) {
 }
 
 QStringList photosIn(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("*.JPG")}, QDir::Files);
+    return QDir(folder).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")},
+                                  QDir::Files); // name filters ignore case without QDir::CaseSensitive
+}
+
+// What the marker says the folder holds ("unique 1000", "same-sizes 1000"), or "" for photos this
+// program did not make.
+QString madeKind(const QString& work) {
+    QFile marker(work + QLatin1Char('/') + kMadeMarker);
+    if (!marker.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(marker.readAll()).trimmed();
+}
+
+// Peak resident memory of this process since the last reset, in MB (Linux).
+double peakResidentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// One sync of the folder into the configured library, in a fresh state container; seconds.
+double timeSync(const QString& photos, int& catches, int& pending) {
+    ProviderContainer state;
+    QElapsedTimer timer;
+    timer.start();
+    runTask(state.notifier(syncProvider)
+                .startSync(state.notifier(catchProvider), photos, &state.notifier(pendingPhotoProvider),
+                           &state.notifier(fishingTripProvider)),
+            std::chrono::hours(1));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    catches = int(runTask(DatabaseService::instance().getAllCatches()).size());
+    pending = int(runTask(DatabaseService::instance().getAllPendingPhotos()).size());
+    return seconds;
 }
 
 qint64 bytesIn(const QString& folder) {
@@ -183,17 +236,30 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("work"), QStringLiteral("Work folder."), QStringLiteral("dir"),
+    parser.addOption({QStringLiteral("work"), QStringLiteral("Work folder (photos in DIR/photos)."), QStringLiteral("dir"),
                       QStringLiteral("/tmp/tarnwick-bench-sync")});
-    parser.addOption({QStringLiteral("count"), QStringLiteral("Number of photos."), QStringLiteral("n"), QStringLiteral("1000")});
+    parser.addOption({QStringLiteral("count"), QStringLiteral("Number of photos to make."), QStringLiteral("n"),
+                      QStringLiteral("1000")});
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("Timed rounds."), QStringLiteral("n"), QStringLiteral("3")});
+    parser.addOption({QStringLiteral("same-sizes"), QStringLiteral("Copies of one frame share their byte size.")});
     parser.addOption({QStringLiteral("make-photos"), QStringLiteral("Only (re)make the photos.")});
     parser.process(app);
     const QString work = parser.value(QStringLiteral("work"));
     const int count = parser.value(QStringLiteral("count")).toInt();
+    const bool sameSizes = parser.isSet(QStringLiteral("same-sizes"));
     const QString photos = work + QStringLiteral("/photos");
+    const QString kind = (sameSizes ? QStringLiteral("same-sizes ") : QStringLiteral("unique ")) + QString::number(count);
 
-    if (parser.isSet(QStringLiteral("make-photos")) || photosIn(photos).size() != count) makePhotos(photos, count);
+    // Photos of this program's own making are remade when another kind is asked for; any other
+    // photos in the folder are used as they are (and never removed).
+    const QString made = madeKind(work);
+    const bool ours = !made.isEmpty();
+    if (parser.isSet(QStringLiteral("make-photos")) || photosIn(photos).isEmpty() || (ours && made != kind)) {
+        if (!photosIn(photos).isEmpty() && !ours) qFatal("%s holds photos this program did not make", qPrintable(photos));
+        makePhotos(photos, count, sameSizes);
+        QFile marker(work + QLatin1Char('/') + kMadeMarker);
+        if (marker.open(QIODevice::WriteOnly)) marker.write(kind.toUtf8());
+    }
     if (parser.isSet(QStringLiteral("make-photos"))) return 0;
 
     FakePlatform platform;
@@ -202,7 +268,10 @@ int main(int argc, char** argv) {
     server.addRouteHandler(testing::weatherRoute());
     ServiceConfig::setServiceOrigin(server.origin());
 
+    const QStringList files = photosIn(photos);
     const double bytes = double(bytesIn(photos));
+    QSet<qint64> sizes;
+    for (const QString& name : files) sizes.insert(QFileInfo(photos + QLatin1Char('/') + name).size());
     // Read everything once so the first timed run does not pay for a cold cache alone.
     timeCopy(photos, work + QStringLiteral("/warm"));
 
@@ -211,9 +280,14 @@ int main(int argc, char** argv) {
     double copySeconds = 1e9;
     double durableCopySeconds = 1e9;
     double syncSeconds = 1e9;
+    double resyncSeconds = 1e9;
+    double peakMb = 0;
     int catches = 0;
     int pending = 0;
+    int catchesAfterResync = 0;
+    int pendingAfterResync = 0;
     double copied = 0;
+    double copiedAfterResync = 0;
     for (int round = 0; round < rounds; ++round) {
         const double copy = timeCopy(photos, work + QStringLiteral("/cp-target"));
         const double durable = timeCopy(photos, work + QStringLiteral("/cp-target"), true);
@@ -225,42 +299,41 @@ int main(int argc, char** argv) {
         runTask(DatabaseService::instance().configure(library));
         PhotoLibraryService::instance().configure(library);
         QProcess::execute(QStringLiteral("sync"), {});
-        double seconds = 0;
-        {
-            ProviderContainer state;
-            QElapsedTimer timer;
-            timer.start();
-            runTask(state.notifier(syncProvider)
-                        .startSync(state.notifier(catchProvider), photos, &state.notifier(pendingPhotoProvider),
-                                   &state.notifier(fishingTripProvider)),
-                    std::chrono::hours(1));
-            seconds = timer.nsecsElapsed() / 1e9;
-            catches = int(state.read(catchProvider)->size());
-            pending = int(state.read(pendingPhotoProvider)->size());
-        }
+        resetPeakResident();
+        const double seconds = timeSync(photos, catches, pending);
         copied = double(bytesIn(library + QStringLiteral("/Tarnwick/photos")));
+        // The same unchanged folder again, into the same library.
+        QProcess::execute(QStringLiteral("sync"), {});
+        const double again = timeSync(photos, catchesAfterResync, pendingAfterResync);
+        peakMb = std::max(peakMb, peakResidentMb());
+        copiedAfterResync = double(bytesIn(library + QStringLiteral("/Tarnwick/photos")));
         if (round > 0) QDir(work + QStringLiteral("/library-%1").arg(round - 1)).removeRecursively();
-        std::printf("round %d: cp -r %.2f s, cp -r + sync -f %.2f s, sync %.2f s\n", round + 1, copy, durable, seconds);
+        std::printf("round %d: cp -r %.2f s, cp -r + sync -f %.2f s, sync %.2f s, second sync %.2f s\n", round + 1, copy,
+                    durable, seconds, again);
+        std::fflush(stdout);
         copySeconds = std::min(copySeconds, copy);
         durableCopySeconds = std::min(durableCopySeconds, durable);
         syncSeconds = std::min(syncSeconds, seconds);
+        resyncSeconds = std::min(resyncSeconds, again);
     }
 
     // EXIF reads alone, over the same (cached) files.
-    const QStringList files = photosIn(photos);
     QElapsedTimer exifTimer;
     exifTimer.start();
     for (const QString& name : files) runTask(ExifService::extractAll(photos + QLatin1Char('/') + name));
     const double exifMs = exifTimer.nsecsElapsed() / 1e6 / double(files.size());
 
-    std::printf("photos: %d (%.0f MB), copied into the library: %.0f MB, catches: %d, pending: %d\n", count,
-                bytes / 1e6, copied / 1e6, catches, pending);
-    std::printf("best of %d: sync %.2f s, cp -r %.2f s, cp -r + sync -f %.2f s\n", rounds, syncSeconds, copySeconds,
-                durableCopySeconds);
-    std::printf("ratio sync / cp -r: %.2f (goal <= 1.2)\n", syncSeconds / copySeconds);
+    std::printf("photos: %lld (%.0f MB, %lld distinct sizes), copied into the library: %.0f MB, catches: %d, pending: %d\n",
+                qlonglong(files.size()), bytes / 1e6, qlonglong(sizes.size()), copied / 1e6, catches, pending);
+    std::printf("second sync added %d catches, %d pending photos, %.0f MB of copies\n", catchesAfterResync - catches,
+                pendingAfterResync - pending, (copiedAfterResync - copied) / 1e6);
+    std::printf("best of %d: first sync %.2f s, cp -r %.2f s, cp -r + sync -f %.2f s, second sync %.2f s\n", rounds,
+                syncSeconds, copySeconds, durableCopySeconds, resyncSeconds);
+    std::printf("ratio sync / cp -r: %.2f\n", syncSeconds / copySeconds);
     std::printf("ratio sync / (cp -r + sync -f): %.2f\n", syncSeconds / durableCopySeconds);
+    std::printf("ratio second sync / first sync: %.2f (goal <= 0.2)\n", resyncSeconds / syncSeconds);
+    std::printf("peak resident memory of the syncs: %.0f MB (goal < 300 MB)\n", peakMb);
     std::printf("EXIF read: %.3f ms per photo\n", exifMs);
     QDir(work + QStringLiteral("/library-%1").arg(rounds - 1)).removeRecursively();
     return 0;
 }
-

@@ -42,11 +42,23 @@ QCoro::Task<void> FishingTripNotifier::loadTrips() {
 }
 
 FishingTripPtr FishingTripNotifier::getTripByDateFromState(const DateTime& date) const {
+    // By calendar day: a stored trip may carry a time of day (legacy files, an undo), and an
+    // exact match would miss it and list it again on every call.
     const DateTime day = normalizeDate(date);
     for (const auto& trip : *state()) {
-        if (trip->date == day) return trip;
+        if (normalizeDate(trip->date) == day) return trip;
     }
     return nullptr;
+}
+
+void FishingTripNotifier::listStoredTrip(const FishingTripPtr& trip) {
+    for (const auto& listed : *state()) {
+        if (listed->id == trip->id) {
+            updateTripInState(trip);
+            return;
+        }
+    }
+    addTripToState(trip);
 }
 
 void FishingTripNotifier::addTripToState(const FishingTripPtr& trip) {
@@ -93,7 +105,7 @@ QCoro::Task<FishingTripPtr> FishingTripNotifier::ensureTripForDate(DateTime date
 QCoro::Task<FishingTripPtr> FishingTripNotifier::findOrMakeTrip(DateTime day, double latitude, double longitude) {
     co_await journalStepHook();
     if (FishingTripPtr stored = co_await m_database.getTripByDate(day)) {
-        if (mounted()) addTripToState(stored);
+        if (mounted()) listStoredTrip(stored);
         Log::info(kTag, QStringLiteral("Reused existing trip for ") + day.toString());
         co_return stored;
     }

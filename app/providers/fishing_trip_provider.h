@@ -31,7 +31,7 @@ public:
     // else a new one at the given position, saved and listed. Calls for one day that overlap
     // share the first call's result, so a day never gets two trips from here.
     QCoro::Task<FishingTripPtr> ensureTripForDate(DateTime date, double latitude, double longitude);
-    // The first listed trip dated at the date's local midnight; no database step.
+    // The first listed trip of the date's calendar day; no database step.
     FishingTripPtr getTripByDateFromState(const DateTime& date) const;
     void addTripToState(const FishingTripPtr& trip);
     QCoro::Task<void> addTrip(FishingTripPtr trip);
@@ -48,6 +48,8 @@ public:
 
 private:
     QCoro::Task<FishingTripPtr> findOrMakeTrip(DateTime day, double latitude, double longitude);
+    // Lists a trip read from the journal: replaces the listed entry of its id, else appends.
+    void listStoredTrip(const FishingTripPtr& trip);
 
     DatabaseService& m_database;
     // ensureTripForDate calls still running, by day.

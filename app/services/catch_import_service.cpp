@@ -119,8 +119,14 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
     }
 
     const std::shared_ptr<ImportedPhotoIndex> known = co_await ImportedPhotoIndex::fromJournal();
+    UnrecordedCopies::recoverInterruptedRuns(known->paths());
+    QStringList ids;
+    for (qsizetype i = 0; i < withoutPosition.size(); ++i) ids.append(newIdentifier());
+    // Noted before the first copy; leaving this scope removes the copies no record names.
+    UnrecordedCopies copies(ids);
     int pendingCount = 0;
-    for (const PhotoImportEntry& entry : withoutPosition) {
+    for (qsizetype i = 0; i < withoutPosition.size(); ++i) {
+        const PhotoImportEntry& entry = withoutPosition.at(i);
         try {
             PendingPhotoNotifier& pendingPhotos = page.state().notifier(pendingPhotoProvider);
             const bool alreadyImported = co_await known->contains(entry.path);
@@ -128,13 +134,15 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
                 Log::info(kTag, QStringLiteral("Skipping already imported: ") + QFileInfo(entry.path).fileName());
                 continue;
             }
-            const QString id = newIdentifier();
+            const QString id = ids.at(i);
             const QString relative = co_await PhotoLibraryService::instance().importPendingPhoto(entry.path, id);
+            copies.copyStarted(relative);
             auto photo = std::make_shared<PendingPhoto>();
             photo->id = id;
             photo->imagePath = relative;
             photo->date = entry.date;
             co_await pendingPhotos.addPendingPhoto(photo);
+            copies.recorded(relative);
             known->addCopy(relative, entry.path);
             Log::info(kTag, QStringLiteral("Saved pending photo: ") + Log::path(entry.path));
             ++pendingCount;
@@ -166,52 +174,82 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
     FishingTripNotifier& trips = state.notifier(fishingTripProvider);
     if (!known) known = co_await ImportedPhotoIndex::fromJournal();
 
+    UnrecordedCopies::recoverInterruptedRuns(known->paths());
+    QStringList ids;
+    for (qsizetype i = 0; i < entries.size(); ++i) ids.append(newIdentifier());
+    // Noted before the first copy; leaving this scope removes the copies no record names (those
+    // of a failed group too).
+    UnrecordedCopies copies(ids);
+    qsizetype nextId = 0;
+
     PhotoLibraryService& library = PhotoLibraryService::instance();
-    QList<CatchPtr> made;
+    // The catches of these photos, new or imported before: each needs its day's trip.
+    QList<CatchPtr> photoCatches;
+    int saved = 0;
     int photosSaved = 0;
     int failedGroups = 0;
     const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(entries);
     for (const QList<PhotoImportEntry>& group : groups) {
         try {
-            const bool alreadyImported = co_await known->containsAnyOf(group);
-            if (alreadyImported) {
+            GroupPlacement placement;
+            QList<PhotoImportEntry> fresh;
+            for (const PhotoImportEntry& entry : group) {
+                const std::optional<QString> path = co_await known->find(entry.path);
+                placement.known.append(path);
+                if (path && !placement.holder) placement.holder = known->catchHolding(*path);
+                if (!path) fresh.append(entry);
+            }
+            if (fresh.isEmpty()) {
                 Log::info(kTag, QStringLiteral("Skipping already imported group"));
+                if (placement.holder) appendCatchOnce(photoCatches, placement.holder);
                 continue;
             }
 
-            const PhotoImportEntry& first = group.first();
-            const QString catchId = newIdentifier();
-            const DateTime catchDate = first.exif->dateTime.value_or(DateTime::now());
+            const PhotoImportEntry& first = fresh.first();
+            const QString catchId = ids.at(nextId);
+            const DateTime catchDate = placement.holder ? placement.holder->date
+                                                        : first.exif->dateTime.value_or(DateTime::now());
             QStringList paths;
-            for (qsizetype k = 0; k < group.size(); ++k) {
-                const PhotoImportEntry& entry = group.at(k);
-                const QString id = k == 0 ? catchId : newIdentifier();
+            for (const PhotoImportEntry& entry : std::as_const(fresh)) {
+                const QString id = ids.at(nextId++);
                 const QString relative =
                     co_await library.importPhoto(entry.path, entry.exif->dateTime.value_or(catchDate), id);
+                copies.copyStarted(relative);
                 paths.append(relative);
             }
-            auto record = std::make_shared<Catch>();
-            record->id = catchId;
-            record->title = RawSyncService::titleFromFilename(QFileInfo(first.path).fileName());
-            record->latitude = first.exif->location.latitude;
-            record->longitude = first.exif->location.longitude;
-            record->date = catchDate;
-            record->imagePaths = paths;
-            co_await catches.addCatch(record);
-            made.append(record);
-            photosSaved += int(group.size());
-            for (qsizetype k = 0; k < group.size(); ++k) known->addCopy(paths.at(k), group.at(k).path);
+            CatchPtr record;
+            if (placement.holder) {
+                // Photos that group with photos imported before join their catch.
+                record = std::make_shared<Catch>(*placement.holder);
+                record->imagePaths = pathsInCaptureOrder(placement.holder->imagePaths, placement.known, paths);
+                co_await catches.updateCatch(record);
+            } else {
+                record = std::make_shared<Catch>();
+                record->id = catchId;
+                record->title = RawSyncService::titleFromFilename(QFileInfo(first.path).fileName());
+                record->latitude = first.exif->location.latitude;
+                record->longitude = first.exif->location.longitude;
+                record->date = catchDate;
+                record->imagePaths = paths;
+                co_await catches.addCatch(record);
+            }
+            copies.recorded(paths);
+            known->noteCatch(record);
+            appendCatchOnce(photoCatches, record);
+            ++saved;
+            photosSaved += int(fresh.size());
+            for (qsizetype k = 0; k < fresh.size(); ++k) known->addCopy(paths.at(k), fresh.at(k).path);
         } catch (...) {
             Log::error(kTag, QStringLiteral("Failed to import photo group"), std::current_exception());
             ++failedGroups;
         }
     }
-    Log::info(kTag, QStringLiteral("Batch imported ") + QString::number(made.size()) + QStringLiteral(" catches from ") +
+    Log::info(kTag, QStringLiteral("Batch imported ") + QString::number(saved) + QStringLiteral(" catches from ") +
                         QString::number(photosSaved) + QStringLiteral(" photos"));
 
     QSet<qint64> daysSeen;
     QList<FishingTripPtr> needWeather;
-    for (const CatchPtr& record : made) {
+    for (const CatchPtr& record : std::as_const(photoCatches)) {
         const qint64 day = normalizeDate(record->date).microsecondsSinceEpoch();
         if (daysSeen.contains(day)) continue;
         daysSeen.insert(day);
@@ -220,8 +258,8 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
     }
     co_await fetchWeatherInChunks(trips, needWeather);
 
-    if (page.isShown()) page.showSnackBar(batchImportSummary(int(made.size()), photosSaved, pendingCount, failedGroups));
-    co_return !made.isEmpty();
+    if (page.isShown()) page.showSnackBar(batchImportSummary(saved, photosSaved, pendingCount, failedGroups));
+    co_return saved > 0;
 }
 
 } // namespace tarnwick

@@ -26,12 +26,13 @@ QCoro::Task<void> importCatchFolder(CatchImportPage& page);
 // Lets the angler pick photo files and imports them; asks what to do with photos without a
 // position (pick one location for all of them, or keep them as pending photos). True when at
 // least one catch was saved. A failure while making a trip or saving its weather reaches the
-// caller (after the catches were saved). Photos already in the library are skipped.
+// caller (after the catches were saved). Photos already in the library are skipped; new photos
+// that group with them join the catch that holds them.
 QCoro::Task<bool> importCatchPhoto(CatchImportPage& page);
 
 // The located part of importCatchPhoto: groups the entries into catches, copies and saves them,
-// ensures each new day's trip and fetches missing weather (five at a time), then reports the
-// result with the pending count. `known` are the photos already in the library (read from the
+// ensures the trip of each day of these photos' catches (new or imported before) and fetches
+// missing weather (five at a time), then reports the result with the pending count. `known` are the photos already in the library (read from the
 // journal when not given). True when at least one catch was saved.
 QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEntry> entries, int pendingCount,
                                      std::shared_ptr<ImportedPhotoIndex> known = nullptr);

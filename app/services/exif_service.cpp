@@ -71,19 +71,23 @@ QList<double> numericValues(const Exiv2::Exifdatum& datum) {
     return out;
 }
 
+// A photo in an error text: its file name, which tells the angler which photo without carrying
+// the folders it lies in into the log.
+QString shownName(const QString& path) { return QFileInfo(path).fileName(); }
+
 } // namespace
 
 ExifTags ExifService::_readTags(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        throw FileSystemError(QStringLiteral("Cannot read ") + shownName(path) + QStringLiteral(": ") + file.errorString());
     file.close();
 
     ExifTags tags;
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (!image.get())
-            throw FormatError(QStringLiteral("Unreadable image: ") + path);
+            throw FormatError(QStringLiteral("Unreadable image: ") + shownName(path));
         image->readMetadata();
         const Exiv2::ExifData& exif = image->exifData();
         for (const auto& [key, name] : kKeys) {
@@ -93,32 +97,45 @@ ExifTags ExifService::_readTags(const QString& path) {
             tags.insert(*name, ExifTag{QString::fromStdString(it->toString()), numericValues(*it)});
         }
     } catch (const Exiv2::AnyError& error) {
-        throw FormatError(QStringLiteral("Unreadable image ") + path + QStringLiteral(": ")
-                          + QString::fromStdString(error.what()));
+        // exiv2 names the file in full in its texts; both the screen and the log name it by its
+        // file name alone (no placeholder on screen, no folder in the log).
+        QString text = QString::fromStdString(error.what());
+        text.replace(QString::fromStdString(QFile::encodeName(path).toStdString()), shownName(path));
+        text.replace(path, shownName(path));
+        throw FormatError(QStringLiteral("Unreadable image ") + shownName(path) + QStringLiteral(": ") + text);
     }
     return tags;
 }
 
 QCoro::Task<ExifResult> ExifService::extractAll(QString path) {
     const ExifTags tags = _readTags(path);
+    co_return interpret(tags, path);
+}
+
+ExifResult ExifService::interpret(const ExifTags& tags, const QString& path, bool log) {
     if (tags.isEmpty() || !tags.contains(kLatitude)) {
-        Log::info(kTag, QStringLiteral("No GPS data in ") + Log::path(path));
-        co_return ExifResult{std::nullopt, std::nullopt, _parseDateTime(tags)};
+        if (log) Log::info(kTag, QStringLiteral("No GPS data in ") + Log::path(path));
+        return ExifResult{std::nullopt, std::nullopt, _parseDateTime(tags, log)};
     }
     if (!tags.contains(kLongitude) || !tags.contains(kLatitudeRef) || !tags.contains(kLongitudeRef))
-        co_return ExifResult{std::nullopt, std::nullopt, _parseDateTime(tags)};
+        return ExifResult{std::nullopt, std::nullopt, _parseDateTime(tags, log)};
 
     const double latitude = _convertToDecimalDegrees(tags[kLatitude].values, tags[kLatitudeRef].printable);
     const double longitude = _convertToDecimalDegrees(tags[kLongitude].values, tags[kLongitudeRef].printable);
-    const std::optional<DateTime> dateTime = _parseDateTime(tags);
-    // A zero denominator gives no usable position; keep it out of the catches.
-    if (!std::isfinite(latitude) || !std::isfinite(longitude)) {
-        Log::warn(kTag, QStringLiteral("Invalid GPS values in ") + Log::path(path));
-        co_return ExifResult{std::nullopt, std::nullopt, dateTime};
+    const std::optional<DateTime> dateTime = _parseDateTime(tags, log);
+    // A zero denominator or a value beyond the poles or the date line gives no usable position;
+    // keep it out of the catches (the journal refuses it, which would end every sync here).
+    const bool usable = std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+                        std::fabs(longitude) <= 180.0;
+    if (!usable) {
+        if (log) Log::warn(kTag, QStringLiteral("Invalid GPS values in ") + Log::path(path));
+        return ExifResult{std::nullopt, std::nullopt, dateTime};
     }
-    Log::info(kTag, QStringLiteral("Extracted GPS: ") + shortestNumberText(latitude) + QStringLiteral(",")
-                        + shortestNumberText(longitude));
-    co_return ExifResult{latitude, longitude, dateTime};
+    if (log) {
+        Log::info(kTag, QStringLiteral("Extracted GPS: ") + shortestNumberText(latitude) + QStringLiteral(",") +
+                            shortestNumberText(longitude));
+    }
+    return ExifResult{latitude, longitude, dateTime};
 }
 
 double ExifService::_convertToDecimalDegrees(const QList<double>& values, const QString& ref) {
@@ -131,7 +148,7 @@ double ExifService::_convertToDecimalDegrees(const QList<double>& values, const 
     return result;
 }
 
-std::optional<DateTime> ExifService::_parseDateTime(const ExifTags& tags) {
+std::optional<DateTime> ExifService::_parseDateTime(const ExifTags& tags, bool log) {
     QString text;
     if (tags.contains(kDateTimeOriginal))
         text = tags[kDateTimeOriginal].printable;
@@ -158,10 +175,16 @@ std::optional<DateTime> ExifService::_parseDateTime(const ExifTags& tags) {
                 throw FormatError(QStringLiteral("Invalid number: ") + fields[i]);
         }
     } catch (const FormatError& error) {
-        Log::warn(kTag, QStringLiteral("Failed to parse EXIF date: ") + text, error);
+        if (log) Log::warn(kTag, QStringLiteral("Failed to parse EXIF date: ") + text, error);
         return std::nullopt;
     }
-    return DateTime::local(numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
+    try {
+        return DateTime::local(numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
+    } catch (const TarnwickError& error) {
+        // Numbers that carry over beyond any calendar: no capture time, the position stays.
+        if (log) Log::warn(kTag, QStringLiteral("Failed to parse EXIF date: ") + text, error);
+        return std::nullopt;
+    }
 }
 
 } // namespace tarnwick

@@ -38,13 +38,17 @@ public:
     // Errors of the file read and of the EXIF reader, and a latitude or longitude with fewer than
     // three values, reach the caller. A position that is not finite counts as no position.
     static QCoro::Task<ExifResult> extractAll(QString path);
+    // extractAll's second half, on tags read before; with `log` false it writes no log entry (a
+    // caller that reads ahead, and logs when the photo's turn comes). Throws as extractAll does
+    // for a short coordinate.
+    static ExifResult interpret(const ExifTags& tags, const QString& path, bool log = true);
 
     // degrees + minutes / 60 + seconds / 3600, negated when ref is exactly "S" or "W".
     // Throws FormatError when fewer than three values are given.
     static double _convertToDecimalDegrees(const QList<double>& values, const QString& ref);
     // "EXIF DateTimeOriginal", else "Image DateTime", in the form "yyyy:MM:dd HH:mm:ss" as a local
     // time (fields carry over); none for another shape, logged when a field is not a number.
-    static std::optional<DateTime> _parseDateTime(const ExifTags& tags);
+    static std::optional<DateTime> _parseDateTime(const ExifTags& tags, bool log = true);
     // The six tags the service uses, read from the file's metadata only.
     static ExifTags _readTags(const QString& path);
 };

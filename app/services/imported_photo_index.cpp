@@ -7,12 +7,18 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
+#include <QHashFunctions>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
 namespace tarnwick {
+
+namespace {
+
+constexpr qint64 kFingerprintPart = 64 * 1024;
+
+} // namespace
 
 QCoro::Task<std::shared_ptr<ImportedPhotoIndex>> ImportedPhotoIndex::fromJournal() {
     DatabaseService& database = DatabaseService::instance();
@@ -26,6 +32,7 @@ QCoro::Task<std::shared_ptr<ImportedPhotoIndex>> ImportedPhotoIndex::fromJournal
     for (const PendingPhotoPtr& photo : pending) paths.append(photo->imagePath);
     auto index = std::make_shared<ImportedPhotoIndex>();
     index->addKnownPaths(paths);
+    for (const CatchPtr& record : catches) index->noteCatch(record);
     co_return index;
 }
 
@@ -41,25 +48,66 @@ void ImportedPhotoIndex::addKnownPaths(const QStringList& relativePaths) {
             continue; // a stored path outside the library (or no library yet) names no file to compare
         }
         if (!file.isFile()) continue;
-        addFile(file.absoluteFilePath(), file.size(), std::nullopt);
+        const std::shared_ptr<FileFacts> facts = factsOf(file.absoluteFilePath());
+        m_bySize[facts->size].append(Known{relative, facts});
     }
 }
 
-void ImportedPhotoIndex::addCopy(const QString& relativePath, const QString& sourceFile) {
+void ImportedPhotoIndex::addCopy(const QString& relativePath, const QString& sourceFile,
+                                 QFuture<PhotoCopyOutcome> copy) {
     m_paths.insert(relativePath);
-    const QFileInfo source(sourceFile);
-    const QString copy = PhotoLibraryService::instance()._root() + QStringLiteral("/Tarnwick/") + relativePath;
-    addFile(copy, source.size(), m_sourceHashes.value(sourceFile));
+    const std::shared_ptr<FileFacts> facts = factsOf(sourceFile);
+    if (copy.isValid() && !facts->hashTried) facts->copy = std::move(copy);
+    m_bySize[facts->size].append(Known{relativePath, facts});
 }
 
-void ImportedPhotoIndex::addFile(const QString& file, qint64 size, std::optional<QByteArray> hash) {
-    Known known{file, std::move(hash), false};
-    known.hashTried = known.hash.has_value();
-    m_bySize[size].append(std::move(known));
+void ImportedPhotoIndex::expectSources(const QStringList& sourceFiles) {
+    for (const QString& file : sourceFiles) m_sourcesBySize[factsOf(file)->size].append(file);
+}
+
+std::shared_ptr<ImportedPhotoIndex::FileFacts> ImportedPhotoIndex::factsOf(const QString& file) {
+    if (auto known = m_files.constFind(file); known != m_files.constEnd()) return *known;
+    auto facts = std::make_shared<FileFacts>();
+    const QFileInfo info(file);
+    facts->file = file;
+    facts->size = info.isFile() ? info.size() : -1;
+    facts->modified = info.lastModified();
+    m_files.insert(file, facts);
+    return facts;
+}
+
+std::optional<QByteArray> ImportedPhotoIndex::fingerprintFile(const QString& path, qint64 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray ends = file.read(kFingerprintPart);
+    if (ends.isEmpty() && size > 0) return std::nullopt;
+    if (size > 2 * kFingerprintPart) {
+        if (!file.seek(size - kFingerprintPart)) return std::nullopt;
+        ends += file.read(kFingerprintPart);
+    } else {
+        ends += file.readAll();
+    }
+    // Two seeded 64-bit hashes of the ends: fast on every photo, and never stored, so a
+    // cryptographic hash would only cost time here.
+    const size_t first = qHashBits(ends.constData(), size_t(ends.size()), size_t(size));
+    const size_t second = qHashBits(ends.constData(), size_t(ends.size()), size_t(0x9E3779B97F4A7C15ull ^ quint64(size)));
+    QByteArray fingerprint;
+    fingerprint.append(reinterpret_cast<const char*>(&first), sizeof first);
+    fingerprint.append(reinterpret_cast<const char*>(&second), sizeof second);
+    return fingerprint;
+}
+
+std::optional<QByteArray> ImportedPhotoIndex::fingerprint(FileFacts& facts) {
+    if (!facts.fingerprintTried) {
+        facts.fingerprintTried = true;
+        ++m_fingerprintsMade;
+        facts.fingerprint = fingerprintFile(facts.file, facts.size);
+    }
+    return facts.fingerprint;
 }
 
 QCoro::Task<std::optional<QByteArray>> ImportedPhotoIndex::hashFile(QString path) {
-    // Reading a 4 MB photo takes a while; the pool keeps the window live meanwhile.
+    // Reading a 7 MB photo takes a while; the pool keeps the window live meanwhile.
     QFuture<std::optional<QByteArray>> hashing = QtConcurrent::run([path]() -> std::optional<QByteArray> {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -71,45 +119,110 @@ QCoro::Task<std::optional<QByteArray>> ImportedPhotoIndex::hashFile(QString path
     co_return result;
 }
 
-QCoro::Task<std::optional<QByteArray>> ImportedPhotoIndex::sourceHash(const QString& sourceFile) {
-    if (auto cached = m_sourceHashes.constFind(sourceFile); cached != m_sourceHashes.constEnd()) {
-        std::optional<QByteArray> known = *cached;
-        co_return known;
+QCoro::Task<std::optional<QByteArray>> ImportedPhotoIndex::hash(std::shared_ptr<FileFacts> facts) {
+    if (!facts->hashTried && facts->copy.isValid()) {
+        // Hashed while it was copied: no second pass over the file.
+        QFuture<PhotoCopyOutcome> copy = facts->copy;
+        const PhotoCopyOutcome outcome = co_await copy;
+        if (outcome.contentHash && !facts->hashTried) {
+            facts->hash = outcome.contentHash;
+            facts->hashTried = true;
+        }
     }
-    ++m_hashesMade;
-    std::optional<QByteArray> hash = co_await hashFile(sourceFile);
-    m_sourceHashes.insert(sourceFile, hash);
-    co_return hash;
+    if (!facts->hashTried) {
+        facts->hashTried = true;
+        ++m_hashesMade;
+        facts->hash = co_await hashFile(facts->file);
+    }
+    std::optional<QByteArray> result = facts->hash;
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> ImportedPhotoIndex::find(QString sourceFile) {
+    const std::shared_ptr<FileFacts> source = factsOf(sourceFile);
+    if (source->size < 0 || !m_bySize.contains(source->size)) co_return std::nullopt;
+    const std::optional<QByteArray> wanted = fingerprint(*source);
+    if (!wanted) co_return std::nullopt;
+
+    // Index by position: the list may grow while a hash is awaited.
+    for (qsizetype i = 0; i < m_bySize.value(source->size).size(); ++i) {
+        const Known candidate = m_bySize.value(source->size).at(i);
+        if (candidate.facts == source) continue;
+        if (fingerprint(*candidate.facts) != wanted) continue;
+        // The library's copies keep their source's modification time: an unchanged photo.
+        if (source->modified.isValid() && source->modified == candidate.facts->modified) co_return candidate.relative;
+        const std::optional<QByteArray> sourceHash = co_await hash(source);
+        if (!sourceHash) co_return std::nullopt;
+        const std::optional<QByteArray> candidateHash = co_await hash(candidate.facts);
+        if (candidateHash == sourceHash) co_return candidate.relative;
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> ImportedPhotoIndex::contains(QString sourceFile) {
-    const QFileInfo source(sourceFile);
-    if (!source.isFile()) co_return false;
-    const qint64 size = source.size();
-    if (!m_bySize.contains(size)) co_return false;
-
-    const std::optional<QByteArray> wanted = co_await sourceHash(sourceFile);
-    if (!wanted) co_return false;
-    // Index by position: the list may grow while a hash is awaited.
-    for (qsizetype i = 0; i < m_bySize.value(size).size(); ++i) {
-        Known candidate = m_bySize.value(size).at(i);
-        if (!candidate.hashTried) {
-            ++m_hashesMade;
-            candidate.hash = co_await hashFile(candidate.file);
-            candidate.hashTried = true;
-            m_bySize[size][i] = candidate;
-        }
-        if (candidate.hash && *candidate.hash == *wanted) co_return true;
-    }
-    co_return false;
+    const std::optional<QString> known = co_await find(std::move(sourceFile));
+    co_return known.has_value();
 }
 
-QCoro::Task<bool> ImportedPhotoIndex::containsAnyOf(QList<PhotoImportEntry> group) {
-    for (const PhotoImportEntry& entry : group) {
-        const bool known = co_await contains(entry.path);
-        if (known) co_return true;
+bool ImportedPhotoIndex::worthHashing(const QString& sourceFile) {
+    const std::shared_ptr<FileFacts> source = factsOf(sourceFile);
+    QList<std::shared_ptr<FileFacts>> others;
+    for (const Known& known : m_bySize.value(source->size)) others.append(known.facts);
+    for (const QString& file : m_sourcesBySize.value(source->size)) others.append(factsOf(file));
+    others.removeAll(source);
+    if (others.isEmpty()) return false;
+    const std::optional<QByteArray> mine = fingerprint(*source);
+    if (!mine) return false;
+    for (const std::shared_ptr<FileFacts>& other : others) {
+        if (fingerprint(*other) == mine) return true;
     }
-    co_return false;
+    return false;
+}
+
+void ImportedPhotoIndex::noteCatch(const CatchPtr& record) {
+    for (const QString& path : record->imagePaths) m_catchByPath.insert(path, record);
+}
+
+CatchPtr ImportedPhotoIndex::catchHolding(const QString& relativePath) const {
+    return m_catchByPath.value(relativePath);
+}
+
+int GroupPlacement::newCount() const {
+    int count = 0;
+    for (const std::optional<QString>& path : known) count += path ? 0 : 1;
+    return count;
+}
+
+void appendCatchOnce(QList<CatchPtr>& list, const CatchPtr& record) {
+    for (CatchPtr& listed : list) {
+        if (listed->id == record->id) {
+            listed = record;
+            return;
+        }
+    }
+    list.append(record);
+}
+
+QStringList pathsInCaptureOrder(const QStringList& catchPaths, const QList<std::optional<QString>>& known,
+                                const QStringList& newPaths) {
+    QStringList merged = catchPaths;
+    qsizetype cursor = merged.size();
+    for (const std::optional<QString>& path : known) {
+        if (!path) continue;
+        if (const qsizetype at = merged.indexOf(*path); at >= 0) {
+            cursor = at;
+            break;
+        }
+    }
+    qsizetype next = 0;
+    for (const std::optional<QString>& path : known) {
+        if (path) {
+            if (const qsizetype at = merged.indexOf(*path); at >= 0) cursor = at + 1;
+        } else if (next < newPaths.size()) {
+            merged.insert(cursor++, newPaths.at(next++));
+        }
+    }
+    return merged;
 }
 
 } // namespace tarnwick

@@ -1,17 +1,26 @@
 #pragma once
 // Tells whether a source photo is already in the library, by its content: the library copies
 // share the file's size and bytes, never its name (every copy is named by a fresh identifier).
-// Sizes are compared first; content hashes are made only when sizes match, each library file
-// and each source hashed at most once per run. Hashing runs on Qt's global thread pool.
+// Sizes are compared first, then a cheap fingerprint (the first and last 64 KiB); equal
+// fingerprints settle it when the modification times agree too (the library's copies keep their
+// source's), else the whole contents are compared. Each file is fingerprinted and hashed at most
+// once per run; whole-content hashes are read on Qt's global thread pool.
+//
+// It also knows which catch holds a library photo, so photos that group with photos imported
+// before can join their catch.
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include "models/catch.h"
 #include "models/photo_import_entry.h"
+#include "services/photo_library_service.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -30,37 +39,82 @@ public:
     // through the photo library. A path whose file is gone or that lies outside the library only
     // counts towards pathCount().
     void addKnownPaths(const QStringList& relativePaths);
-    // A copy just made into the library from the source file; the source's hash, when it was
-    // made, stands for the copy's.
-    void addCopy(const QString& relativePath, const QString& sourceFile);
+    // A copy made (or being made) in this run from the source file: the source's bytes stand for
+    // the copy's, so it need not be finished to be compared with. `copy` gives the content hash
+    // when it was asked to hash while copying.
+    void addCopy(const QString& relativePath, const QString& sourceFile, QFuture<PhotoCopyOutcome> copy = {});
 
-    // True when a known library file has the source's size and content. An unreadable source is
-    // never known (its copy will fail on its own).
+    // The library path of a known photo with the source's content, or none. An unreadable source
+    // is never known (its copy will fail on its own).
+    QCoro::Task<std::optional<QString>> find(QString sourceFile);
     QCoro::Task<bool> contains(QString sourceFile);
-    // True when any photo of the group is known: such a group makes no catch.
-    QCoro::Task<bool> containsAnyOf(QList<PhotoImportEntry> group);
+    // The source files of this run, so that copies can tell whether they are worth hashing.
+    void expectSources(const QStringList& sourceFiles);
+    // True when another source of this run or a known photo shares the source's size and
+    // fingerprint: its copy is then hashed on the way, should the whole contents need comparing.
+    bool worthHashing(const QString& sourceFile);
 
-    // Distinct known library paths.
+    // The catches read from the journal, and those a run added or changed since; the catch that
+    // holds a library path, or none.
+    void noteCatch(const CatchPtr& record);
+    CatchPtr catchHolding(const QString& relativePath) const;
+
+    // Distinct known library paths, and the paths themselves (what the journal's records name).
     int pathCount() const { return int(m_paths.size()); }
-    // Files hashed so far in this run (tests check that sizes decide first).
+    const QSet<QString>& paths() const { return m_paths; }
+    // Files fingerprinted / hashed whole so far in this run (tests check that sizes decide first).
+    int fingerprintsMade() const { return m_fingerprintsMade; }
     int hashesMade() const { return m_hashesMade; }
 
     // SHA-256 of the file's bytes, read on the thread pool; none when it cannot be read.
     static QCoro::Task<std::optional<QByteArray>> hashFile(QString path);
+    // A hash of the size and the first and last 64 KiB (the whole file when it is smaller).
+    static std::optional<QByteArray> fingerprintFile(const QString& path, qint64 size);
 
 private:
-    struct Known {
-        QString file; // absolute
+    struct FileFacts {
+        QString file; // absolute: the library file, or the source a copy of this run came from
+        qint64 size = 0;
+        QDateTime modified;
+        std::optional<QByteArray> fingerprint;
+        bool fingerprintTried = false;
         std::optional<QByteArray> hash;
         bool hashTried = false;
+        QFuture<PhotoCopyOutcome> copy; // a copy of this run that hashes on the way
     };
-    QCoro::Task<std::optional<QByteArray>> sourceHash(const QString& sourceFile);
-    void addFile(const QString& file, qint64 size, std::optional<QByteArray> hash);
+    struct Known {
+        QString relative;
+        std::shared_ptr<FileFacts> facts;
+    };
+    std::shared_ptr<FileFacts> factsOf(const QString& file);
+    std::optional<QByteArray> fingerprint(FileFacts& facts);
+    QCoro::Task<std::optional<QByteArray>> hash(std::shared_ptr<FileFacts> facts);
 
     QSet<QString> m_paths;
     QHash<qint64, QList<Known>> m_bySize;
-    QHash<QString, std::optional<QByteArray>> m_sourceHashes;
+    QHash<QString, std::shared_ptr<FileFacts>> m_files;
+    QHash<QString, CatchPtr> m_catchByPath;
+    QHash<qint64, QStringList> m_sourcesBySize;
+    int m_fingerprintsMade = 0;
     int m_hashesMade = 0;
 };
+
+// Where the photos of one group go when some of them were imported before: the known ones are
+// dropped, and the new ones join the catch that holds the known ones (or make a catch of their
+// own when none does).
+struct GroupPlacement {
+    QList<std::optional<QString>> known; // per photo of the group: its library path when known
+    CatchPtr holder;                     // the catch holding a known photo of the group, if any
+    int newCount() const;
+};
+
+// The catch's photo paths with the group's new photos placed among its known ones in capture
+// order (the group is in capture order): before the first known photo that follows them, else
+// after the last one before them.
+QStringList pathsInCaptureOrder(const QStringList& catchPaths, const QList<std::optional<QString>>& known,
+                                const QStringList& newPaths);
+
+// Appends the catch, or replaces the listed one of its id (a catch a run changed).
+void appendCatchOnce(QList<CatchPtr>& list, const CatchPtr& record);
 
 } // namespace tarnwick

@@ -1,25 +1,180 @@
 #include "services/photo_library_service.h"
 
 #include "exceptions/exceptions.h"
+#include "utils/identifiers.h"
 #include "utils/log.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <qcoro/qcorofuture.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick {
 
 namespace {
 
 const QString kTag = QStringLiteral("PhotoLibrary");
+const QString kIncomingFolder = QStringLiteral(".incoming");
+
+// Several copies at once: one file's data sync then overlaps the others' transfers, so the disk,
+// not one sync after another, sets the pace.
+constexpr int kCopyThreads = 4;
+constexpr qsizetype kCopyBuffer = 1 << 20;
 
 QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool syncData(int fd) {
+#ifdef __APPLE__
+    return ::fsync(fd) == 0;
+#else
+    return ::fdatasync(fd) == 0;
+#endif
+}
+
+// The folder's entry of a new file reaches the disk with the folder's own sync.
+void syncFolderOf(const QByteArray& file) {
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash <= 0) return;
+    const int fd = ::open(file.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+#ifdef __linux__
+// In-kernel copy, as cp does. False when the file system refuses it before any byte moved (the
+// caller then reads and writes itself); else true, with `ok` telling whether it succeeded.
+bool copyInKernel(int in, int out, bool& ok) {
+    for (;;) {
+        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (moved > 0) continue;
+        if (moved == 0) {
+            ok = true;
+            return true;
+        }
+        if (errno == EINTR) continue;
+        const bool refused = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP;
+        if (refused && ::lseek(out, 0, SEEK_CUR) == 0 && ::lseek(in, 0, SEEK_SET) == 0) return false;
+        ok = false;
+        return true;
+    }
+}
+#endif
+
+bool copyByReading(int in, int out, QCryptographicHash* hash) {
+    std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (hash) hash->addData(QByteArrayView(buffer.data(), got));
+        if (!writeAll(out, buffer.data(), got)) return false;
+    }
+}
+
+// The copy job: plain system calls so it raises nothing on the pool. The target name is
+// replaced (a link there is removed, never followed), the data synced before the job reports
+// done, and a failed copy leaves no partial file.
+PhotoCopyOutcome copyDurably(const QByteArray& source, const QByteArray& target, bool hash) {
+    PhotoCopyOutcome outcome;
+    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        outcome.error = errnoText();
+        return outcome;
+    }
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        outcome.error = QStringLiteral("not a regular file");
+        ::close(in);
+        return outcome;
+    }
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    if (::unlink(target.constData()) != 0 && errno != ENOENT) {
+        outcome.error = errnoText();
+        ::close(in);
+        return outcome;
+    }
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        outcome.error = errnoText();
+        ::close(in);
+        return outcome;
+    }
+
+    QCryptographicHash contentHash(QCryptographicHash::Sha256);
+    bool ok = false;
+    bool done = false;
+#ifdef __linux__
+    if (!hash) done = copyInKernel(in, out, ok);
+#endif
+    if (!done) ok = copyByReading(in, out, hash ? &contentHash : nullptr);
+    if (ok) {
+        // The source's modification time tells an unchanged photo on a later sync.
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        ::futimens(out, times);
+        ok = syncData(out);
+    }
+    if (!ok) outcome.error = errnoText();
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        outcome.error = errnoText();
+    }
+    ::close(in);
+    if (!ok) {
+        ::unlink(target.constData());
+        return outcome;
+    }
+    syncFolderOf(target);
+    outcome.copied = true;
+    if (hash) outcome.contentHash = contentHash.result();
+    return outcome;
+}
+
+// Live notes of runs in this program: never taken for leftovers.
+QSet<QString>& liveNotes() {
+    static QSet<QString> notes;
+    return notes;
+}
+
 } // namespace
+
+PhotoLibraryService::PhotoLibraryService() : m_copyPool(std::make_unique<QThreadPool>()) {
+    m_copyPool->setMaxThreadCount(kCopyThreads);
+}
 
 PhotoLibraryService& PhotoLibraryService::instance() {
     static PhotoLibraryService service;
@@ -44,54 +199,106 @@ QString PhotoLibraryService::_root() const {
     return *m_root;
 }
 
+QString PhotoLibraryService::appFolder() const { return _root() + QStringLiteral("/Tarnwick"); }
+
 QString PhotoLibraryService::lowerCaseExtension(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0) return {};
     return fileName.mid(dot).toLower();
 }
 
+QString PhotoLibraryService::datedFolder(const DateTime& date) {
+    return QStringLiteral("photos/") + QString::number(date.year()) + QLatin1Char('/') + twoDigits(date.month());
+}
+
+QString PhotoLibraryService::pendingFolder() { return QStringLiteral("photos/pending"); }
+
+QString PhotoLibraryService::relativePathFor(const QString& folderRelative, const QString& id,
+                                             const QString& sourceFile) {
+    return folderRelative + QLatin1Char('/') + id + lowerCaseExtension(QFileInfo(sourceFile).fileName());
+}
+
+QString PhotoLibraryService::ensureFolder(const QString& folderRelative) const {
+    QString path = _root();
+    if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
+        throw FileSystemError(QStringLiteral("Could not create the folder ") + Log::path(path));
+    }
+    // One level at a time, so that a link planted on the way (photos/2023 -> elsewhere) is refused
+    // instead of followed.
+    const QStringList parts = (QStringLiteral("Tarnwick/") + folderRelative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo level(path);
+        if (level.isSymLink()) {
+            throw FileSystemError(QStringLiteral("Refused a link inside the library: ") + Log::path(path));
+        }
+        if (level.isDir()) continue;
+        if (level.exists() || (!QDir().mkdir(path) && !QFileInfo(path).isDir())) {
+            throw FileSystemError(QStringLiteral("Could not create the folder ") + folderRelative);
+        }
+    }
+    return path;
+}
+
+QFuture<PhotoCopyOutcome> PhotoLibraryService::startCopy(const QString& sourceFile, const QString& relative,
+                                                         bool hash, bool urgent) {
+    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+    const QString folder = ensureFolder(relative.left(slash));
+    const QByteArray source = QFile::encodeName(sourceFile);
+    const QByteArray target = QFile::encodeName(folder + relative.mid(slash));
+    auto job = [source, target, hash] { return copyDurably(source, target, hash); };
+    return QtConcurrent::task(std::move(job)).onThreadPool(*m_copyPool).withPriority(urgent ? 1 : 0).spawn();
+}
+
+void PhotoLibraryService::finishCopy(const PhotoCopyOutcome& outcome, const QString& sourceFile,
+                                     const QString& relative) const {
+    if (!outcome.copied) {
+        throw FileSystemError(QStringLiteral("Could not copy ") + QFileInfo(sourceFile).fileName() +
+                              QStringLiteral(" to ") + relative + QStringLiteral(": ") + outcome.error);
+    }
+    const bool pending = relative.startsWith(pendingFolder() + QLatin1Char('/'));
+    Log::info(kTag, (pending ? QStringLiteral("Imported pending photo: ") : QStringLiteral("Imported photo: ")) + relative);
+}
+
+QCoro::Task<void> PhotoLibraryService::awaitCopy(QFuture<PhotoCopyOutcome> copy, QString sourceFile,
+                                                 QString relative) const {
+    const PhotoCopyOutcome outcome = co_await copy;
+    finishCopy(outcome, sourceFile, relative);
+}
+
 QCoro::Task<QString> PhotoLibraryService::importPhoto(QString sourceFile, DateTime date, QString id) {
-    const QString folder = QStringLiteral("photos/") + QString::number(date.year()) + QLatin1Char('/') +
-                           twoDigits(date.month());
-    const QString relative = co_await copyInto(std::move(sourceFile), folder, std::move(id));
-    Log::info(kTag, QStringLiteral("Imported photo: ") + relative);
+    const QString relative = relativePathFor(datedFolder(date), id, sourceFile);
+    QFuture<PhotoCopyOutcome> copy = startCopy(sourceFile, relative, false, true);
+    const PhotoCopyOutcome outcome = co_await copy;
+    finishCopy(outcome, sourceFile, relative);
     co_return relative;
 }
 
 QCoro::Task<QString> PhotoLibraryService::importPendingPhoto(QString sourceFile, QString id) {
-    const QString relative = co_await copyInto(std::move(sourceFile), QStringLiteral("photos/pending"), std::move(id));
-    Log::info(kTag, QStringLiteral("Imported pending photo: ") + relative);
+    const QString relative = relativePathFor(pendingFolder(), id, sourceFile);
+    QFuture<PhotoCopyOutcome> copy = startCopy(sourceFile, relative, false, true);
+    const PhotoCopyOutcome outcome = co_await copy;
+    finishCopy(outcome, sourceFile, relative);
     co_return relative;
 }
 
-QCoro::Task<QString> PhotoLibraryService::copyInto(QString sourceFile, QString folderRelative, QString id) {
-    const QString appFolder = _root() + QStringLiteral("/Tarnwick/");
-    const QString targetFolder = appFolder + folderRelative;
-    if (!QDir().mkpath(targetFolder)) {
-        throw FileSystemError(QStringLiteral("Could not create the folder ") + folderRelative);
-    }
-    const QString relative = folderRelative + QLatin1Char('/') + id +
-                             lowerCaseExtension(QFileInfo(sourceFile).fileName());
-    const QString target = appFolder + relative;
-
-    // The copy runs on Qt's pool so a large import keeps the window live.
-    QFuture<bool> copy = QtConcurrent::run([sourceFile, target]() {
-        // Names never collide (each photo has a fresh identifier), so an existing file is replaced.
-        if (QFileInfo(target).isFile()) QFile::remove(target);
-        return QFile::copy(sourceFile, target);
-    });
-    const bool copied = co_await copy;
-    if (!copied) {
-        throw FileSystemError(QStringLiteral("Could not copy ") + QFileInfo(sourceFile).fileName() +
-                              QStringLiteral(" to ") + relative);
-    }
-    co_return relative;
+void PhotoLibraryService::removeCopy(const QString& relative) const {
+    const QByteArray file = QFile::encodeName(appFolder() + QLatin1Char('/') + relative);
+    if (::unlink(file.constData()) == 0) Log::info(kTag, QStringLiteral("Removed unrecorded copy: ") + relative);
 }
 
 QFileInfo PhotoLibraryService::resolvePhoto(const QString& relativePath) const {
     const QString root = _root();
-    const bool escapes = QDir::isAbsolutePath(relativePath) ||
-                         relativePath.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    bool escapes = QDir::isAbsolutePath(relativePath) || parts.contains(QStringLiteral(".."));
+    // A link anywhere on the way could lead the read out of the library.
+    QString path = root + QStringLiteral("/Tarnwick");
+    for (qsizetype i = -1; !escapes && i < parts.size(); ++i) {
+        if (i >= 0) path += QLatin1Char('/') + parts.at(i);
+        const QFileInfo level(path);
+        if (level.isSymLink()) escapes = true;
+        else if (!level.exists()) break;
+    }
     if (escapes) {
         throw FileSystemError(QStringLiteral("Refused a photo path outside the library: ") + relativePath);
     }
@@ -100,6 +307,102 @@ QFileInfo PhotoLibraryService::resolvePhoto(const QString& relativePath) const {
         Log::warn(kTag, QStringLiteral("Resolved file does not exist: ") + relativePath);
     }
     return file;
+}
+
+void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    if (!library.root()) return;
+    const QString appFolder = *library.root() + QStringLiteral("/Tarnwick/");
+    const QDir notes(appFolder + kIncomingFolder);
+    if (!notes.exists() || QFileInfo(notes.path()).isSymLink()) return;
+    QStringList stale;
+    QSet<QString> ids;
+    for (const QString& name : notes.entryList({QStringLiteral("*.ids")}, QDir::Files | QDir::Hidden)) {
+        const QString note = notes.filePath(name);
+        if (liveNotes().contains(note)) continue;
+        QFile file(note);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty()) ids.insert(QString::fromLatin1(line));
+        }
+        stale.append(note);
+    }
+    if (stale.isEmpty()) return;
+
+    int removed = 0;
+    if (!ids.isEmpty() && !QFileInfo(appFolder + QStringLiteral("photos")).isSymLink()) {
+        // Links are not followed: what lies behind one is not the library's.
+        QDirIterator it(appFolder + QStringLiteral("photos"), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString name = it.fileName();
+            const QString id = name.section(QLatin1Char('.'), 0, 0);
+            if (!ids.contains(id)) continue;
+            const QString relative = file.mid(appFolder.size());
+            if (referenced.contains(relative)) continue;
+            if (::unlink(QFile::encodeName(file).constData()) == 0) ++removed;
+        }
+    }
+    for (const QString& note : stale) QFile::remove(note);
+    Log::info(kTag, QStringLiteral("Removed ") + QString::number(removed) +
+                        QStringLiteral(" copies left by an interrupted import"));
+}
+
+UnrecordedCopies::UnrecordedCopies(const QStringList& ids) {
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    if (!library.root() || ids.isEmpty()) return; // the first copy reports the unconfigured library
+    try {
+        const QString folder = *library.root() + QStringLiteral("/Tarnwick/") + kIncomingFolder;
+        const QFileInfo level(folder);
+        if (level.isSymLink()) throw FileSystemError(QStringLiteral("Refused a link inside the library"));
+        if (!level.isDir() && !QDir().mkpath(folder)) throw FileSystemError(QStringLiteral("Could not create the folder"));
+        const QString note = folder + QLatin1Char('/') + newIdentifier() + QStringLiteral(".ids");
+        const int fd = ::open(QFile::encodeName(note).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) throw FileSystemError(errnoText());
+        const QByteArray text = ids.join(QLatin1Char('\n')).toLatin1() + '\n';
+        const bool written = writeAll(fd, text.constData(), text.size()) && syncData(fd);
+        ::close(fd);
+        if (!written) {
+            QFile::remove(note);
+            throw FileSystemError(errnoText());
+        }
+        syncFolderOf(QFile::encodeName(note));
+        m_note = note;
+        liveNotes().insert(note);
+    } catch (const TarnwickError& error) {
+        // Without the note a killed run may leave copies behind; the run itself still works.
+        Log::warn(kTag, QStringLiteral("Could not note the copies of this import"), error);
+    }
+}
+
+UnrecordedCopies::~UnrecordedCopies() {
+    // Copies still running finish first, so none is left half made behind the clean-up.
+    for (QFuture<PhotoCopyOutcome>& copy : m_copies) copy.waitForFinished();
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    for (const QString& relative : std::as_const(m_started)) {
+        if (m_recorded.contains(relative)) continue;
+        try {
+            library.removeCopy(relative);
+        } catch (const TarnwickError&) {
+            break; // no library any more: nothing of ours to remove
+        }
+    }
+    if (!m_note.isEmpty()) {
+        QFile::remove(m_note);
+        liveNotes().remove(m_note);
+    }
+}
+
+void UnrecordedCopies::copyStarted(const QString& relative, QFuture<PhotoCopyOutcome> copy) {
+    m_started.append(relative);
+    if (copy.isValid()) m_copies.append(std::move(copy));
+}
+
+void UnrecordedCopies::recorded(const QString& relative) { m_recorded.insert(relative); }
+
+void UnrecordedCopies::recorded(const QStringList& relatives) {
+    for (const QString& relative : relatives) m_recorded.insert(relative);
 }
 
 } // namespace tarnwick

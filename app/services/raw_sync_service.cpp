@@ -19,10 +19,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tarnwick {
@@ -74,6 +77,80 @@ QStringList RawSyncService::_listImageFiles(const QString& folder) {
     return files;
 }
 
+namespace {
+
+// Photos are read this many ahead of their turn, so their copies run on the copy pool while the
+// photos before them are handled.
+constexpr int kReadAhead = 16;
+
+// One located photo of a run: known (its library path) or on its way into the library.
+struct LocatedPhoto {
+    PhotoImportEntry entry;
+    std::optional<QString> known;
+    QString relative;
+    QFuture<PhotoCopyOutcome> copy;
+    DateTime fallbackDate; // the catch date when the photo has no capture time
+};
+
+// One photo read ahead of its turn: its EXIF tags (logged only when its turn comes) and, unless it
+// was imported before, its copy started.
+struct PreparedPhoto {
+    bool prepared = false;
+    ExifTags tags;
+    std::exception_ptr readError; // reported at the photo's turn
+    qint64 readMs = 0;
+    bool located = false;
+    std::optional<QString> known;
+    QString relative;
+    QFuture<PhotoCopyOutcome> copy;
+    std::exception_ptr copyError; // a copy refused before it started, reported at its turn
+    DateTime fallbackDate;
+};
+
+struct RunState {
+    const QStringList& files;
+    const QStringList& ids;
+    ImportedPhotoIndex& known;
+    UnrecordedCopies& copies;
+    bool keepsPending;
+};
+
+QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
+    photo.prepared = true;
+    const QString file = run.files.at(index);
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<ExifResult> exif;
+    try {
+        photo.tags = ExifService::_readTags(file);
+        exif = ExifService::interpret(photo.tags, file, false);
+    } catch (...) {
+        photo.readError = std::current_exception();
+    }
+    photo.readMs = timer.elapsed();
+    photo.located = exif && exif->latitude && exif->longitude;
+    if (!photo.located && !run.keepsPending) co_return;
+    photo.known = co_await run.known.find(file);
+    if (photo.known) co_return;
+
+    photo.fallbackDate = DateTime::now();
+    try {
+        const QString folder = photo.located
+                                   ? PhotoLibraryService::datedFolder(exif->dateTime.value_or(photo.fallbackDate))
+                                   : PhotoLibraryService::pendingFolder();
+        photo.relative = PhotoLibraryService::relativePathFor(folder, run.ids.at(index), file);
+        const bool hash = run.known.worthHashing(file);
+        // A pending photo's record is due at its turn, so its copy jumps the queue.
+        photo.copy = PhotoLibraryService::instance().startCopy(file, photo.relative, hash, !photo.located);
+        run.copies.copyStarted(photo.relative, photo.copy);
+        run.known.addCopy(photo.relative, file, hash ? photo.copy : QFuture<PhotoCopyOutcome>());
+    } catch (...) {
+        photo.copyError = std::current_exception();
+    }
+}
+
+} // namespace
+
 QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches, QString folder,
                                                         PendingPhotoNotifier* pendingPhotos,
                                                         FishingTripNotifier* trips) {
@@ -91,9 +168,22 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     const std::shared_ptr<ImportedPhotoIndex> indexed = co_await ImportedPhotoIndex::fromJournal();
     ImportedPhotoIndex& known = *indexed;
     Log::info(kTag, QStringLiteral("Already imported: ") + QString::number(known.pathCount()) + QStringLiteral(" paths"));
+    UnrecordedCopies::recoverInterruptedRuns(known.paths());
+    known.expectSources(files);
+
+    // Every copy's identifier, noted before the first copy: a run killed between a copy and its
+    // record leaves nothing the next run cannot clear away. Leaving this scope (the end, a failure,
+    // a consumer that stopped listening) removes the copies no record names.
+    QStringList ids;
+    ids.reserve(total);
+    for (int i = 0; i < total; ++i) ids.append(newIdentifier());
+    UnrecordedCopies copies(ids);
 
     PhotoLibraryService& library = PhotoLibraryService::instance();
-    QList<PhotoImportEntry> located;
+    QList<PreparedPhoto> prepared(total);
+    RunState run{files, ids, known, copies, pendingPhotos != nullptr};
+    QList<LocatedPhoto> located;
+    QHash<QString, qsizetype> locatedByPath;
     for (int i = 0; i < total; ++i) {
         const QString file = files.at(i);
         const QString baseName = QFileInfo(file).fileName();
@@ -102,13 +192,18 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         // One turn of the event loop per photo, so the progress view paints while EXIF data are
         // read on this thread.
         co_await sleepFor(std::chrono::milliseconds{0});
+        for (int ahead = i; ahead < std::min(total, i + kReadAhead); ++ahead) {
+            if (!prepared[ahead].prepared) co_await prepareAhead(run, prepared[ahead], ahead);
+        }
+        PreparedPhoto& photo = prepared[i];
 
         Log::info(kTag, QStringLiteral("Processing: ") + baseName);
         QElapsedTimer exifTimer;
         exifTimer.start();
         std::optional<ExifResult> exif;
         try {
-            exif = co_await ExifService::extractAll(file);
+            if (photo.readError) std::rethrow_exception(photo.readError);
+            exif = ExifService::interpret(photo.tags, file);
         } catch (...) {
             // A damaged file, or another format behind an image name: kept as a photo without
             // position rather than ending the whole run.
@@ -116,75 +211,106 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
                                 QStringLiteral(", treating it as a photo without position"),
                       std::current_exception());
         }
-        const qint64 exifMs = exifTimer.elapsed();
+        photo.tags.clear();
+        const qint64 exifMs = photo.readMs + exifTimer.elapsed();
         if (exifMs > kSlowExifMs) {
             Log::warn(kTag, QStringLiteral("Slow EXIF extraction: ") + baseName + QStringLiteral(" took ") +
                                 QString::number(exifMs) + QStringLiteral("ms"));
         }
 
-        if (exif && exif->latitude && exif->longitude) {
-            located.append(PhotoImportEntry{file, ExifData{GeoPoint{*exif->latitude, *exif->longitude}, exif->dateTime},
-                                            std::nullopt});
+        if (photo.located) {
+            if (photo.copyError) std::rethrow_exception(photo.copyError);
+            LocatedPhoto entry;
+            entry.entry = PhotoImportEntry{file, ExifData{GeoPoint{*exif->latitude, *exif->longitude}, exif->dateTime},
+                                           std::nullopt};
+            entry.known = photo.known;
+            entry.relative = photo.relative;
+            entry.copy = photo.copy;
+            entry.fallbackDate = photo.fallbackDate;
+            locatedByPath.insert(file, located.size());
+            located.append(entry);
             continue;
         }
         if (!pendingPhotos) continue;
-        const bool alreadyImported = co_await known.contains(file);
-        if (alreadyImported) {
+        if (photo.known) {
             Log::info(kTag, QStringLiteral("Skipping already imported: ") + baseName);
             continue;
         }
-        const QString id = newIdentifier();
-        const QString relative = co_await library.importPendingPhoto(file, id);
+        if (photo.copyError) std::rethrow_exception(photo.copyError);
+        co_await library.awaitCopy(photo.copy, file, photo.relative);
         Log::info(kTag, QStringLiteral("No GPS in ") + baseName + QStringLiteral(", saving as pending"));
-        auto photo = std::make_shared<PendingPhoto>();
-        photo->id = id;
-        photo->imagePath = relative;
-        photo->date = exif ? exif->dateTime : std::nullopt;
-        co_await pendingPhotos->addPendingPhoto(photo);
-        known.addCopy(relative, file);
+        auto pending = std::make_shared<PendingPhoto>();
+        pending->id = ids.at(i);
+        pending->imagePath = photo.relative;
+        pending->date = exif ? exif->dateTime : std::nullopt;
+        co_await pendingPhotos->addPendingPhoto(pending);
+        copies.recorded(photo.relative);
     }
 
-    QList<CatchPtr> made;
-    const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(located);
+    QList<PhotoImportEntry> entries;
+    for (const LocatedPhoto& photo : std::as_const(located)) entries.append(photo.entry);
+    // The catches of this folder's photos, new or imported before: each needs its day's trip.
+    QList<CatchPtr> folderCatches;
+    int saved = 0;
+    const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(entries);
     for (const QList<PhotoImportEntry>& group : groups) {
-        const bool alreadyImported = co_await known.containsAnyOf(group);
-        if (alreadyImported) {
+        GroupPlacement placement;
+        QList<const LocatedPhoto*> fresh;
+        for (const PhotoImportEntry& entry : group) {
+            const LocatedPhoto& photo = located.at(locatedByPath.value(entry.path));
+            placement.known.append(photo.known);
+            if (photo.known && !placement.holder) placement.holder = known.catchHolding(*photo.known);
+            if (!photo.known) fresh.append(&photo);
+        }
+        if (fresh.isEmpty()) {
             Log::info(kTag, QStringLiteral("Skipping already imported group"));
+            if (placement.holder) appendCatchOnce(folderCatches, placement.holder);
             continue;
         }
 
-        const PhotoImportEntry& first = group.first();
-        const DateTime catchDate = first.exif->dateTime.value_or(DateTime::now());
+        // Each copy is on the disk before the record that names it is committed.
         QStringList paths;
-        for (const PhotoImportEntry& entry : group) {
-            const QString relative =
-                co_await library.importPhoto(entry.path, entry.exif->dateTime.value_or(catchDate), newIdentifier());
-            paths.append(relative);
+        for (const LocatedPhoto* photo : std::as_const(fresh)) {
+            co_await library.awaitCopy(photo->copy, photo->entry.path, photo->relative);
+            paths.append(photo->relative);
         }
-        const GeoPoint position = first.exif->location;
-        Log::info(kTag, QStringLiteral("GPS found in ") + QFileInfo(first.path).fileName() + QStringLiteral(": ") +
-                            shortestNumberText(position.latitude) + QLatin1Char(',') +
-                            shortestNumberText(position.longitude) + QStringLiteral(" (group of ") +
-                            QString::number(group.size()) + QLatin1Char(')'));
 
-        auto record = std::make_shared<Catch>();
-        record->id = newIdentifier();
-        record->title = titleFromFilename(QFileInfo(first.path).fileName());
-        record->latitude = position.latitude;
-        record->longitude = position.longitude;
-        record->date = catchDate;
-        record->imagePaths = paths;
-        co_await catches.addCatch(record);
-        made.append(record);
-        for (qsizetype k = 0; k < group.size(); ++k) known.addCopy(paths.at(k), group.at(k).path);
+        const LocatedPhoto& first = *fresh.first();
+        const GeoPoint position = first.entry.exif->location;
+        CatchPtr record;
+        if (placement.holder) {
+            // Photos that group with photos imported before join their catch.
+            Log::info(kTag, QStringLiteral("Adding ") + QString::number(fresh.size()) +
+                                QStringLiteral(" new photos to catch ") + placement.holder->id);
+            record = std::make_shared<Catch>(*placement.holder);
+            record->imagePaths = pathsInCaptureOrder(placement.holder->imagePaths, placement.known, paths);
+            co_await catches.updateCatch(record);
+        } else {
+            Log::info(kTag, QStringLiteral("GPS found in ") + QFileInfo(first.entry.path).fileName() + QStringLiteral(": ") +
+                                shortestNumberText(position.latitude) + QLatin1Char(',') +
+                                shortestNumberText(position.longitude) + QStringLiteral(" (group of ") +
+                                QString::number(fresh.size()) + QLatin1Char(')'));
+            record = std::make_shared<Catch>();
+            record->id = newIdentifier();
+            record->title = titleFromFilename(QFileInfo(first.entry.path).fileName());
+            record->latitude = position.latitude;
+            record->longitude = position.longitude;
+            record->date = first.entry.exif->dateTime.value_or(first.fallbackDate);
+            record->imagePaths = paths;
+            co_await catches.addCatch(record);
+        }
+        copies.recorded(paths);
+        known.noteCatch(record);
+        appendCatchOnce(folderCatches, record);
+        ++saved;
     }
 
-    if (trips && !made.isEmpty()) {
+    if (trips && !folderCatches.isEmpty()) {
         QElapsedTimer tripTimer;
         tripTimer.start();
         QSet<qint64> daysSeen;
         QList<FishingTripPtr> needWeather;
-        for (const CatchPtr& record : made) {
+        for (const CatchPtr& record : std::as_const(folderCatches)) {
             const DateTime day = normalizeDate(record->date);
             if (daysSeen.contains(day.microsecondsSinceEpoch())) continue;
             daysSeen.insert(day.microsecondsSinceEpoch());
@@ -208,8 +334,8 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     }
 
     Log::info(kTag, QStringLiteral("Sync finished in ") + QString::number(runTimer.elapsed()) +
-                        QStringLiteral("ms \u2014 ") + QString::number(made.size()) + QStringLiteral(" catches, ") +
-                        QString::number(total - made.size()) + QStringLiteral(" skipped/pending"));
+                        QStringLiteral("ms \u2014 ") + QString::number(saved) + QStringLiteral(" catches, ") +
+                        QString::number(total - saved) + QStringLiteral(" skipped/pending"));
     SyncProgress last{total, total, QString()};
     co_yield last;
 }

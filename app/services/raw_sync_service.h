@@ -30,11 +30,14 @@ public:
     // the N image files, then (N, N, ""); nothing at all for a missing folder or one without image
     // files. Nothing runs until the stream is first awaited; dropping the stream stops the run at
     // its next record. Photos without a position become pending photos (only with a pending-photo
-    // holder); the others are grouped into catches; each day with a new catch gets its trip and
-    // weather (only with a trip holder). Photos already in the library (same size and content)
-    // are skipped before anything is copied. A photo whose EXIF cannot be read counts as one
-    // without position; a day whose trip the journal refuses is logged and skipped. Other
-    // failures (a copy, a save) end the stream with the error; what was done before stays.
+    // holder); the others are grouped into catches, their copies made on the copy pool while the
+    // next photos are read, each catch committed once its copies are on the disk. Every day of the
+    // folder's catches, new or imported before, gets its trip and weather (only with a trip
+    // holder). Photos already in the library (same content) are skipped before anything is
+    // copied; new photos of a group whose other photos are in a catch join that catch. A photo
+    // whose EXIF cannot be read counts as one without position; a day whose trip the journal
+    // refuses is logged and skipped. Other failures (a copy, a save) end the stream with the
+    // error; what was recorded before stays, and copies no record names are removed.
     // The holders must outlive the stream.
     static QCoro::AsyncGenerator<SyncProgress> sync(CatchNotifier& catches, QString folder,
                                                      PendingPhotoNotifier* pendingPhotos,

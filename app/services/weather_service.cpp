@@ -66,12 +66,12 @@ WeatherData WeatherService::parse(const QByteArray& body) {
 QCoro::Task<std::optional<WeatherData>> WeatherService::fetchHistoricalWeather(DateTime date, double latitude,
                                                                                double longitude) {
     const QString day = dateText(date);
-    QUrl url = ServiceConfig::serviceUrl(QStringLiteral("/api/weather"));
-    url.setQuery(queryText(date, latitude, longitude), QUrl::StrictMode);
-
     Log::info(kTag, QStringLiteral("Fetching weather for ") + shortestNumberText(latitude) + QLatin1Char(',') +
                         shortestNumberText(longitude) + QStringLiteral(" on ") + day);
     try {
+        // Inside the guard: a refused origin raises here, and the client never raises.
+        QUrl url = ServiceConfig::serviceUrl(QStringLiteral("/api/weather"));
+        url.setQuery(queryText(date, latitude, longitude), QUrl::StrictMode);
         // No headers: the weather endpoint is public, and the session token stays out of it.
         const HttpResponse response = co_await HttpClient::send("GET", url, {}, {}, timeout());
         if (response.status != 200) {

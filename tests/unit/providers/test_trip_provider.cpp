@@ -92,6 +92,28 @@ private slots:
         QVERIFY(!trips().getTripByDateFromState(DateTime::local(2024, 2, 11)));
     }
 
+    // A stored trip with a time of day (a legacy file, an undo) is found by its calendar day and
+    // listed once, however often its day is ensured.
+    void aStoredTripWithATimeOfDayIsListedOnce() {
+        auto stored = std::make_shared<FishingTrip>();
+        stored->date = DateTime::local(2024, 2, 10, 14, 30);
+        stored->latitude = 52.0;
+        runTask(DatabaseService::instance().saveTrip(stored));
+
+        for (int call = 0; call < 3; ++call) {
+            const auto trip = runTask(trips().ensureTripForDate(DateTime::local(2024, 2, 10, 8 + call), 53.0, -6.0));
+            QCOMPARE(trip->id, stored->id);
+        }
+        QCOMPARE(listed().size(), 1);
+        QCOMPARE(trips().getTripByDateFromState(DateTime::local(2024, 2, 10))->id, stored->id);
+        QCOMPARE(runTask(DatabaseService::instance().getAllTrips()).size(), 1);
+
+        // Loaded with the list: found there, not read and listed again.
+        runTask(trips().loadTrips());
+        runTask(trips().ensureTripForDate(DateTime::local(2024, 2, 10, 20), 53.0, -6.0));
+        QCOMPARE(listed().size(), 1);
+    }
+
     void aDayFromTomorrowOnIsRefused() {
         const DateTime tomorrow = normalizeDate(DateTime::now()).addDays(1).addSeconds(3600);
         QVERIFY_THROWS_EXCEPTION(ValidationException, runTask(trips().ensureTripForDate(tomorrow, 53.0, -6.0)));

@@ -319,6 +319,60 @@ private slots:
         }
     }
 
+    // A new photo picked with photos imported before joins their catch (in capture order); the
+    // snack bar counts that catch as saved.
+    void newPhotoJoinsTheCatchOfItsGroup() {
+        ImportFixture world;
+        const QStringList firstFiles = writePicked(world, {{"a.jpg", kLough, 1}, {"b.jpg", kLough, 2}});
+        {
+            FakeImportPage page(world.state());
+            pickFiles(firstFiles);
+            QVERIFY(runTask(importCatchPhoto(page)));
+        }
+        const CatchPtr before = world.storedCatches().first();
+        const QString c = world.photo("c.jpg", {kLough, DateTime::local(2024, 5, 1, 9, 0)}, 9);
+
+        FakeImportPage page(world.state());
+        pickFiles(firstFiles + QStringList{c});
+        QVERIFY(runTask(importCatchPhoto(page)));
+        QCOMPARE(page.snackBarTexts(), QStringList{"1 catch saved"});
+        const QList<CatchPtr> catches = world.storedCatches();
+        QCOMPARE(catches.size(), 1);
+        QCOMPARE(catches.first()->id, before->id);
+        QCOMPARE(catches.first()->imagePaths.size(), 3);
+        QCOMPARE(catches.first()->imagePaths.mid(1), before->imagePaths); // c was taken first
+        QCOMPARE(world.libraryPhotos().size(), 3);
+        QCOMPARE(world.storedTrips().size(), 1);
+    }
+
+    // A photo known as a pending photo is dropped from its group; the group's new photo, which no
+    // catch holds company with, makes a catch of its own.
+    void newPhotoBesideAPendingOneMakesItsOwnCatch() {
+        ImportFixture world;
+        const QStringList pendingFile = writePicked(world, {{"x.jpg", std::nullopt, 1}});
+        {
+            FakeImportPage page(world.state());
+            pickFiles(pendingFile);
+            page.answers.push_back(false);
+            QVERIFY(!runTask(importCatchPhoto(page)));
+        }
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+        const QString y = world.photo("y.jpg", {kLough, DateTime::local(2024, 5, 1, 9, 2)}, 7);
+
+        FakeImportPage page(world.state());
+        pickFiles(pendingFile + QStringList{y});
+        page.answers.push_back(true);
+        page.pickedLocation = kLough;
+        QVERIFY(runTask(importCatchPhoto(page)));
+        QCOMPARE(page.snackBarTexts(), QStringList{"1 catch saved"});
+        const QList<CatchPtr> catches = world.storedCatches();
+        QCOMPARE(catches.size(), 1);
+        QCOMPARE(catches.first()->imagePaths.size(), 1);
+        QCOMPARE(catches.first()->title, QStringLiteral("y"));
+        QCOMPARE(QFileInfo(catches.first()->imagePath()).completeBaseName(), catches.first()->id);
+        QCOMPARE(world.libraryPhotos().size(), 2);
+    }
+
     // "Import Folder": the picked folder's sync starts with the application's holders; a
     // cancelled picker starts nothing.
     void importFolder_data() {

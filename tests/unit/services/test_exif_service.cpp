@@ -220,6 +220,60 @@ private Q_SLOTS:
         QCOMPARE(countMessages("Extracted GPS"), 0);
     }
 
+    // Beyond the poles or the date line (or a huge rational) is no position, like a zero
+    // denominator: the journal would refuse the catch.
+    void outOfRangePositionGivesNoPosition_data() {
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::addColumn<QString>("longitudeRef");
+        QTest::newRow("latitude 95") << "95/1 0/1 0/1" << "6/1 15/1 0/1" << "W";
+        QTest::newRow("longitude -200") << "53/1 20/1 24/1" << "200/1 0/1 0/1" << "W";
+        QTest::newRow("huge rational") << "4294967295/1 0/1 0/1" << "6/1 15/1 0/1" << "E";
+        QTest::newRow("huge minutes") << "53/1 4294967295/1 0/1" << "6/1 15/1 0/1" << "E";
+    }
+    void outOfRangePositionGivesNoPosition() {
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QFETCH(QString, longitudeRef);
+        Tags tags = kDublinGps;
+        tags[0].second = latitude;
+        tags[2].second = longitude;
+        tags[3].second = longitudeRef;
+        tags.push_back({"Exif.Photo.DateTimeOriginal", "2024:05:17 06:30:00"});
+        const ExifResult r = extract(writeImage(m_dir, "range.jpg", tags));
+        QVERIFY(!r.latitude && !r.longitude);
+        QVERIFY(*r.dateTime == DateTime::local(2024, 5, 17, 6, 30));
+        QCOMPARE(countMessages("Invalid GPS values in range.jpg"), 1);
+        QCOMPARE(countMessages("Extracted GPS"), 0);
+    }
+
+    // Numbers beyond any calendar are no capture time, with a warning; the position stays.
+    void unusableCaptureTimeKeepsThePosition() {
+        Tags tags = kDublinGps;
+        tags.push_back({"Exif.Photo.DateTimeOriginal", "2024:300000000:01 00:00:00"});
+        const ExifResult r = extract(writeImage(m_dir, "far.jpg", tags));
+        QVERIFY(r.latitude && r.longitude);
+        QCOMPARE(*r.longitude, -6.25);
+        QVERIFY(!r.dateTime);
+        QCOMPARE(countMessages("Failed to parse EXIF date: 2024:300000000:01 00:00:00"), 1);
+    }
+
+    // exiv2 names the file in full; the error that reaches the log shows it redacted.
+    void readerErrorsCarryNoFullPath() {
+        QFile garbage(m_dir.filePath("secret-place.jpg"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not an image at all");
+        garbage.close();
+        try {
+            extract(garbage.fileName());
+            QFAIL("no error");
+        } catch (const FormatError& error) {
+            const QString text = error.text();
+            QVERIFY2(!text.contains(m_dir.path()), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("secret-place.jpg")));
+        }
+    }
+
     void shortOrNonNumericCoordinateFails_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("ascii");
@@ -284,6 +338,8 @@ private Q_SLOTS:
         QTest::newRow("two blanks") << "2024:05:17  06:30:00" << false << false;
         QTest::newRow("non-numeric second") << "2024:05:17 06:30:xx" << false << true;
         QTest::newRow("all zero") << "0000:00:00 00:00:00" << true << false;
+        QTest::newRow("month beyond any calendar") << "2024:300000000:01 00:00:00" << false << true;
+        QTest::newRow("year beyond any calendar") << "2000000000:01:01 00:00:00" << false << true;
     }
     void dateTexts() {
         QFETCH(QString, text);

@@ -158,6 +158,62 @@ private slots:
         }
     }
 
+    // Links planted in the library lead neither writes nor reads out of it: a linked folder is
+    // refused (nothing is written behind it), a linked file is replaced by the copy, never
+    // written through, and a path through a link does not resolve.
+    void linksInsideTheLibraryAreNotFollowed_data() {
+        QTest::addColumn<QString>("link"); // below the application folder
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("year folder") << "photos/2024" << true;
+        QTest::newRow("photos folder") << "photos" << true;
+        QTest::newRow("pending folder") << "photos/pending" << true;
+        QTest::newRow("the copy's own name") << "photos/2024/03/U.jpg" << false;
+    }
+    void linksInsideTheLibraryAreNotFollowed() {
+        QFETCH(QString, link);
+        QFETCH(bool, folder);
+        lib.configure(m_library->path());
+        QTemporaryDir outside;
+        const QString target = folder ? outside.path() : outside.filePath("victim.jpg");
+        if (!folder) writeFile(target, "keep me");
+        QDir().mkpath(QFileInfo(appFolder() + link).absolutePath());
+        QVERIFY(QFile::link(target, appFolder() + link));
+        const QString source = m_sources.path() + QStringLiteral("/IMG.JPG");
+        writeFile(source, "photo");
+
+        if (folder) {
+            const bool pending = link.endsWith(QStringLiteral("pending"));
+            QVERIFY_THROWS_EXCEPTION(FileSystemError, pending ? runTask(lib.importPendingPhoto(source, "U"))
+                                                              : runTask(lib.importPhoto(source, DateTime::local(2024, 3, 7), "U")));
+            QVERIFY(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+            writeFile(outside.filePath("03/U.jpg"), "outside");
+            writeFile(outside.filePath("2024/03/U.jpg"), "outside");
+            writeFile(outside.filePath("U.jpg"), "outside");
+            const QString read = pending ? QStringLiteral("photos/pending/U.jpg") : QStringLiteral("photos/2024/03/U.jpg");
+            QVERIFY_THROWS_EXCEPTION(FileSystemError, lib.resolvePhoto(read));
+        } else {
+            QCOMPARE(runTask(lib.importPhoto(source, DateTime::local(2024, 3, 7), "U")), QStringLiteral("photos/2024/03/U.jpg"));
+            QCOMPARE(readAll(target), QByteArray("keep me"));
+            QVERIFY(!QFileInfo(appFolder() + link).isSymLink());
+            QCOMPARE(readAll(appFolder() + link), QByteArray("photo"));
+        }
+    }
+
+    // A copy keeps its source's modification time: a later sync tells an unchanged photo by it.
+    void aCopyKeepsTheSourceTime() {
+        lib.configure(m_library->path());
+        const QString source = m_sources.path() + QStringLiteral("/timed.jpg");
+        writeFile(source, "photo");
+        const QDateTime taken = QDateTime::currentDateTime().addDays(-30);
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(taken, QFileDevice::FileModificationTime));
+        }
+        const QString relative = runTask(lib.importPhoto(source, DateTime::local(2024, 3, 7), "T"));
+        QCOMPARE(QFileInfo(appFolder() + relative).lastModified(), QFileInfo(source).lastModified());
+    }
+
     void configureOnlyRecordsTheRoot() {
         LogCapture log;
         const QString root = m_library->path() + QStringLiteral("/not-there");

@@ -2,6 +2,7 @@
 // stand-in's weather route; the listing and title rules; the content test for photos imported
 // before.
 
+#include "exceptions/exceptions.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
@@ -17,6 +18,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tarnwick;
 using namespace std::chrono_literals;
@@ -367,43 +373,249 @@ private slots:
         QCOMPARE(log.startingWith("RawSyncService", "Skipping already imported: ").size(), 1);
     }
 
-    // Sizes decide first: no file is read unless a library file has the source's size; each file
-    // is hashed at most once; equal size with other bytes is a new photo.
-    void contentTestHashesOnlyOnEqualSize() {
+    // Sizes decide first, then the fingerprint (first and last 64 KiB); equal fingerprints settle
+    // it when the modification times agree, else the whole contents decide. No file is read
+    // twice: each is fingerprinted and hashed at most once.
+    void contentTest() {
         ImportFixture world;
-        const QString known = world.photo("known.jpg", {std::nullopt, DateTime::local(2024, 5, 3, 16)}, 1);
-        const QString relative = runTask(PhotoLibraryService::instance().importPendingPhoto(known, "k"));
-        const QString other = world.sourceFile("other.jpg");
-        QFile otherFile(other);
-        QVERIFY(otherFile.open(QIODevice::WriteOnly));
-        otherFile.write("abc");
-        otherFile.close();
-        QByteArray bytes = world.library.readFile(QStringLiteral("Tarnwick/") + relative);
-        QVERIFY(!bytes.isEmpty());
-        const QString same = world.sourceFile("same.jpg");
-        const QString tweaked = world.sourceFile("tweaked.jpg");
-        QFile sameFile(same);
-        QVERIFY(sameFile.open(QIODevice::WriteOnly));
-        sameFile.write(bytes);
-        sameFile.close();
-        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
-        QFile tweakedFile(tweaked);
-        QVERIFY(tweakedFile.open(QIODevice::WriteOnly));
-        tweakedFile.write(bytes);
-        tweakedFile.close();
+        QByteArray bytes(300 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919) % 251);
+        const QString relative = QStringLiteral("photos/2024/05/known.jpg");
+        const QString library = world.library.writeFile(QStringLiteral("Tarnwick/") + relative, bytes);
+        const QDateTime taken = QDateTime::currentDateTime().addDays(-3);
+        auto write = [&](const QString& name, const QByteArray& content, const QDateTime& modified) {
+            const QString path = world.sourceFile(name);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) qFatal("cannot write");
+            file.setFileTime(modified, QFileDevice::FileModificationTime);
+            return path;
+        };
+        {
+            QFile file(library);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(taken, QFileDevice::FileModificationTime));
+        }
+        QByteArray middle = bytes;
+        middle[middle.size() / 2] = char(middle[middle.size() / 2] ^ 0x01);
+        QByteArray head = bytes;
+        head[10] = char(head[10] ^ 0x01);
+        const QString otherSize = write("other.jpg", bytes.left(1000), taken);
+        const QString unchanged = write("unchanged.jpg", bytes, taken);
+        const QString copied = write("copied.jpg", bytes, taken.addSecs(3600));
+        const QString tweaked = write("tweaked.jpg", middle, taken.addSecs(60));
+        const QString edited = write("edited.jpg", head, taken);
 
         ImportedPhotoIndex index;
         index.addKnownPaths({relative, relative, "photos/pending/gone.jpg", "/etc/passwd"});
         QCOMPARE(index.pathCount(), 3);
-        QVERIFY(!runTask(index.contains(other)));
-        QCOMPARE(index.hashesMade(), 0);
-        QVERIFY(runTask(index.contains(same)));
-        QCOMPARE(index.hashesMade(), 2); // the source and the library file
-        QVERIFY(!runTask(index.contains(tweaked)));
-        QCOMPARE(index.hashesMade(), 3); // the library file's hash is kept
-        QVERIFY(runTask(index.contains(same)));
-        QCOMPARE(index.hashesMade(), 3);
-        QVERIFY(!runTask(index.contains(world.sourceFile("missing.jpg"))));
+        struct Step {
+            QString file;
+            bool known;
+            int fingerprints;
+            int hashes;
+        };
+        const QList<Step> steps{
+            {otherSize, false, 0, 0},  // no library file of its size: nothing read
+            {unchanged, true, 2, 0},   // the source's and the library file's fingerprints, same time
+            {copied, true, 3, 2},      // another time: the whole contents of both
+            {tweaked, false, 4, 3},    // same ends, another time: its whole contents differ
+            {edited, false, 5, 3},     // another head: the fingerprint tells
+            {copied, true, 5, 3},      // nothing read again
+            {world.sourceFile("missing.jpg"), false, 5, 3},
+        };
+        for (const Step& step : steps) {
+            const std::optional<QString> found = runTask(index.find(step.file));
+            QCOMPARE(found.has_value(), step.known);
+            if (found) QCOMPARE(*found, relative);
+            QCOMPARE(index.fingerprintsMade(), step.fingerprints);
+            QCOMPARE(index.hashesMade(), step.hashes);
+        }
+    }
+
+    // A new photo that groups with photos imported before joins their catch, in capture order;
+    // no second catch, and the photos known already are not copied again.
+    void newPhotoJoinsTheCatchOfItsGroup_data() {
+        QTest::addColumn<int>("minute"); // the new photo's minute; a and b are at 9:01 and 9:02
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("after them") << 3 << QStringList{"a", "b", "c"};
+        QTest::newRow("before them") << 0 << QStringList{"c", "a", "b"};
+        QTest::newRow("between them") << 1 << QStringList{"a", "c", "b"};
+    }
+    void newPhotoJoinsTheCatchOfItsGroup() {
+        QFETCH(int, minute);
+        QFETCH(QStringList, order);
+        ImportFixture world;
+        world.photo("a.jpg", {kLough, DateTime::local(2024, 5, 1, 9, 1, 0)}, 1);
+        world.photo("b.jpg", {kLough, DateTime::local(2024, 5, 1, 9, 2, 0)}, 2);
+        runSync(world, world.sourceFolder());
+        QCOMPARE(world.storedCatches().size(), 1);
+        const CatchPtr before = world.storedCatches().first();
+        QHash<QString, QString> pathOf{{"a", before->imagePaths.at(0)}, {"b", before->imagePaths.at(1)}};
+        // 30 s past the minute keeps "between" strictly between and every photo within 120 s of
+        // the group's first.
+        world.photo("c.jpg", {kLough, DateTime::local(2024, 5, 1, 9, minute, minute == 1 ? 30 : 0)}, 3);
+
+        LogCapture log;
+        QCOMPARE(runSync(world, world.sourceFolder()), expectedRecords(world.sourceFolder()));
+        const QList<CatchPtr> catches = world.storedCatches();
+        QCOMPARE(catches.size(), 1);
+        const CatchPtr joined = catches.first();
+        QCOMPARE(joined->id, before->id);
+        QCOMPARE(joined->title, before->title);
+        QCOMPARE(joined->imagePaths.size(), 3);
+        QStringList newPaths = joined->imagePaths;
+        newPaths.removeAll(pathOf["a"]);
+        newPaths.removeAll(pathOf["b"]);
+        QCOMPARE(newPaths.size(), 1);
+        pathOf["c"] = newPaths.first();
+        QStringList expected;
+        for (const QString& name : order) expected.append(pathOf[name]);
+        QCOMPARE(joined->imagePaths, expected);
+        QCOMPARE(world.catches().state()->size(), 1);
+        QCOMPARE(world.catches().state()->first()->imagePaths, expected);
+        QStringList copies = expected;
+        copies.sort();
+        QCOMPARE(world.libraryPhotos(), copies);
+        QCOMPARE(world.storedTrips().size(), 1);
+        const auto finished = log.startingWith("RawSyncService", "Sync finished in ");
+        QVERIFY(finished[0].message.endsWith(QString::fromUtf8("ms \u2014 1 catches, 2 skipped/pending")));
+    }
+
+    // A run that stopped after its catches (here: the journal refuses the first trip step, as a
+    // kill would stop it) leaves days without trips; the re-run skips the photos but makes every
+    // day's trip, and fetches the weather of trips that have none (the service was down).
+    void reRunRepairsTripsAndWeather() {
+        ImportFixture world;
+        world.photo("a.jpg", {kLough, DateTime::local(2024, 5, 1, 9)}, 1);
+        world.photo("b.jpg", {kRiver, DateTime::local(2024, 5, 3, 15)}, 2);
+        world.photo("c.jpg", {kRiver, DateTime::local(2024, 5, 4, 15)}, 3);
+        int steps = 0;
+        setJournalStepHookForTesting([&steps]() -> QCoro::Task<void> {
+            // Three catches saved; the fourth step is the first trip's.
+            if (++steps == 4) throw FileSystemError(QStringLiteral("stopped"));
+            co_return;
+        });
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, runSync(world, world.sourceFolder()));
+        setJournalStepHookForTesting({});
+        QCOMPARE(world.storedCatches().size(), 3);
+        QVERIFY(world.storedTrips().isEmpty());
+
+        world.server.script("GET", "/api/weather", StandInReply::json(503, "{}"));
+        runSync(world, world.sourceFolder());
+        QCOMPARE(world.storedCatches().size(), 3);
+        QCOMPARE(world.storedTrips().size(), 3);
+        for (const FishingTripPtr& trip : world.storedTrips()) QVERIFY(!hasWeather(*trip));
+
+        world.server.clearScripts();
+        const int requests = world.server.requestCount("/api/weather");
+        LogCapture log;
+        runSync(world, world.sourceFolder());
+        QCOMPARE(world.server.requestCount("/api/weather"), requests + 3);
+        QCOMPARE(world.storedTrips().size(), 3);
+        for (const FishingTripPtr& trip : world.storedTrips()) QVERIFY(hasWeather(*trip));
+        QCOMPARE(log.count("RawSyncService", "Skipping already imported group"), 3);
+    }
+
+    // A run stopped between a copy and its record removes its own copies; one killed there
+    // (its note and copy left as they were) is cleared by the next run. Copies the journal names
+    // are kept, whatever note names them.
+    void noCopyWithoutARecord() {
+        ImportFixture world;
+        world.photo("a.jpg", {kLough, DateTime::local(2024, 5, 1, 9)}, 1);
+        world.photo("b.jpg", {kRiver, DateTime::local(2024, 5, 3, 15)}, 2);
+        world.photo("p.jpg", {std::nullopt, DateTime::local(2024, 5, 3, 16)}, 3);
+        int steps = 0;
+        setJournalStepHookForTesting([&steps]() -> QCoro::Task<void> {
+            // The pending photo is saved; the first catch's save is stopped after its copies.
+            if (++steps == 2) throw FileSystemError(QStringLiteral("stopped"));
+            co_return;
+        });
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, runSync(world, world.sourceFolder()));
+        setJournalStepHookForTesting({});
+        const QList<PendingPhotoPtr> pending = world.storedPendingPhotos();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(world.libraryPhotos(), QStringList{pending.first()->imagePath});
+        QCOMPARE(world.library.files("Tarnwick/.incoming"), QStringList{});
+
+        // What a kill leaves: the note of the run's identifiers and a copy no record names.
+        const QString orphanId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+        const QString keptId = QFileInfo(pending.first()->imagePath).completeBaseName();
+        world.library.writeFile("Tarnwick/.incoming/killed.ids", (orphanId + "\n" + keptId + "\n").toLatin1());
+        world.library.writeFile("Tarnwick/photos/2024/05/" + orphanId + ".jpg", "half a photo");
+        LogCapture log;
+        runSync(world, world.sourceFolder());
+        QStringList referenced{pending.first()->imagePath};
+        for (const CatchPtr& record : world.storedCatches()) referenced.append(record->imagePaths);
+        referenced.sort();
+        QCOMPARE(world.storedCatches().size(), 2);
+        QCOMPARE(world.libraryPhotos(), referenced);
+        QCOMPARE(world.library.files("Tarnwick/.incoming"), QStringList{});
+        QVERIFY(log.contains("PhotoLibrary", "Removed 1 copies left by an interrupted import"));
+    }
+
+    // A link planted in the library's photo folders is never followed out of it: the copy is
+    // refused, the run ends with the error, and nothing is written behind the link.
+    void linksInTheLibraryAreNotFollowed() {
+        ImportFixture world;
+        QTemporaryDir outside;
+        world.library.makeFolder("Tarnwick/photos");
+        QVERIFY(QFile::link(outside.path(), world.library.path("Tarnwick/photos/2023")));
+        world.photo("a.jpg", {kLough, DateTime::local(2023, 5, 1, 9)}, 1);
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, runSync(world, world.sourceFolder()));
+        QVERIFY(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(world.storedCatches().isEmpty());
+    }
+
+    // A copy that fails midway (a read-only month folder; or a file larger than the process may
+    // write, which stops root too) ends the run with the error; no record names a missing or
+    // partial file, and the copies made ahead for later catches are removed.
+    void aFailedCopyCommitsNothingForIt_data() {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("read-only month folder") << true;
+        QTest::newRow("file too large to write") << false;
+    }
+    void aFailedCopyCommitsNothingForIt() {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && ::geteuid() == 0) QSKIP("root writes into read-only folders");
+        ImportFixture world;
+        LogCapture log;
+        world.photo("a.jpg", {kLough, DateTime::local(2024, 5, 1, 9)}, 1);
+        const QString big = world.photo("b.jpg", {kRiver, DateTime::local(2024, 6, 3, 15)}, 2);
+        world.photo("c.jpg", {kRiver, DateTime::local(2024, 7, 4, 15)}, 3);
+        constexpr rlim_t kLimit = 256 * 1024;
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(QByteArray(int(kLimit) * 2, '\0')); // after the image's end: still a photo
+        }
+        struct rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        if (readOnlyFolder) {
+            world.library.makeFolder("Tarnwick/photos/2024/06");
+            QFile::setPermissions(world.library.path("Tarnwick/photos/2024/06"), QFile::ReadOwner | QFile::ExeOwner);
+        } else {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limited = previous;
+            limited.rlim_cur = kLimit;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
+        bool failed = false;
+        try {
+            runSync(world, world.sourceFolder());
+        } catch (const FileSystemError& error) {
+            failed = error.text().contains(QStringLiteral("Could not copy b.jpg"));
+        }
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        QFile::setPermissions(world.library.path("Tarnwick/photos/2024/06"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(failed);
+
+        const QList<CatchPtr> catches = world.storedCatches();
+        QCOMPARE(catches.size(), 1);
+        QCOMPARE(catches.first()->title, QStringLiteral("a"));
+        QCOMPARE(world.libraryPhotos(), catches.first()->imagePaths);
+        QCOMPARE(world.library.readFile("Tarnwick/" + catches.first()->imagePath()).size(),
+                 QFileInfo(world.sourceFile("a.jpg")).size());
     }
 
     // A consumer that drops the stream after the first record stops the run there: nothing is
