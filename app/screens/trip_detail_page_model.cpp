@@ -1,0 +1,366 @@
+#include "screens/trip_detail_page_model.h"
+
+#include "core/async/async.h"
+#include "core/state/watched_value.h"
+#include "exceptions/exceptions.h"
+#include "providers/catch_provider.h"
+#include "providers/fishing_trip_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/trip_list_provider.h"
+#include "screens/app_container.h"
+#include "screens/app_navigator.h"
+#include "services/trip_weather.h"
+#include "ui/still_shown.h"
+#include "ui/window_services.h"
+#include "utils/catch_labels.h"
+#include "utils/date_utils.h"
+#include "utils/log.h"
+#include "widgets/weather_edit_form_model.h"
+#include "widgets/weather_input.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QUrl>
+
+namespace tarnwick {
+
+namespace {
+
+const QString kTag = QStringLiteral("TripDetailPage");
+const QString kPageUrl = QStringLiteral("qrc:/Tarnwick/screens/TripDetailPage.qml");
+
+QString tripDateTitle(const DateTime& date) {
+    // "yMMMd" in English (United States): Jun 5, 2024.
+    static const QLocale us(QLocale::English, QLocale::UnitedStates);
+    return us.toString(date.toLocal().toQDateTime().date(), QStringLiteral("MMM d, yyyy"));
+}
+
+QString deletedTripText(qsizetype catches) {
+    return QStringLiteral("Trip and ") + QString::number(catches) +
+           (catches == 1 ? QStringLiteral(" catch") : QStringLiteral(" catches")) + QStringLiteral(" deleted");
+}
+
+// Stores the records again under their identifiers: the trip before its catches.
+QCoro::Task<void> restoreDay(ProviderContainer* container, FishingTripPtr trip, QList<CatchPtr> catches,
+                             QString logText) {
+    if (trip && !trip->id.isEmpty()) co_await container->notifier(fishingTripProvider).addTrip(trip);
+    for (const CatchPtr& record : catches) co_await container->notifier(catchProvider).addCatch(record);
+    Log::info(kTag, logText);
+}
+
+} // namespace
+
+struct TripDetailPageModel::Watch {
+    ProviderContainer& container;
+    WatchedValue<TripListPtr> tripList;
+    WatchedValue<UnitSystem> unitSystem;
+    Watch(ProviderContainer& c, TripDetailPageModel* owner)
+        : container(c),
+          tripList(c, tripListProvider, [owner] { emit owner->dayChanged(); }),
+          unitSystem(c, settingsProvider.select([](const SettingsStatePtr& s) { return s->unitSystem; }),
+                     [owner] {
+                         emit owner->unitSystemChanged();
+                         emit owner->dayChanged();
+                     }) {}
+};
+
+TripDetailPageModel::TripDetailPageModel(QObject* parent) : QObject(parent) {
+    if (auto* container = appContainer()) m_watch = std::make_unique<Watch>(*container, this);
+}
+
+TripDetailPageModel::~TripDetailPageModel() = default;
+
+bool TripDetailPageModel::open(const TripWithCatches& trip, const std::optional<TripList>& trips) {
+    QVariantMap properties{{QStringLiteral("trip"), entryOf(trip)}};
+    if (trips) properties.insert(QStringLiteral("trips"), entriesOf(*trips));
+    return AppNavigator::instance()->push(QUrl(kPageUrl), properties);
+}
+
+QVariant TripDetailPageModel::entryOf(const TripWithCatches& trip) { return QVariant::fromValue(TripPageEntry{trip}); }
+
+QVariant TripDetailPageModel::entriesOf(const TripList& trips) {
+    TripPageEntries entries;
+    entries.reserve(trips.size());
+    for (const TripWithCatches& trip : trips) entries.append(TripPageEntry{trip});
+    return QVariant::fromValue(entries);
+}
+
+QVariant TripDetailPageModel::trip() const { return m_trip ? entryOf(*m_trip) : QVariant(); }
+
+void TripDetailPageModel::setTrip(const QVariant& trip) {
+    m_trip.reset();
+    if (trip.metaType() == QMetaType::fromType<TripPageEntry>()) m_trip = trip.value<TripPageEntry>().day;
+    emit sourceChanged();
+    emit dayChanged();
+}
+
+QVariant TripDetailPageModel::trips() const { return m_trips ? entriesOf(*m_trips) : QVariant(); }
+
+void TripDetailPageModel::setTrips(const QVariant& trips) {
+    m_trips.reset();
+    TripPageEntries entries;
+    if (trips.metaType() == QMetaType::fromType<TripPageEntries>()) {
+        entries = trips.value<TripPageEntries>();
+    } else if (trips.metaType() == QMetaType::fromType<QVariantList>()) {
+        for (const QVariant& entry : trips.value<QVariantList>()) {
+            if (entry.metaType() == QMetaType::fromType<TripPageEntry>()) entries.append(entry.value<TripPageEntry>());
+        }
+    }
+    TripList list;
+    for (const TripPageEntry& entry : entries) {
+        if (entry.day) list.append(*entry.day);
+    }
+    // An empty list pages through nothing: the page shows `trip` alone.
+    if (!list.isEmpty()) m_trips = std::move(list);
+    m_index = 0;
+    emit sourceChanged();
+    emit dayChanged();
+}
+
+const TripWithCatches* TripDetailPageModel::handedAt(int index) const {
+    if (m_trips) return index >= 0 && index < m_trips->size() ? &m_trips->at(index) : nullptr;
+    return m_trip ? &*m_trip : nullptr;
+}
+
+TripDetailPageModel::Day TripDetailPageModel::current() const {
+    const TripWithCatches* handed = handedAt(m_index);
+    if (!handed) return {};
+    if (!m_watch) return {handed->trip(), handed->catches()};
+    const DateTime day = normalizeDate(handed->trip()->date);
+    for (const TripWithCatches& entry : *m_watch->tripList.value()) {
+        if (normalizeDate(entry.trip()->date) == day) return {entry.trip(), entry.catches()};
+    }
+    // No catch left on that day: its stored trip, else the record the page was given.
+    FishingTripPtr stored = m_watch->container.notifier(fishingTripProvider).getTripByDateFromState(day);
+    return {stored ? stored : handed->trip(), {}};
+}
+
+UnitSystem TripDetailPageModel::units() const {
+    return m_watch ? m_watch->unitSystem.value() : UnitSystem::metric;
+}
+
+bool TripDetailPageModel::hasPrev() const { return m_trips && m_index >= 1; }
+
+bool TripDetailPageModel::hasNext() const { return m_trips && m_index < m_trips->size() - 1; }
+
+QString TripDetailPageModel::counterText() const {
+    if (!m_trips) return {};
+    return QString::number(m_index + 1) + QStringLiteral(" / ") + QString::number(m_trips->size());
+}
+
+QString TripDetailPageModel::title() const {
+    const Day day = current();
+    return day.trip ? tripDateTitle(day.trip->date) : QString();
+}
+
+QString TripDetailPageModel::venueName() const {
+    const Day day = current();
+    return day.trip ? day.trip->venueName.value_or(QString()) : QString();
+}
+
+QVariantMap TripDetailPageModel::weather() const {
+    const Day day = current();
+    return day.trip ? tripWeatherToVariant(*day.trip) : QVariantMap();
+}
+
+bool TripDetailPageModel::hasWeather() const {
+    const Day day = current();
+    return day.trip && tarnwick::hasWeather(*day.trip);
+}
+
+QString TripDetailPageModel::catchCountText() const { return catchCountLabel(int(current().catches.size())); }
+
+QVariantList TripDetailPageModel::catches() const {
+    QVariantList out;
+    for (const CatchPtr& record : current().catches) {
+        out.append(QVariantMap{{QStringLiteral("id"), record->id},
+                               {QStringLiteral("title"), record->title},
+                               {QStringLiteral("species"), record->species.value_or(QString())}});
+    }
+    return out;
+}
+
+QString TripDetailPageModel::dayKey() const {
+    const TripWithCatches* handed = handedAt(m_index);
+    return handed ? normalizeDate(handed->trip()->date).toString() : QString();
+}
+
+QString TripDetailPageModel::unitSystem() const { return valueName(units()); }
+
+void TripDetailPageModel::previous() {
+    if (!hasPrev()) return;
+    --m_index;
+    emit dayChanged();
+}
+
+void TripDetailPageModel::next() {
+    if (!hasNext()) return;
+    ++m_index;
+    emit dayChanged();
+}
+
+void TripDetailPageModel::setFetchingWeather(bool busy) {
+    if (m_fetchingWeather == busy) return;
+    m_fetchingWeather = busy;
+    emit busyChanged();
+}
+
+// ---- Deleting the day
+
+void TripDetailPageModel::confirmDeleteTrip() { spawn(deleteTrip(), kTag); }
+
+QCoro::Task<void> TripDetailPageModel::deleteTrip() {
+    const Day day = current();
+    if (!day.trip) co_return;
+    const StillShown shown(this);
+    ConfirmRequest request;
+    request.title = QStringLiteral("Delete trip?");
+    request.text = QStringLiteral("Delete this trip and all its catches? This cannot be undone.");
+    request.confirmLabel = QStringLiteral("Delete");
+    request.cancelLabel = QStringLiteral("Cancel");
+    request.confirmKind = QStringLiteral("text");
+    request.key = QStringLiteral("delete_trip_dialog");
+    const std::optional<bool> answer = co_await windowServices().confirm(std::move(request));
+    if (!shown || answer != true) co_return;
+    ProviderContainer* container = appContainer();
+    if (!container) co_return;
+
+    const FishingTripPtr trip = day.trip;
+    const QList<CatchPtr> catches = day.catches;
+    QList<CatchPtr> removed;
+    std::exception_ptr failure;
+    try {
+        for (const CatchPtr& record : catches) {
+            co_await container->notifier(catchProvider).removeCatch(record->id);
+            removed.append(record);
+        }
+        if (!trip->id.isEmpty()) co_await container->notifier(fishingTripProvider).removeTrip(trip->id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        // Whatever was removed stays removed; the angler can put it back.
+        Log::warn(kTag, QStringLiteral("Trip deletion failed after ") + QString::number(removed.size()) +
+                            QStringLiteral(" of ") + QString::number(catches.size()) + QStringLiteral(" catches"),
+                  failure);
+        SnackBarRequest snack;
+        snack.text = QStringLiteral("Could not delete the trip: ") + errorText(failure);
+        snack.key = QStringLiteral("delete_trip_failed");
+        if (!removed.isEmpty()) {
+            snack.durationMs = std::nullopt;
+            snack.actionLabel = QStringLiteral("Undo");
+            snack.onAction = [container, removed] {
+                spawn(restoreDay(container, nullptr, removed, QStringLiteral("Undid partial trip deletion")), kTag);
+            };
+        }
+        windowServices().showSnackBar(std::move(snack));
+        co_return;
+    }
+
+    Log::info(kTag, QStringLiteral("Deleted trip ") + trip->id + QStringLiteral(" and ") +
+                        QString::number(catches.size()) + QStringLiteral(" catches"));
+    if (!shown) co_return;
+    AppNavigator::instance()->pop();
+    SnackBarRequest snack;
+    snack.text = deletedTripText(catches.size());
+    snack.durationMs = std::nullopt;
+    snack.actionLabel = QStringLiteral("Undo");
+    snack.key = QStringLiteral("trip_deleted");
+    snack.onAction = [container, trip, catches] {
+        spawn(restoreDay(container, trip, catches, QStringLiteral("Undid trip deletion")), kTag);
+    };
+    windowServices().showSnackBar(std::move(snack));
+}
+
+// ---- Weather
+
+void TripDetailPageModel::editWeather() { spawn(saveWeatherFromSheet(), kTag); }
+
+QCoro::Task<void> TripDetailPageModel::saveWeatherFromSheet() {
+    const Day day = current();
+    if (!day.trip) co_return;
+    const StillShown shown(this);
+    const std::optional<WeatherInput> input = co_await showWeatherEditSheet(*day.trip, units());
+    if (!input || !shown) co_return;
+    ProviderContainer* container = appContainer();
+    if (!container) co_return;
+    try {
+        FishingTripNotifier& trips = container->notifier(fishingTripProvider);
+        const FishingTripPtr stored =
+            co_await trips.ensureTripForDate(day.trip->date, day.trip->latitude, day.trip->longitude);
+        // A changed copy: the listed record keeps the stored values unless the save succeeds.
+        auto changed = std::make_shared<FishingTrip>(*stored);
+        input->applyTo(*changed);
+        co_await trips.updateTrip(changed);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        Log::warn(kTag, QStringLiteral("Saving the weather failed"), error);
+        if (shown) windowServices().showSnackBar(QStringLiteral("Could not save the weather: ") + errorText(error));
+    }
+}
+
+void TripDetailPageModel::fetchWeather() { spawn(fetchWeatherForDay(), kTag); }
+
+QCoro::Task<void> TripDetailPageModel::fetchWeatherForDay() {
+    const Day day = current();
+    if (!day.trip || m_fetchingWeather) co_return;
+    ProviderContainer* container = appContainer();
+    if (!container) co_return;
+    const StillShown shown(this);
+    setFetchingWeather(true);
+    bool fetched = false;
+    try {
+        FishingTripNotifier& trips = container->notifier(fishingTripProvider);
+        const FishingTripPtr stored =
+            co_await trips.ensureTripForDate(day.trip->date, day.trip->latitude, day.trip->longitude);
+        // Fetched into a copy, which replaces the listed record only once it is saved.
+        auto copy = std::make_shared<FishingTrip>(*stored);
+        co_await trips.fetchWeatherForTrip(copy);
+        // No data from the service leaves the copy without weather: that is a failed fetch too.
+        fetched = tarnwick::hasWeather(*copy);
+    } catch (...) {
+        Log::warn(kTag, QStringLiteral("Fetching the weather failed"), std::current_exception());
+    }
+    if (!shown) co_return;
+    setFetchingWeather(false);
+    if (!fetched) windowServices().showSnackBar(QStringLiteral("Failed to fetch weather data"));
+}
+
+// ---- A catch
+
+void TripDetailPageModel::confirmDeleteCatch(const QString& catchId) { spawn(deleteCatch(catchId), kTag); }
+
+QCoro::Task<void> TripDetailPageModel::deleteCatch(QString catchId) {
+    CatchPtr record;
+    for (const CatchPtr& c : current().catches) {
+        if (c->id == catchId) record = c;
+    }
+    if (!record) co_return;
+    const StillShown shown(this);
+    ConfirmRequest request;
+    request.title = QStringLiteral("Delete catch?");
+    request.text = QStringLiteral("Delete \"") + record->title + QStringLiteral("\"? This cannot be undone.");
+    request.confirmLabel = QStringLiteral("Delete");
+    request.cancelLabel = QStringLiteral("Cancel");
+    request.confirmKind = QStringLiteral("text");
+    request.key = QStringLiteral("delete_catch_dialog");
+    const std::optional<bool> answer = co_await windowServices().confirm(std::move(request));
+    if (!shown || answer != true) co_return;
+    ProviderContainer* container = appContainer();
+    if (!container) co_return;
+    co_await container->notifier(catchProvider).removeCatch(record->id);
+    Log::info(kTag, QStringLiteral("Deleted catch ") + record->id);
+    if (!shown) co_return;
+    SnackBarRequest snack;
+    snack.text = QStringLiteral("Catch deleted");
+    snack.durationMs = std::nullopt;
+    snack.actionLabel = QStringLiteral("Undo");
+    snack.key = QStringLiteral("catch_deleted");
+    snack.onAction = [container, record] {
+        spawn(restoreDay(container, nullptr, {record}, QStringLiteral("Undid catch deletion ") + record->id), kTag);
+    };
+    windowServices().showSnackBar(std::move(snack));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,144 @@
+#pragma once
+// The trip page's view-model: the day shown (of one handed-over day, or of a list to page
+// through), what the title bar, the details panel and the map show of it, and the page's actions
+// (delete the day with an undo, the weather, the venue, a catch's edit and delete).
+//
+// The page shows the day as the holders have it now: each build takes the day's entry of the
+// trip list by calendar day, so a catch deleted or edited elsewhere, a venue picked or weather
+// saved shows at once. A day no longer listed (its last catch deleted) keeps its stored trip, or
+// the record the page was opened with, and shows no catches.
+
+#include "domain/trip_with_catches.h"
+#include "models/unit_system.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+// One day as handed to the page through its QML properties: a value QML holds and passes on
+// without reading it.
+struct TripPageEntry {
+    std::optional<TripWithCatches> day;
+};
+using TripPageEntries = QList<TripPageEntry>;
+
+} // namespace tarnwick
+
+Q_DECLARE_METATYPE(tarnwick::TripPageEntry)
+Q_DECLARE_METATYPE(tarnwick::TripPageEntries)
+
+namespace tarnwick {
+
+class TripDetailPageModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // A TripPageEntry (entryOf); and, optionally, TripPageEntries (entriesOf) or a list of
+    // TripPageEntry to page through, whose first element the caller also passes as `trip`.
+    Q_PROPERTY(QVariant trip READ trip WRITE setTrip NOTIFY sourceChanged)
+    Q_PROPERTY(QVariant trips READ trips WRITE setTrips NOTIFY sourceChanged)
+
+    Q_PROPERTY(int index READ index NOTIFY dayChanged)
+    Q_PROPERTY(bool hasList READ hasList NOTIFY dayChanged)
+    Q_PROPERTY(bool hasPrev READ hasPrev NOTIFY dayChanged)
+    Q_PROPERTY(bool hasNext READ hasNext NOTIFY dayChanged)
+    Q_PROPERTY(QString counterText READ counterText NOTIFY dayChanged)
+    // The title bar: the date ("Jun 5, 2024") and the trip's venue name ("" when none).
+    Q_PROPERTY(QString title READ title NOTIFY dayChanged)
+    Q_PROPERTY(QString venueName READ venueName NOTIFY dayChanged)
+    // The day's weather map (tripWeatherToVariant) and whether it counts as weather.
+    Q_PROPERTY(QVariantMap weather READ weather NOTIFY dayChanged)
+    Q_PROPERTY(bool hasWeather READ hasWeather NOTIFY dayChanged)
+    Q_PROPERTY(QString catchCountText READ catchCountText NOTIFY dayChanged)
+    // The day's catches, in order: [{id, title, species}].
+    Q_PROPERTY(QVariantList catches READ catches NOTIFY dayChanged)
+    // Changes with the day shown, so the page builds a new map for another day.
+    Q_PROPERTY(QString dayKey READ dayKey NOTIFY dayChanged)
+
+    Q_PROPERTY(QString unitSystem READ unitSystem NOTIFY unitSystemChanged)
+    Q_PROPERTY(bool fetchingWeather READ fetchingWeather NOTIFY busyChanged)
+
+public:
+    explicit TripDetailPageModel(QObject* parent = nullptr);
+    ~TripDetailPageModel() override;
+
+    // Pushes the trip page for the day, with the list to page through when one is given.
+    static bool open(const TripWithCatches& trip, const std::optional<TripList>& trips = std::nullopt);
+    // The values of the page's `trip` and `trips` properties.
+    static QVariant entryOf(const TripWithCatches& trip);
+    static QVariant entriesOf(const TripList& trips);
+
+    QVariant trip() const;
+    void setTrip(const QVariant& trip);
+    QVariant trips() const;
+    void setTrips(const QVariant& trips);
+
+    int index() const { return m_index; }
+    bool hasList() const { return m_trips.has_value(); }
+    bool hasPrev() const;
+    bool hasNext() const;
+    QString counterText() const;
+    QString title() const;
+    QString venueName() const;
+    QVariantMap weather() const;
+    bool hasWeather() const;
+    QString catchCountText() const;
+    QVariantList catches() const;
+    QString dayKey() const;
+    QString unitSystem() const;
+    bool fetchingWeather() const { return m_fetchingWeather; }
+
+    // The day shown: its trip (never null once a trip is set) and its catches.
+    struct Day {
+        FishingTripPtr trip;
+        QList<CatchPtr> catches;
+    };
+    Day current() const;
+    UnitSystem units() const;
+
+    Q_INVOKABLE void previous();
+    Q_INVOKABLE void next();
+    // Asks, removes the catches and then the trip, closes the page and offers Undo at the window.
+    Q_INVOKABLE void confirmDeleteTrip();
+    // Opens the weather form and saves what it gives back into the day's trip.
+    Q_INVOKABLE void editWeather();
+    // Stores the day's trip when it has none yet and fetches its weather from the web service.
+    Q_INVOKABLE void fetchWeather();
+    // Asks, removes the catch and offers Undo.
+    Q_INVOKABLE void confirmDeleteCatch(const QString& catchId);
+
+    // The actions as tasks, for the QML wrappers above and for tests.
+    QCoro::Task<void> deleteTrip();
+    QCoro::Task<void> saveWeatherFromSheet();
+    QCoro::Task<void> fetchWeatherForDay();
+    QCoro::Task<void> deleteCatch(QString catchId);
+
+signals:
+    void sourceChanged();
+    void dayChanged();
+    void unitSystemChanged();
+    void busyChanged();
+
+private:
+    const TripWithCatches* handedAt(int index) const;
+    void setFetchingWeather(bool busy);
+
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
+    std::optional<TripWithCatches> m_trip;
+    std::optional<TripList> m_trips;
+    int m_index = 0;
+    bool m_fetchingWeather = false;
+};
+
+} // namespace tarnwick
