@@ -133,7 +133,7 @@ Page {
                     dayKey: modelData
                     width: mapArea.width
                     height: mapArea.height
-                    pageModel: pageModel
+                    pageModel: page.model
                 }
             }
         }
@@ -144,7 +144,7 @@ Page {
             anchors.bottom: parent.bottom
             anchors.right: parent.right
             width: page.expanded ? 400 : parent.width
-            pageModel: pageModel
+            pageModel: page.model
         }
     }
 }

@@ -20,6 +20,7 @@ Item {
 
         ColumnLayout {
             id: column
+            objectName: "trip_panel_column"
             y: 8
             width: flick.width
             spacing: 8

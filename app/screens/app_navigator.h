@@ -20,7 +20,6 @@ class AppNavigator : public QObject {
     // The frame's page host: an item with the functions pushPage(page, properties) and popPage().
     Q_PROPERTY(QQuickItem* host READ host WRITE setHost NOTIFY hostChanged)
 public:
-    explicit AppNavigator(QObject* parent = nullptr) : QObject(parent) {}
     static AppNavigator* instance();
     static AppNavigator* create(QQmlEngine*, QJSEngine*);
 
@@ -34,6 +33,10 @@ signals:
     void hostChanged();
 
 private:
+    // Private: with a public default constructor QML (6.4) would make a second instance instead of
+    // calling create(), and C++ callers of instance() would never see the host QML registered.
+    explicit AppNavigator(QObject* parent = nullptr) : QObject(parent) {}
+
     QPointer<QQuickItem> m_host;
 };
 

@@ -17,8 +17,12 @@
 #include "utils/log.h"
 #include "widgets/weather_edit_form_model.h"
 #include "widgets/weather_input.h"
+#include "domain/geo_rules.h"
 
+#include <QJSValue>
 #include <QLocale>
+
+#include <algorithm>
 #include <QPointer>
 #include <QUrl>
 
@@ -87,7 +91,18 @@ QVariant TripDetailPageModel::entriesOf(const TripList& trips) {
 
 QVariant TripDetailPageModel::trip() const { return m_trip ? entryOf(*m_trip) : QVariant(); }
 
-void TripDetailPageModel::setTrip(const QVariant& trip) {
+namespace {
+
+// A value that went through QML may come back wrapped as a JavaScript value.
+QVariant unwrapped(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QJSValue>()) return value.value<QJSValue>().toVariant();
+    return value;
+}
+
+} // namespace
+
+void TripDetailPageModel::setTrip(const QVariant& value) {
+    const QVariant trip = unwrapped(value);
     m_trip.reset();
     if (trip.metaType() == QMetaType::fromType<TripPageEntry>()) m_trip = trip.value<TripPageEntry>().day;
     emit sourceChanged();
@@ -96,13 +111,15 @@ void TripDetailPageModel::setTrip(const QVariant& trip) {
 
 QVariant TripDetailPageModel::trips() const { return m_trips ? entriesOf(*m_trips) : QVariant(); }
 
-void TripDetailPageModel::setTrips(const QVariant& trips) {
+void TripDetailPageModel::setTrips(const QVariant& value) {
+    const QVariant trips = unwrapped(value);
     m_trips.reset();
     TripPageEntries entries;
     if (trips.metaType() == QMetaType::fromType<TripPageEntries>()) {
         entries = trips.value<TripPageEntries>();
     } else if (trips.metaType() == QMetaType::fromType<QVariantList>()) {
-        for (const QVariant& entry : trips.value<QVariantList>()) {
+        for (const QVariant& element : trips.value<QVariantList>()) {
+            const QVariant entry = unwrapped(element);
             if (entry.metaType() == QMetaType::fromType<TripPageEntry>()) entries.append(entry.value<TripPageEntry>());
         }
     }
@@ -183,6 +200,37 @@ QVariantList TripDetailPageModel::catches() const {
 QString TripDetailPageModel::dayKey() const {
     const TripWithCatches* handed = handedAt(m_index);
     return handed ? normalizeDate(handed->trip()->date).toString() : QString();
+}
+
+QList<Venue> TripDetailPageModel::library() const {
+    // The venue library comes with the venue catalogue's holder.
+    return {};
+}
+
+std::optional<Venue> TripDetailPageModel::libraryVenue() const {
+    const Day day = current();
+    if (!day.trip || !day.trip->venueName) return std::nullopt;
+    for (const Venue& venue : library()) {
+        if (venue.name == *day.trip->venueName) return venue;
+    }
+    return std::nullopt;
+}
+
+QVariantMap TripDetailPageModel::libraryVenueView() const {
+    const std::optional<Venue> venue = libraryVenue();
+    if (!venue) return {};
+    return {{QStringLiteral("id"), venue->id},
+            {QStringLiteral("name"), venue->name},
+            {QStringLiteral("typeLabel"), VenueTypeExtension::label(venue->type)},
+            {QStringLiteral("icon"), VenueTypeExtension::icon(venue->type)}};
+}
+
+QStringList TripDetailPageModel::venueNames() const {
+    QStringList names;
+    for (const Venue& venue : library()) names << venue.name;
+    // QString's operator< compares UTF-16 code units: every capital before every small letter.
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 QString TripDetailPageModel::unitSystem() const { return valueName(units()); }
@@ -361,6 +409,63 @@ QCoro::Task<void> TripDetailPageModel::deleteCatch(QString catchId) {
         spawn(restoreDay(container, nullptr, {record}, QStringLiteral("Undid catch deletion ") + record->id), kTag);
     };
     windowServices().showSnackBar(std::move(snack));
+}
+
+// ---- The venue
+
+void TripDetailPageModel::pickVenue() { spawn(pickVenueFromSheet(), kTag); }
+
+void TripDetailPageModel::detectVenue() {
+    // The portal links come with the venue catalogue.
+}
+
+void TripDetailPageModel::openVenue() {
+    // The venue page comes with the venue catalogue.
+}
+
+QCoro::Task<void> TripDetailPageModel::pickVenueFromSheet() {
+    const Day day = current();
+    if (!day.trip || m_savingVenue) co_return;
+    const QList<Venue> venues = library();
+    const std::optional<QString> suggestion = findNearestVenueName(venues, day.trip->latitude, day.trip->longitude);
+    SheetOptions options;
+    options.scrollControlled = true;
+    options.initialFraction = 0.7;
+    options.minFraction = 0.4;
+    options.maxFraction = 0.9;
+    options.key = QStringLiteral("venue_picker_sheet");
+    const QVariantMap properties{{QStringLiteral("currentVenueName"), day.trip->venueName.value_or(QString())},
+                                 {QStringLiteral("venueNames"), venueNames()},
+                                 {QStringLiteral("suggestedVenueName"), suggestion.value_or(QString())},
+                                 {QStringLiteral("latitude"), day.trip->latitude},
+                                 {QStringLiteral("longitude"), day.trip->longitude}};
+    const StillShown shown(this);
+    const QVariant answer = co_await windowServices().showSheet(
+        QUrl(QStringLiteral("qrc:/Tarnwick/widgets/VenuePickerSheet.qml")), properties, options);
+    if (!answer.isValid() || !shown) co_return;
+    const QString picked = answer.toString();
+    const std::optional<QString> chosen = picked.isEmpty() ? std::nullopt : std::optional<QString>(picked);
+    if (chosen == day.trip->venueName) co_return;
+    ProviderContainer* container = appContainer();
+    if (!container) co_return;
+    m_savingVenue = true;
+    emit busyChanged();
+    try {
+        FishingTripNotifier& trips = container->notifier(fishingTripProvider);
+        const FishingTripPtr stored =
+            co_await trips.ensureTripForDate(day.trip->date, day.trip->latitude, day.trip->longitude);
+        // A changed copy, listed only once it is saved.
+        auto changed = std::make_shared<FishingTrip>(*stored);
+        changed->venueName = chosen;
+        co_await trips.updateTrip(changed);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        Log::warn(kTag, QStringLiteral("Saving the venue failed"), error);
+        if (shown) windowServices().showSnackBar(QStringLiteral("Could not save the venue: ") + errorText(error));
+    }
+    if (!shown) co_return;
+    m_savingVenue = false;
+    emit busyChanged();
 }
 
 } // namespace tarnwick

@@ -10,6 +10,7 @@
 
 #include "domain/trip_with_catches.h"
 #include "models/unit_system.h"
+#include "venues/models/venue.h"
 
 #include <QObject>
 #include <QString>
@@ -65,6 +66,13 @@ class TripDetailPageModel : public QObject {
     // Changes with the day shown, so the page builds a new map for another day.
     Q_PROPERTY(QString dayKey READ dayKey NOTIFY dayChanged)
 
+    // The day's library venue (its name equals the trip's venue name exactly), as
+    // {name, typeLabel, icon}; and the library's names, sorted by UTF-16 code units.
+    Q_PROPERTY(bool hasLibraryVenue READ hasLibraryVenue NOTIFY dayChanged)
+    Q_PROPERTY(QVariantMap libraryVenue READ libraryVenueView NOTIFY dayChanged)
+    Q_PROPERTY(QStringList venueNames READ venueNames NOTIFY dayChanged)
+    Q_PROPERTY(bool savingVenue READ savingVenue NOTIFY busyChanged)
+
     Q_PROPERTY(QString unitSystem READ unitSystem NOTIFY unitSystemChanged)
     Q_PROPERTY(bool fetchingWeather READ fetchingWeather NOTIFY busyChanged)
 
@@ -97,6 +105,14 @@ public:
     QString dayKey() const;
     QString unitSystem() const;
     bool fetchingWeather() const { return m_fetchingWeather; }
+    bool hasLibraryVenue() const { return libraryVenue().has_value(); }
+    QVariantMap libraryVenueView() const;
+    QStringList venueNames() const;
+    bool savingVenue() const { return m_savingVenue; }
+
+    // The venue library, and the day's venue in it.
+    QList<Venue> library() const;
+    std::optional<Venue> libraryVenue() const;
 
     // The day shown: its trip (never null once a trip is set) and its catches.
     struct Day {
@@ -116,12 +132,19 @@ public:
     Q_INVOKABLE void fetchWeather();
     // Asks, removes the catch and offers Undo.
     Q_INVOKABLE void confirmDeleteCatch(const QString& catchId);
+    // Opens the venue picker and saves the chosen venue name into the day's trip.
+    Q_INVOKABLE void pickVenue();
+    // The web portal's page for a new venue at the day's position, in the browser.
+    Q_INVOKABLE void detectVenue();
+    // The page of the day's library venue.
+    Q_INVOKABLE void openVenue();
 
     // The actions as tasks, for the QML wrappers above and for tests.
     QCoro::Task<void> deleteTrip();
     QCoro::Task<void> saveWeatherFromSheet();
     QCoro::Task<void> fetchWeatherForDay();
     QCoro::Task<void> deleteCatch(QString catchId);
+    QCoro::Task<void> pickVenueFromSheet();
 
 signals:
     void sourceChanged();
@@ -139,6 +162,7 @@ private:
     std::optional<TripList> m_trips;
     int m_index = 0;
     bool m_fetchingWeather = false;
+    bool m_savingVenue = false;
 };
 
 } // namespace tarnwick
