@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/http/service_config.h"
 #include "core/number_text.h"
+#include "exceptions/exceptions.h"
 #include "platform/platform.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
@@ -28,10 +29,11 @@ QUrl PortalLinks::addVenue(std::optional<double> latitude, std::optional<double>
 }
 
 QUrl PortalLinks::editVenue(const QString& id) {
-    // One segment whatever the identifier holds; a segment of only dots is written encoded so it
-    // is never read as "this folder" or "the folder above".
-    QByteArray segment = QUrl::toPercentEncoding(id);
-    if (!id.isEmpty() && id.count(QLatin1Char('.')) == id.size()) segment.replace(".", "%2E");
+    // One segment whatever the identifier holds. "." and ".." would be read as this folder or
+    // the one above (encoded or not), so no address is made for them.
+    if (id == QLatin1String(".") || id == QLatin1String(".."))
+        throw StateError(QStringLiteral("Not a venue identifier: ") + id);
+    const QByteArray segment = QUrl::toPercentEncoding(id);
     QString origin = ServiceConfig::portalOrigin().toString(QUrl::FullyEncoded);
     while (origin.endsWith(QLatin1Char('/'))) origin.chop(1);
     return QUrl::fromEncoded(origin.toUtf8() + "/venues/" + segment + "/edit", QUrl::StrictMode);

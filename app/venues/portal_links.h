@@ -21,7 +21,8 @@ public:
     // origin/venues/new, with "lat" and then "lng" when given (shortest round-trip numbers).
     static QUrl addVenue(std::optional<double> latitude = std::nullopt, std::optional<double> longitude = std::nullopt);
     // origin/venues/<id>/edit; the identifier is one percent-encoded path segment, so "/", "?",
-    // "#" or dots in it never lead to another page. UUIDs come out unchanged.
+    // "#" or dots in it never lead to another page. UUIDs come out unchanged. An identifier that
+    // is "." or ".." throws StateError (it could only name another page).
     static QUrl editVenue(const QString& id);
     // Opens the address; when the launcher says no and `context` still lives, a snack bar says
     // "Could not open " and the address. A failure of the launcher itself reaches the caller.

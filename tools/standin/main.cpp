@@ -3,6 +3,7 @@
 
 #include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
+#include "support/standin/tile_routes.h"
 #include "support/standin/weather_routes.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     tarnwick::AccountRoutes::install(server);
     // The same weather for a given day on every run.
     server.addRouteHandler(tarnwick::testing::weatherRoute());
+    // Map tiles drawn locally, so the map works without any network.
+    server.addRouteHandler(tarnwick::testing::tileRoute());
     if (!server.listen(port)) {
         QTextStream(stderr) << "tarnwick_standin_server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
