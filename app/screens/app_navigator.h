@@ -33,10 +33,9 @@ signals:
     void hostChanged();
 
 private:
-    // Private: with a public default constructor QML (6.4) would make a second instance instead of
-    // calling create(), and C++ callers of instance() would never see the host QML registered.
-    explicit AppNavigator(QObject* parent = nullptr) : QObject(parent) {}
-
+    // Private: Qt 6.4 makes a default-constructible singleton itself instead of calling create(),
+    // and QML would then hold a second navigator that C++ pushes never reach.
+    AppNavigator() = default;
     QPointer<QQuickItem> m_host;
 };
 
