@@ -11,6 +11,9 @@ Page {
     // The day (TripPageEntry) and, optionally, the days to page through (TripPageEntries).
     property var trip
     property var trips
+    // Or the same by calendar day (a date, a list of dates), as the journal's tabs open it.
+    property var day
+    property var days
     readonly property alias model: pageModel
     readonly property bool expanded: WindowSize.of(width) === WindowSize.Expanded
 
@@ -24,6 +27,8 @@ Page {
         id: pageModel
         trip: page.trip
         trips: page.trips
+        day: page.day
+        days: page.days
     }
 
     background: Rectangle { color: Theme.surface }

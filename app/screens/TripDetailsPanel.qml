@@ -94,16 +94,18 @@ Item {
             }
 
             Repeater {
-                model: panel.pageModel.catches
-                TripCatchRow {
+                model: panel.pageModel.catchValues
+                CatchListTile {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    catchId: modelData.id
-                    title: modelData.title
-                    species: modelData.species
-                    onEditRequested: {}
-                    onDeleteRequested: panel.pageModel.confirmDeleteCatch(catchId)
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    catchItem: modelData
+                    catches: panel.pageModel.catchValues
+                    index: model.index
+                    showEdit: true
+                    showDelete: true
+                    onEditClicked: panel.pageModel.editCatch(catchId)
+                    onDeleteClicked: panel.pageModel.confirmDeleteCatch(catchId)
                 }
             }
         }

@@ -16,9 +16,14 @@
 #include "utils/date_utils.h"
 #include "utils/log.h"
 #include "widgets/weather_edit_form_model.h"
+#include "widgets/catch_value.h"
+#include "widgets/edit_catch_sheet_model.h"
 #include "widgets/weather_input.h"
 #include "domain/geo_rules.h"
+#include "venues/portal_links.h"
+#include "venues/providers/venue_list_provider.h"
 
+#include <QFile>
 #include <QJSValue>
 #include <QLocale>
 
@@ -57,10 +62,15 @@ QCoro::Task<void> restoreDay(ProviderContainer* container, FishingTripPtr trip, 
 struct TripDetailPageModel::Watch {
     ProviderContainer& container;
     WatchedValue<TripListPtr> tripList;
+    WatchedValue<VenueList> venues;
+    WatchedValue<bool> mapTiles;
     WatchedValue<UnitSystem> unitSystem;
     Watch(ProviderContainer& c, TripDetailPageModel* owner)
         : container(c),
           tripList(c, tripListProvider, [owner] { emit owner->dayChanged(); }),
+          venues(c, venueListProvider, [owner] { emit owner->dayChanged(); }),
+          mapTiles(c, settingsProvider.select([](const SettingsStatePtr& s) { return s->mapTilesEnabled; }),
+                   [owner] { emit owner->mapTilesChanged(); }),
           unitSystem(c, settingsProvider.select([](const SettingsStatePtr& s) { return s->unitSystem; }),
                      [owner] {
                          emit owner->unitSystemChanged();
@@ -103,6 +113,8 @@ QVariant unwrapped(const QVariant& value) {
 
 void TripDetailPageModel::setTrip(const QVariant& value) {
     const QVariant trip = unwrapped(value);
+    // The page passes on all four properties; those not given arrive as undefined.
+    if (!trip.isValid() || trip.isNull()) return;
     m_trip.reset();
     if (trip.metaType() == QMetaType::fromType<TripPageEntry>()) m_trip = trip.value<TripPageEntry>().day;
     emit sourceChanged();
@@ -113,6 +125,7 @@ QVariant TripDetailPageModel::trips() const { return m_trips ? entriesOf(*m_trip
 
 void TripDetailPageModel::setTrips(const QVariant& value) {
     const QVariant trips = unwrapped(value);
+    if (!trips.isValid() || trips.isNull()) return;
     m_trips.reset();
     TripPageEntries entries;
     if (trips.metaType() == QMetaType::fromType<TripPageEntries>()) {
@@ -128,6 +141,44 @@ void TripDetailPageModel::setTrips(const QVariant& value) {
         if (entry.day) list.append(*entry.day);
     }
     // An empty list pages through nothing: the page shows `trip` alone.
+    if (!list.isEmpty()) m_trips = std::move(list);
+    m_index = 0;
+    emit sourceChanged();
+    emit dayChanged();
+}
+
+TripWithCatches TripDetailPageModel::entryForDay(const QVariant& value) const {
+    const QVariant date = unwrapped(value);
+    const DateTime day = normalizeDate(DateTime::fromQDateTime(date.toDateTime()));
+    if (m_watch) {
+        for (const TripWithCatches& entry : *m_watch->tripList.value()) {
+            if (normalizeDate(entry.trip()->date) == day) return entry;
+        }
+        if (FishingTripPtr stored = m_watch->container.notifier(fishingTripProvider).getTripByDateFromState(day))
+            return TripWithCatches(stored, {});
+    }
+    auto trip = std::make_shared<FishingTrip>();
+    trip->date = day;
+    return TripWithCatches(trip, {});
+}
+
+void TripDetailPageModel::setDay(const QVariant& day) {
+    if (!unwrapped(day).isValid() || unwrapped(day).isNull()) return;
+    m_dayValue = day;
+    if (unwrapped(day).canConvert<QDateTime>()) m_trip = entryForDay(day);
+    else m_trip.reset();
+    emit sourceChanged();
+    emit dayChanged();
+}
+
+void TripDetailPageModel::setDays(const QVariant& value) {
+    if (!unwrapped(value).isValid() || unwrapped(value).isNull()) return;
+    m_daysValue = value;
+    m_trips.reset();
+    TripList list;
+    for (const QVariant& day : unwrapped(value).toList()) {
+        if (unwrapped(day).canConvert<QDateTime>()) list.append(entryForDay(day));
+    }
     if (!list.isEmpty()) m_trips = std::move(list);
     m_index = 0;
     emit sourceChanged();
@@ -203,8 +254,62 @@ QString TripDetailPageModel::dayKey() const {
 }
 
 QList<Venue> TripDetailPageModel::library() const {
-    // The venue library comes with the venue catalogue's holder.
-    return {};
+    QList<Venue> venues;
+    if (!m_watch) return venues;
+    for (const VenuePtr& venue : *m_watch->venues.value()) venues.append(*venue);
+    return venues;
+}
+
+bool TripDetailPageModel::mapTilesEnabled() const { return m_watch ? m_watch->mapTiles.value() : true; }
+
+namespace {
+
+QVariantMap pointMap(double latitude, double longitude) {
+    return {{QStringLiteral("latitude"), latitude}, {QStringLiteral("longitude"), longitude}};
+}
+
+// The venue's outline when it has 3 or more points.
+std::optional<QList<GeoPoint>> outlineOf(const std::optional<Venue>& venue) {
+    if (!venue || !venue->boundaryPoints || venue->boundaryPoints->size() < 3) return std::nullopt;
+    return venue->boundaryPoints;
+}
+
+} // namespace
+
+QVariantList TripDetailPageModel::catchValues() const { return catchValueList(current().catches); }
+
+QVariantList TripDetailPageModel::catchPoints() const {
+    QVariantList points;
+    for (const CatchPtr& record : current().catches) points.append(pointMap(record->latitude, record->longitude));
+    return points;
+}
+
+QVariantMap TripDetailPageModel::venueOutline() const {
+    const std::optional<Venue> venue = libraryVenue();
+    const std::optional<QList<GeoPoint>> outline = outlineOf(venue);
+    if (!outline) return {};
+    QVariantList points;
+    for (const GeoPoint& p : *outline) points.append(pointMap(p.latitude, p.longitude));
+    return {{QStringLiteral("points"), points},
+            {QStringLiteral("isArea"), venue->isAreaType()},
+            {QStringLiteral("color"), VenueTypeExtension::color(venue->type)}};
+}
+
+QVariantList TripDetailPageModel::mapFitPoints() const {
+    QVariantList points = catchPoints();
+    const QVariantList outline = venueOutline().value(QStringLiteral("points")).toList();
+    points.append(outline);
+    // Fewer than two points: the map centres on one instead.
+    return points.size() >= 2 ? points : QVariantList();
+}
+
+QVariantMap TripDetailPageModel::mapCentre() const {
+    const Day day = current();
+    if (!day.trip) return pointMap(0.0, 0.0);
+    QVariantList points = catchPoints();
+    points.append(venueOutline().value(QStringLiteral("points")).toList());
+    if (points.size() == 1) return points.first().toMap();
+    return pointMap(day.trip->latitude, day.trip->longitude);
 }
 
 std::optional<Venue> TripDetailPageModel::libraryVenue() const {
@@ -416,11 +521,30 @@ QCoro::Task<void> TripDetailPageModel::deleteCatch(QString catchId) {
 void TripDetailPageModel::pickVenue() { spawn(pickVenueFromSheet(), kTag); }
 
 void TripDetailPageModel::detectVenue() {
-    // The portal links come with the venue catalogue.
+    const Day day = current();
+    if (!day.trip) return;
+    spawn(PortalLinks::open(this, PortalLinks::addVenue(day.trip->latitude, day.trip->longitude)), kTag);
 }
 
 void TripDetailPageModel::openVenue() {
-    // The venue page comes with the venue catalogue.
+    const std::optional<Venue> venue = libraryVenue();
+    if (!venue) return;
+    // The venue page, once it is part of the build.
+    const QString path = QStringLiteral(":/Tarnwick/venues/screens/VenueProfileScreen.qml");
+    if (!QFile::exists(path)) return;
+    AppNavigator::instance()->push(QStringLiteral("qrc") + path, {{QStringLiteral("venueName"), venue->name},
+                                                                  {QStringLiteral("venueId"), venue->id}});
+}
+
+void TripDetailPageModel::editCatch(const QString& catchId) {
+    for (const CatchPtr& record : current().catches) {
+        if (record->id == catchId) {
+            // Not awaited: the sheet saves through the catch holder itself.
+            auto open = [](CatchPtr r) -> QCoro::Task<void> { co_await showEditCatchSheet(std::move(r)); };
+            spawn(open(record), kTag);
+            return;
+        }
+    }
 }
 
 QCoro::Task<void> TripDetailPageModel::pickVenueFromSheet() {

@@ -48,6 +48,10 @@ class TripDetailPageModel : public QObject {
     // TripPageEntry to page through, whose first element the caller also passes as `trip`.
     Q_PROPERTY(QVariant trip READ trip WRITE setTrip NOTIFY sourceChanged)
     Q_PROPERTY(QVariant trips READ trips WRITE setTrips NOTIFY sourceChanged)
+    // The same by calendar day, as the journal's tabs open the page: a date, and a list of dates.
+    // The day's entry of the trip list is taken when they are set.
+    Q_PROPERTY(QVariant day READ day WRITE setDay NOTIFY sourceChanged)
+    Q_PROPERTY(QVariant days READ days WRITE setDays NOTIFY sourceChanged)
 
     Q_PROPERTY(int index READ index NOTIFY dayChanged)
     Q_PROPERTY(bool hasList READ hasList NOTIFY dayChanged)
@@ -63,6 +67,16 @@ class TripDetailPageModel : public QObject {
     Q_PROPERTY(QString catchCountText READ catchCountText NOTIFY dayChanged)
     // The day's catches, in order: [{id, title, species}].
     Q_PROPERTY(QVariantList catches READ catches NOTIFY dayChanged)
+    // The catches as CatchListTile takes them (catchValueList).
+    Q_PROPERTY(QVariantList catchValues READ catchValues NOTIFY dayChanged)
+    // The map: one marker per catch, the venue's outline {points, isArea, color} (empty without
+    // one of 3 or more points), the points its first view fits (two or more) or else the one
+    // point it centres on at zoom 14.
+    Q_PROPERTY(QVariantList catchPoints READ catchPoints NOTIFY dayChanged)
+    Q_PROPERTY(QVariantMap venueOutline READ venueOutline NOTIFY dayChanged)
+    Q_PROPERTY(QVariantList mapFitPoints READ mapFitPoints NOTIFY dayChanged)
+    Q_PROPERTY(QVariantMap mapCentre READ mapCentre NOTIFY dayChanged)
+    Q_PROPERTY(bool mapTilesEnabled READ mapTilesEnabled NOTIFY mapTilesChanged)
     // Changes with the day shown, so the page builds a new map for another day.
     Q_PROPERTY(QString dayKey READ dayKey NOTIFY dayChanged)
 
@@ -90,6 +104,16 @@ public:
     void setTrip(const QVariant& trip);
     QVariant trips() const;
     void setTrips(const QVariant& trips);
+    QVariant day() const { return m_dayValue; }
+    void setDay(const QVariant& day);
+    QVariant days() const { return m_daysValue; }
+    void setDays(const QVariant& days);
+    QVariantList catchValues() const;
+    QVariantList catchPoints() const;
+    QVariantMap venueOutline() const;
+    QVariantList mapFitPoints() const;
+    QVariantMap mapCentre() const;
+    bool mapTilesEnabled() const;
 
     int index() const { return m_index; }
     bool hasList() const { return m_trips.has_value(); }
@@ -132,6 +156,8 @@ public:
     Q_INVOKABLE void fetchWeather();
     // Asks, removes the catch and offers Undo.
     Q_INVOKABLE void confirmDeleteCatch(const QString& catchId);
+    // Opens the edit-catch sheet of the catch.
+    Q_INVOKABLE void editCatch(const QString& catchId);
     // Opens the venue picker and saves the chosen venue name into the day's trip.
     Q_INVOKABLE void pickVenue();
     // The web portal's page for a new venue at the day's position, in the browser.
@@ -150,16 +176,21 @@ signals:
     void sourceChanged();
     void dayChanged();
     void unitSystemChanged();
+    void mapTilesChanged();
     void busyChanged();
 
 private:
     const TripWithCatches* handedAt(int index) const;
+    // The listed entry of the day, or a day of its own with no catch.
+    TripWithCatches entryForDay(const QVariant& date) const;
     void setFetchingWeather(bool busy);
 
     struct Watch;
     std::unique_ptr<Watch> m_watch;
     std::optional<TripWithCatches> m_trip;
     std::optional<TripList> m_trips;
+    QVariant m_dayValue;
+    QVariant m_daysValue;
     int m_index = 0;
     bool m_fetchingWeather = false;
     bool m_savingVenue = false;

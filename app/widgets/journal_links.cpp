@@ -30,12 +30,7 @@ bool openTripPage(const TripWithCatches& entry, const TripList& days) {
     return push(QStringLiteral("TripDetailPage"), properties);
 }
 
-bool openCatchGallery(const QList<CatchPtr>& catches, int index) {
-    QStringList ids;
-    for (const CatchPtr& item : catches) ids.append(item->id);
-    return push(QStringLiteral("CatchGalleryScreen"),
-                {{QStringLiteral("catchIds"), ids}, {QStringLiteral("initialIndex"), index}});
-}
+// openCatchGallery: the catch views' own (catch_list_tile_model.cpp) pushes the viewer.
 
 SpeciesGallery speciesGallery(ProviderContainer& state, const QString& species, const CatchPtr& cover) {
     const CatchesBySpeciesPtr bySpecies = state.read(catchesBySpeciesProvider);

@@ -3,7 +3,10 @@
 #include "core/async/async.h"
 #include "exceptions/exceptions.h"
 #include "ui/still_shown.h"
+#include "screens/app_container.h"
 #include "utils/log.h"
+#include "venues/providers/venue_list_provider.h"
+#include "venues/services/venue_api_service.h"
 
 #include <QSet>
 
@@ -12,6 +15,8 @@ namespace tarnwick {
 namespace {
 
 const QString kTag = QStringLiteral("TripDetail");
+constexpr double kNearbyRadiusKm = 10.0;
+constexpr int kNearbyResults = 10;
 
 VenuePickerCatalogue& installedCatalogue() {
     static VenuePickerCatalogue catalogue;
@@ -154,13 +159,13 @@ QCoro::Task<void> VenuePickerSheetModel::saveNearby(QString venueId) {
 namespace {
 
 VenuePickerCatalogue programCatalogue() {
-    // Until the venue catalogue's web client and library holder are in this build, nothing is
-    // found nearby and nothing can be stored.
     VenuePickerCatalogue catalogue;
-    catalogue.findNearby = [](double, double) -> QCoro::Task<QList<VenuePackage>> { co_return QList<VenuePackage>{}; };
-    catalogue.saveToLibrary = [](Venue) -> QCoro::Task<void> {
-        throw StateError(QStringLiteral("The venue library is not available"));
-        co_return;
+    catalogue.findNearby = [](double latitude, double longitude) -> QCoro::Task<QList<VenuePackage>> {
+        co_return co_await VenueApiService::_instance().findNearbyVenues(latitude, longitude, kNearbyRadiusKm,
+                                                                        kNearbyResults);
+    };
+    catalogue.saveToLibrary = [](Venue venue) -> QCoro::Task<void> {
+        co_await requireAppContainer().notifier(venueListProvider).upsertVenue(std::move(venue));
     };
     return catalogue;
 }

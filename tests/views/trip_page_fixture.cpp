@@ -1,7 +1,7 @@
 // A journal for the view tests of the trip page: a real library folder with a real journal
 // database, a root container of its own, records put in through the real holders, a stand-in of
 // the web service for the weather, and failures of the next journal step on request. QML reaches
-// it as the singleton TripPageFixture of "TarnwickTesting".
+// it as the singleton TripPageFixture of "TarnwickTest".
 
 #include "core/http/service_config.h"
 #include "core/state/provider_container.h"
@@ -15,7 +15,10 @@
 #include "services/database_service.h"
 #include "support/run_task.h"
 #include "support/standin/stand_in_server.h"
+#include "support/standin/venue_catalogue_routes.h"
 #include "support/standin/weather_routes.h"
+#include "venues/providers/venue_list_provider.h"
+#include "venues/services/venue_storage_service.h"
 #include "support/temp_library.h"
 #include "utils/date_utils.h"
 
@@ -61,11 +64,15 @@ public:
         tearDown();
         m_library = std::make_unique<TempLibrary>();
         runTask(DatabaseService::instance().configure(m_library->root()));
+        runTask(VenueStorageService::instance().configure(m_library->root()));
         m_container = std::make_unique<ProviderContainer>();
         setAppContainer(m_container.get());
         m_server = std::make_unique<StandInServer>();
         m_server->listen();
         m_server->addRouteHandler(testing::weatherRoute());
+        // The stand-in's catalogue of Irish and British waters answers the nearby search.
+        m_server->addRouteHandler(testing::venueCatalogueRoutes(
+            std::make_shared<testing::VenueCatalogue>(testing::standInCatalogueVenues())));
         ServiceConfig::setServiceOrigin(m_server->origin());
     }
 
@@ -115,6 +122,31 @@ public:
         record->imagePaths = {QStringLiteral("photos/2024/05/") + record->id + QStringLiteral(".jpg")};
         runTask(m_container->notifier(catchProvider).addCatch(record));
         return record->id;
+    }
+
+    // A library venue: {name, type, latitude, longitude, region, boundary: [[lat, lng], ...]}.
+    Q_INVOKABLE void addVenue(const QVariantMap& fields) {
+        Venue venue;
+        venue.name = fields.value("name").toString();
+        venue.type = venueTypeByName(fields.value("type", "lake").toString()).value_or(VenueType::lake);
+        venue.latitude = fields.value("latitude", 53.3).toDouble();
+        venue.longitude = fields.value("longitude", -6.2).toDouble();
+        venue.region = fields.value("region").toString();
+        venue.country = QStringLiteral("IE");
+        if (fields.contains("boundary")) {
+            QList<GeoPoint> outline;
+            for (const QVariant& point : fields.value("boundary").toList()) {
+                const QVariantList pair = point.toList();
+                outline.append({pair.value(0).toDouble(), pair.value(1).toDouble()});
+            }
+            venue.boundaryPoints = outline;
+        }
+        runTask(m_container->notifier(venueListProvider).upsertVenue(venue));
+    }
+    Q_INVOKABLE QStringList venueNames() const {
+        QStringList names;
+        for (const VenuePtr& venue : *m_container->read(venueListProvider)) names << venue->name;
+        return names;
     }
 
     Q_INVOKABLE void setUnitSystem(const QString& name) {
@@ -175,6 +207,7 @@ public:
         m_failures = count;
         m_failureText = message;
         setJournalStepHookForTesting([this]() -> QCoro::Task<void> {
+            ++m_steps;
             if (m_passes > 0) {
                 --m_passes;
                 co_return;
@@ -184,6 +217,13 @@ public:
             throw std::runtime_error(m_failureText.toStdString());
         });
     }
+
+    // Journal steps (saves, removals) counted from now on.
+    Q_INVOKABLE void countJournalSteps() {
+        failJournalStepsAfter(0, 0, {});
+        m_steps = 0;
+    }
+    Q_INVOKABLE int journalSteps() const { return m_steps; }
 
     // The weather route answers with this status from now on (200: the stand-in's weather).
     Q_INVOKABLE void weatherStatus(int status) {
@@ -195,6 +235,7 @@ private:
     std::unique_ptr<TempLibrary> m_library;
     std::unique_ptr<ProviderContainer> m_container;
     std::unique_ptr<StandInServer> m_server;
+    int m_steps = 0;
     int m_passes = 0;
     int m_failures = 0;
     QString m_failureText;
@@ -203,7 +244,7 @@ private:
 namespace {
 
 void registerTripPageFixture() {
-    qmlRegisterSingletonType<TripPageFixture>("TarnwickTesting", 1, 0, "TripPageFixture",
+    qmlRegisterSingletonType<TripPageFixture>("TarnwickTest", 1, 0, "TripPageFixture",
                                               [](QQmlEngine*, QJSEngine*) -> QObject* { return new TripPageFixture(); });
 }
 

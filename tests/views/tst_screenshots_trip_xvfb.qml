@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tarnwick
-import TarnwickTesting
+import TarnwickTest
 
 // Pictures of the trip page for review, in a real (virtual) X window: compact and expanded, light
 // and dark, with the weather form and the venue picker open. Saved as PNG files in the working
@@ -43,15 +43,21 @@ TestCase {
     }
     function init() {
         TripPageFixture.setUp()
-        TripPageFixture.addTrip({ id: "t1", date: "2024-06-05", venueName: "Lough Corrib", temperatureHighCelsius: 18.4,
+        // A library lough with an outline, and the day's catches on it.
+        TripPageFixture.addVenue({ name: "Lough Corrib", type: "lake", region: "Galway", latitude: 53.44, longitude: -9.25,
+                                   boundary: [[53.47, -9.30], [53.48, -9.24], [53.45, -9.19], [53.41, -9.21],
+                                              [53.40, -9.27], [53.43, -9.31]] })
+        TripPageFixture.addVenue({ name: "Lough Mask", latitude: 53.62, longitude: -9.36 })
+        TripPageFixture.addTrip({ id: "t1", date: "2024-06-05", venueName: "Lough Corrib", latitude: 53.44, longitude: -9.25, temperatureHighCelsius: 18.4,
                                   temperatureLowCelsius: 9.2, weatherCode: 2, conditions: "Partly cloudy",
                                   windSpeedKmh: 12.5, windDirectionDegrees: 225, pressureHpa: 1013.25,
                                   humidityPercent: 82.4, precipitationMm: 0.4 })
         TripPageFixture.addCatch({ id: "c1", title: "Brown trout", species: "Brown Trout", date: "2024-06-05", hour: 9,
-                                   weightGrams: 1250, method: "Fly", bait: "Olive Nymph" })
+                                   weightGrams: 1250, method: "Fly", bait: "Olive Nymph",
+                                   latitude: 53.455, longitude: -9.262 })
         TripPageFixture.addCatch({ id: "c2", title: "Pike by the reeds", species: "Pike", date: "2024-06-05", hour: 15,
-                                   weightGrams: 4100, latitude: 53.31, longitude: -6.21 })
-        TripPageFixture.addCatch({ id: "c3", title: "Perch", date: "2024-06-04" })
+                                   weightGrams: 4100, latitude: 53.428, longitude: -9.231 })
+        TripPageFixture.addCatch({ id: "c3", title: "Perch", date: "2024-06-04", latitude: 53.52, longitude: -7.37 })
     }
     function cleanup() {
         WindowServices.hideSnackBar()
@@ -98,10 +104,12 @@ TestCase {
         tryVerify(function() { const s = child("weather_edit_sheet"); return s !== null && s.opened }, 3000)
         shoot("trip_weather_sheet_" + data.tag + ".png")
         keyClick(Qt.Key_Escape)
-        tryVerify(function() { const s = child("weather_edit_sheet"); return s === null || !s.opened }, 3000)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        waitForRendering(root)
 
-        mouseClick(child("trip_set_venue"))
+        mouseClick(child("trip_change_venue"))
         tryVerify(function() { const s = child("venue_picker_sheet"); return s !== null && s.opened }, 3000)
+        tryVerify(function() { return child("venue_picker").model.nearbySearchDone }, 5000)
         shoot("trip_venue_sheet_" + data.tag + ".png")
         keyClick(Qt.Key_Escape)
         tryVerify(function() { const s = child("venue_picker_sheet"); return s === null || !s.opened }, 3000)
@@ -113,5 +121,12 @@ TestCase {
         root.width = data.width
         verify(AppNavigator.push("qrc:/Tarnwick/screens/TripDetailPage.qml", { trip: TripPageFixture.entry("2024-06-04") }))
         shoot("trip_page_no_weather_" + data.tag + ".png")
+        waitForRendering(root)
+        mouseClick(child("trip_set_venue"))
+        tryVerify(function() { const s = child("venue_picker_sheet"); return s !== null && s.opened }, 3000)
+        tryVerify(function() { return child("venue_picker").model.nearbySearchDone }, 5000)
+        shoot("trip_venue_sheet_downloads_" + data.tag + ".png")
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { const s = child("venue_picker_sheet"); return s === null || !s.opened }, 3000)
     }
 }

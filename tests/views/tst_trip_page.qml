@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tarnwick
-import TarnwickTesting
+import TarnwickTest
 
 // The trip page over a real journal: paging and its ends, the map only in wide windows, the
 // deletion of a day undone through the window's snack bar after the page closed, the day shown
@@ -33,9 +33,21 @@ TestCase {
         }
     }
 
+    Component { id: homeComponent; HomeScreen {} }
+
     readonly property string pageUrl: "qrc:/Tarnwick/screens/TripDetailPage.qml"
 
     function child(name) { return findChild(root, name) }
+    // Through visual children only: rows a Repeater made inside a sheet are not QObject children.
+    function visualChild(item, name) {
+        if (!item) return null
+        if (item.objectName === name) return item
+        for (let i = 0; i < (item.children ? item.children.length : 0); ++i) {
+            const hit = visualChild(item.children[i], name)
+            if (hit) return hit
+        }
+        return null
+    }
     function page() { return stack.depth > 1 ? stack.currentItem : null }
     function popupOpen(name) { const p = child(name); return p !== null && p.opened }
 
@@ -326,5 +338,111 @@ TestCase {
         tryVerify(function() { return child("trip_weather_tile").visible }, 5000)
         verify(TripPageFixture.tripOn("2024-05-01").id !== "")
         verify(TripPageFixture.storedTripOn("2024-05-01").temperatureHighCelsius !== undefined)
+    }
+
+    function test_homeRecentTripOpensThePage() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", venueName: "Lough Ree" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-03" })
+        stack.push(homeComponent, {}, StackView.Immediate)
+        const card = findChild(stack.currentItem, "home_recent_1")
+        verify(card !== null)
+        card.clicked()
+        tryCompare(stack, "depth", 3)
+        tryCompare(stack, "busy", false)
+        compare(stack.currentItem.objectName, "trip_detail_page")
+        compare(child("trip_title").text, "May 1, 2024")
+        compare(child("trip_title_venue").text, "Lough Ree")
+        compare(child("trip_catch_count").text, "1 catch")
+    }
+
+    function openPicker(button) {
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        mouseClick(child(button))
+        tryVerify(function() { return popupOpen("venue_picker_sheet") }, 3000)
+        const picker = child("venue_picker")
+        tryVerify(function() { return picker.model.nearbySearchDone }, 5000)
+        waitForRendering(root)
+        return picker
+    }
+
+    function test_pickVenue() {
+        // A day without a stored trip, near a library venue.
+        TripPageFixture.addVenue({ name: "Marsh Lake", latitude: 53.52, longitude: -7.37 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", latitude: 53.52, longitude: -7.37 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        compare(child("trip_venue_name").text, "No venue set")
+        verify(!child("trip_venue_not_in_library").visible)
+
+        // Dismissed: nothing happens, no trip is made.
+        let picker = openPicker("trip_set_venue")
+        verify(!child("venue_picker_none").visible)
+        verify(child("venue_picker_suggestion").visible)
+        compare(child("venue_picker_suggestion").title, "Marsh Lake")
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 3000)
+        compare(TripPageFixture.tripIds(), [])
+
+        // The suggestion: the day's trip is stored first, then named.
+        picker = openPicker("trip_set_venue")
+        mouseClick(child("venue_picker_suggestion"))
+        tryVerify(function() { return child("trip_library_venue").visible }, 3000)
+        compare(TripPageFixture.tripOn("2024-05-01").venueName, "Marsh Lake")
+        compare(TripPageFixture.storedTripOn("2024-05-01").venueName, "Marsh Lake")
+        compare(child("trip_library_venue_name").text, "Marsh Lake")
+        compare(child("trip_title_venue").text, "Marsh Lake")
+
+        // The same name again saves nothing.
+        TripPageFixture.countJournalSteps()
+        picker = openPicker("trip_change_venue")
+        verify(child("venue_picker_none").visible)
+        compare(picker.model.filteredNames, ["Marsh Lake"])
+        picker.done("Marsh Lake")
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 3000)
+        wait(100)
+        compare(TripPageFixture.journalSteps(), 0)
+
+        // "No venue" clears it.
+        picker = openPicker("trip_change_venue")
+        mouseClick(child("venue_picker_none"))
+        tryCompare(child("trip_venue_name"), "text", "No venue set")
+        const listed = TripPageFixture.tripOn("2024-05-01").venueName
+        const stored = TripPageFixture.storedTripOn("2024-05-01").venueName
+        verify(listed === undefined || listed === null, listed)
+        verify(stored === undefined || stored === null, stored)
+    }
+
+    function test_venuePickerOffersNearbyVenuesTheLibraryLacks() {
+        // "lough owel" differs from the catalogue's Lough Owel only in case: not offered.
+        TripPageFixture.addVenue({ name: "lough owel", latitude: 53.57, longitude: -7.38 })
+        TripPageFixture.addVenue({ name: "Anchor Pond", latitude: 51.0, longitude: -1.0 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", latitude: 53.52, longitude: -7.37 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        const picker = openPicker("trip_set_venue")
+        const names = picker.model.downloadable.map(function(v) { return v.name })
+        verify(names.indexOf("Royal Canal at Mullingar") >= 0, names)
+        verify(names.indexOf("Lough Owel") < 0, names)
+        verify(child("venue_picker_downloads_heading").visible)
+        verify(child("venue_picker_library_heading").visible)
+        // Sorted by code units: capitals first.
+        compare(picker.model.filteredNames, ["Anchor Pond", "lough owel"])
+
+        // The filter shows matching library names alone.
+        child("venue_picker_filter").text = "OWEL"
+        compare(picker.model.filteredNames, ["lough owel"])
+        verify(!child("venue_picker_downloads_heading").visible)
+        verify(!child("venue_picker_suggestion").visible)
+        verify(!child("venue_picker_library_heading").visible)
+        child("venue_picker_filter").text = ""
+        verify(child("venue_picker_downloads_heading").visible)
+
+        // A download is stored in the library and becomes the day's venue.
+        const canal = picker.model.downloadable.filter(function(v) { return v.name === "Royal Canal at Mullingar" })[0]
+        waitForRendering(root)
+        mouseClick(visualChild(picker, "venue_picker_download_" + canal.id))
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 5000)
+        tryVerify(function() { return TripPageFixture.tripOn("2024-05-01").venueName === "Royal Canal at Mullingar" }, 3000)
+        verify(TripPageFixture.venueNames().indexOf("Royal Canal at Mullingar") >= 0)
+        tryVerify(function() { return child("trip_library_venue").visible }, 3000)
     }
 }
