@@ -98,13 +98,14 @@ FocusScope {
                 NumberField {
                     id: wind
                     objectName: "weather_wind"
+                    Layout.preferredWidth: 1
                     label: "Wind (" + formModel.windUnit + ")"
                     text: formModel.startWind
                 }
                 ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
-                    Layout.preferredWidth: wind.implicitWidth
+                    Layout.preferredWidth: 1
                     Caption { text: "Wind Dir" }
                     ComboBox {
                         id: direction
@@ -146,6 +147,10 @@ FocusScope {
             KitButton {
                 objectName: "weather_save"
                 Layout.fillWidth: true
+                // Full width, its label centred.
+                implicitWidth: 64
+                leftPadding: Math.max(24, (width - implicitContentWidth) / 2)
+                rightPadding: leftPadding
                 text: "Save"
                 onClicked: form.submit()
             }

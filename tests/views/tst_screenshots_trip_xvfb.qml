@@ -72,7 +72,8 @@ TestCase {
         wait(400)
         let done = false
         let saved = false
-        verify(root.grabToImage(function(result) {
+        // The window's content: sheets and dialogs lie in its overlay, above the root.
+        verify(root.Window.contentItem.grabToImage(function(result) {
             saved = result.saveToFile(file)
             done = true
         }))
@@ -90,9 +91,15 @@ TestCase {
     }
 
     function test_tripPage_data() { return cases_data() }
+    function sizeWindow(width) {
+        root.width = width
+        root.Window.window.width = width
+        tryVerify(function() { return root.Window.window.width === width })
+    }
+
     function test_tripPage(data) {
         Theme.dark = data.dark
-        root.width = data.width
+        sizeWindow(data.width)
         verify(AppNavigator.push("qrc:/Tarnwick/screens/TripDetailPage.qml",
                                  { trip: TripPageFixture.entry("2024-06-05"), trips: TripPageFixture.entries() }))
         mouseClick(child("trip_weather_tile_header"))
@@ -118,7 +125,7 @@ TestCase {
     function test_dayWithoutWeather_data() { return [cases_data()[0], cases_data()[3]] }
     function test_dayWithoutWeather(data) {
         Theme.dark = data.dark
-        root.width = data.width
+        sizeWindow(data.width)
         verify(AppNavigator.push("qrc:/Tarnwick/screens/TripDetailPage.qml", { trip: TripPageFixture.entry("2024-06-04") }))
         shoot("trip_page_no_weather_" + data.tag + ".png")
         waitForRendering(root)

@@ -169,8 +169,11 @@ private slots:
         // Trips without a venue: the whole list, filters or not; the newest first.
         c().notifier(tripYearFilterProvider).set(2023);
         QCOMPARE(model.noVenueCount(), 2);
-        model.openNoVenueTrips(); // the trip page is not part of this build: nothing pushed
-        QVERIFY(m_host.pages.isEmpty());
+        // The trip page on the first of them, paging through all of them.
+        model.openNoVenueTrips();
+        QCOMPARE(m_host.pages, QStringList{"TripDetailPage.qml"});
+        QCOMPARE(m_host.properties.first().value("days").toList().size(), 2);
+        QCOMPARE(m_host.properties.first().value("day"), m_host.properties.first().value("days").toList().first());
     }
 
     void filterChipsAndClearOrder() {
