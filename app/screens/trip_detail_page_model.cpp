@@ -238,16 +238,6 @@ bool TripDetailPageModel::hasWeather() const {
 
 QString TripDetailPageModel::catchCountText() const { return catchCountLabel(int(current().catches.size())); }
 
-QVariantList TripDetailPageModel::catches() const {
-    QVariantList out;
-    for (const CatchPtr& record : current().catches) {
-        out.append(QVariantMap{{QStringLiteral("id"), record->id},
-                               {QStringLiteral("title"), record->title},
-                               {QStringLiteral("species"), record->species.value_or(QString())}});
-    }
-    return out;
-}
-
 QString TripDetailPageModel::dayKey() const {
     const TripWithCatches* handed = handedAt(m_index);
     return handed ? normalizeDate(handed->trip()->date).toString() : QString();

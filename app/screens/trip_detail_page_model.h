@@ -65,8 +65,6 @@ class TripDetailPageModel : public QObject {
     Q_PROPERTY(QVariantMap weather READ weather NOTIFY dayChanged)
     Q_PROPERTY(bool hasWeather READ hasWeather NOTIFY dayChanged)
     Q_PROPERTY(QString catchCountText READ catchCountText NOTIFY dayChanged)
-    // The day's catches, in order: [{id, title, species}].
-    Q_PROPERTY(QVariantList catches READ catches NOTIFY dayChanged)
     // The catches as CatchListTile takes them (catchValueList).
     Q_PROPERTY(QVariantList catchValues READ catchValues NOTIFY dayChanged)
     // The map: one marker per catch, the venue's outline {points, isArea, color} (empty without
@@ -125,7 +123,6 @@ public:
     QVariantMap weather() const;
     bool hasWeather() const;
     QString catchCountText() const;
-    QVariantList catches() const;
     QString dayKey() const;
     QString unitSystem() const;
     bool fetchingWeather() const { return m_fetchingWeather; }

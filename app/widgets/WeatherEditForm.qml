@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarnwick
 
@@ -17,6 +18,12 @@ FocusScope {
     signal done(var value)
 
     implicitHeight: column.implicitHeight + 32
+
+    // The sheet lies in the window's overlay: the drop-downs take the theme's shade from here.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.primary
+    Material.background: Theme.surfaceContainerHigh
+    Material.foreground: Theme.onSurface
 
     WeatherEditFormModel {
         id: formModel
