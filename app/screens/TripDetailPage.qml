@@ -20,8 +20,8 @@ Page {
     focus: true
     Keys.onLeftPressed: pageModel.previous()
     Keys.onRightPressed: pageModel.next()
-    Keys.onEscapePressed: AppNavigator.pop()
-    Keys.onBackPressed: AppNavigator.pop()
+    Keys.onEscapePressed: (event) => { event.accepted = AppNavigator.pop() }
+    Keys.onBackPressed: (event) => { event.accepted = AppNavigator.pop() }
 
     TripDetailPageModel {
         id: pageModel
@@ -34,12 +34,8 @@ Page {
     background: Rectangle { color: Theme.surface }
 
     component BarButton: IconButton {
-        property string tip: ""
         iconColor: Theme.onSurface
         focusPolicy: Qt.TabFocus
-        ToolTip.visible: hovered && tip !== ""
-        ToolTip.delay: 500
-        ToolTip.text: tip
     }
 
     header: Rectangle {
@@ -50,7 +46,7 @@ Page {
             objectName: "page_back"
             visible: page.StackView.index > 0
             iconName: "arrow_back"
-            tip: "Back"
+            toolTip: "Back"
             anchors.left: parent.left
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
@@ -90,7 +86,7 @@ Page {
                 visible: pageModel.hasList
                 enabled: pageModel.hasPrev
                 iconName: "chevron_left"
-                tip: "Previous trip"
+                toolTip: "Previous trip"
                 onClicked: pageModel.previous()
             }
             PlainLabel {
@@ -107,13 +103,13 @@ Page {
                 visible: pageModel.hasList
                 enabled: pageModel.hasNext
                 iconName: "chevron_right"
-                tip: "Next trip"
+                toolTip: "Next trip"
                 onClicked: pageModel.next()
             }
             BarButton {
                 objectName: "delete_trip_button"
                 iconName: "delete_outline"
-                tip: "Delete trip"
+                toolTip: "Delete trip"
                 onClicked: pageModel.confirmDeleteTrip()
             }
         }

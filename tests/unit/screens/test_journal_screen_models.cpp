@@ -302,10 +302,10 @@ private slots:
         QCOMPARE(home.pendingTitle(), QStringLiteral("1 photo need attention"));
         QCOMPARE(pendingBannerTitle(3), QStringLiteral("3 photos need attention"));
 
-        // Pages: settings and pending photos are not part of this build; the species page is.
+        // Pages: the settings and the species page (pending photos are not part of this build).
         home.openSettings();
         home.openSpeciesStats();
-        QCOMPARE(m_host.pages, QStringList{"SpeciesStatsScreen.qml"});
+        QCOMPARE(m_host.pages, (QStringList{"SettingsScreen.qml", "SpeciesStatsScreen.qml"}));
         home.seeAllTrips();
         QCOMPARE(c().read(navigationIndexProvider), 1);
     }
