@@ -32,8 +32,8 @@ Page {
         StackLayout {
             objectName: "shell_tabs"
             currentIndex: shellModel.navigationIndex
-            TabPlaceholderPage { objectName: "tab_home"; pageTitle: "Home" }
-            TabPlaceholderPage { objectName: "tab_catches"; pageTitle: "Catches" }
+            HomeScreen { objectName: "tab_home"; windowWidth: shell.windowWidth }
+            FishingTripsScreen { objectName: "tab_catches"; windowWidth: shell.windowWidth }
             TabPlaceholderPage { objectName: "tab_map"; pageTitle: "Map" }
             TabPlaceholderPage { objectName: "tab_venues"; pageTitle: "Venues" }
         }
