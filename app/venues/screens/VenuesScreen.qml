@@ -251,7 +251,6 @@ Page {
                     cellHeight: cell / 1.4 + 12
                     model: venuesModel.venues
                     delegate: VenueMapCard {
-                        required property var venue
                         required property int index
                         width: grid.cell
                         height: grid.cell / 1.4
