@@ -16,6 +16,7 @@
 #include "support/temp_library.h"
 #include "venues/providers/venue_list_provider.h"
 #include "venues/screens/venue_values.h"
+#include "venues/screens/venues_screen_model.h"
 #include "venues/services/venue_api_service.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,10 @@ public:
         if (f.contains(QStringLiteral("version"))) v.publishedVersion = f.value(QStringLiteral("version")).toLongLong();
         if (v.isDownloaded) v.visibility = VenueVisibility::shared;
         runTask(m_container->notifier(venueListProvider).upsertVenue(v));
+    }
+    // A catalogue venue stored as the catalogue page's download stores it.
+    Q_INVOKABLE void download(const QString& id) {
+        runTask(storeCataloguePackage(*m_container, runTask(VenueApiService::_instance().getVenue(id))));
     }
     Q_INVOKABLE void addCatch(const QString& id, double latitude, double longitude) {
         auto c = std::make_shared<Catch>();

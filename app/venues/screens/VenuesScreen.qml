@@ -244,10 +244,12 @@ Page {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 4
                     anchors.topMargin: 8
+                    cacheBuffer: 0
                     anchors.bottomMargin: 8
                     clip: true
-                    readonly property real cell: (width - 12 * (screen.columns - 1)) / screen.columns
-                    cellWidth: cell + 12
+                    // Each cell holds a card and 12 pixels of spacing to its right and below.
+                    readonly property real cell: width / screen.columns - 12
+                    cellWidth: width / screen.columns
                     cellHeight: cell / 1.4 + 12
                     model: venuesModel.venues
                     delegate: VenueMapCard {
@@ -280,6 +282,8 @@ Page {
         ColumnLayout {
             Layout.fillHeight: true
             Layout.preferredWidth: (screen.width - 1) * 3 / 5
+            Layout.minimumWidth: (screen.width - 1) * 3 / 5
+            Layout.maximumWidth: (screen.width - 1) * 3 / 5
             spacing: 0
             PlainLabel { text: "My Venues"; textStyle: "titleSmall"; leftPadding: 16; topPadding: 8; rightPadding: 16; bottomPadding: 4 }
             Loader {
