@@ -42,12 +42,14 @@ TestCase {
         VenueFixture.stop()
     }
 
-    function shoot(file) {
+    // `item`: what to grab; the window's content (with its popup layer) for dialogs.
+    function shoot(file, item) {
         mouseMove(root, root.width - 1, root.height - 1)
         wait(1200) // tiles from the stand-in and the lists settle
         let done = false
         let saved = false
-        verify(root.grabToImage(function(result) {
+        const target = item || root
+        verify(target.grabToImage(function(result) {
             saved = result.saveToFile(file)
             done = true
         }))
@@ -120,7 +122,7 @@ TestCase {
         prompt.maybeShow()
         tryVerify(function() { const d = findChild(root, "first_run_dialog"); return d && d.opened }, 5000)
         tryVerify(function() { return findChild(root, "first_run_dialog")._content.model.previewStatus === "list" }, 5000)
-        shoot("venues_first_run_" + data.tag + ".png")
+        shoot("venues_first_run_" + data.tag + ".png", root.Window.contentItem)
         prompt.destroy()
     }
     function test_prompt_data() { return shades_data() }
