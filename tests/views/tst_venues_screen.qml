@@ -151,6 +151,19 @@ TestCase {
         const pois = VenueFixture.poiCount("Lough Derg")
         verify(pois > 0)
         tryVerify(function() { return button.enabled })
+        // The id is in the library now: the page asks first. (The snack bar lies over the button
+        // at the window's foot, so the button is pressed through its signal.)
+        button.clicked()
+        waitFor("venue_exists_dialog")
+        compare(child("venue_exists_dialog").title, "Venue already exists")
+        mouseClick(child("venue_exists_dialog_cancel"))
+        tryVerify(function() { return button.enabled })
+        compare(VenueFixture.poiCount("Lough Derg"), pois)
+        button.clicked()
+        waitFor("venue_exists_dialog")
+        mouseClick(child("venue_exists_dialog_confirm"))
+        tryVerify(function() { return VenueFixture.poiCount("Lough Derg") === pois * 2 }, 5000)
+        compare(VenueFixture.libraryNames(), ["Lough Derg"])
     }
 
     function test_updateAllCountsFailures() {
