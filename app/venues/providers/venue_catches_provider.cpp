@@ -87,20 +87,7 @@ CatchPositionIndex::CatchPositionIndex(CatchList catches) : m_catches(std::move(
 
 QList<int> CatchPositionIndex::candidates(double south, double west, double north, double east) const {
     QList<int> found;
-    const qint64 rows = cellOf(north) - cellOf(south) + 1;
-    const qint64 columns = cellOf(east) - cellOf(west) + 1;
-    if (rows <= 0 || columns <= 0) return found;
-    if (rows * columns > qint64(m_cells.size())) {
-        // A box wider than the occupied cells: walk the cells instead.
-        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) found.append(it.value());
-    } else {
-        for (qint64 r = cellOf(south); r <= cellOf(north); ++r) {
-            for (qint64 col = cellOf(west); col <= cellOf(east); ++col) {
-                const auto it = m_cells.constFind(cellKey(r, col));
-                if (it != m_cells.cend()) found.append(it.value());
-            }
-        }
-    }
+    forEachCandidate(south, west, north, east, [&found](int i) { found.append(i); });
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -109,14 +96,13 @@ QList<CatchPtr> CatchPositionIndex::catchesOf(const Venue& venue) const {
     return catchesNear(venue, kVenueCatchKm, [&venue](const Catch& c) { return catchBelongsToVenue(venue, c); });
 }
 
-QList<CatchPtr> CatchPositionIndex::catchesNear(const Venue& venue, double km,
-                                                const std::function<bool(const Catch&)>& belongs) const {
-    QList<CatchPtr> result;
-    if (m_catches->isEmpty()) return result;
+bool CatchPositionIndex::searchBox(const Venue& venue, double km, double& south, double& west, double& north,
+                                   double& east) const {
+    if (m_catches->isEmpty()) return false;
     // The box that holds the boundary and every point within km + 0.5 of the centre (the largest
     // distance that still rounds to km). A geodesic is never shorter than the meridian arc between
     // the two latitudes (at least 110.5 km per degree), nor than the chord across the axis.
-    double south = venue.latitude, north = venue.latitude, west = venue.longitude, east = venue.longitude;
+    south = venue.latitude, north = venue.latitude, west = venue.longitude, east = venue.longitude;
     if (usablePosition(venue.latitude, venue.longitude)) {
         const double reach = km + 0.6;
         const double latMargin = reach / 110.5;
@@ -136,17 +122,60 @@ QList<CatchPtr> CatchPositionIndex::catchesNear(const Venue& venue, double km,
             east = std::max(east, p.longitude);
         }
     }
-    if (!std::isfinite(south) || !std::isfinite(north) || !std::isfinite(west) || !std::isfinite(east)) return result;
+    if (!std::isfinite(south) || !std::isfinite(north) || !std::isfinite(west) || !std::isfinite(east)) return false;
     // Near the date line the near side lies at the other end of the longitudes: walk every cell.
     if (west < -180.0 || east > 180.0) {
         west = -1e6;
         east = 1e6;
     }
-    for (const int i : candidates(south, west, north, east)) {
-        const CatchPtr& c = m_catches->at(i);
-        if (belongs(*c)) result.append(c);
+    return true;
+}
+
+template <class F>
+void CatchPositionIndex::forEachCandidate(double south, double west, double north, double east, F&& visit) const {
+    const qint64 rows = cellOf(north) - cellOf(south) + 1;
+    const qint64 columns = cellOf(east) - cellOf(west) + 1;
+    if (rows <= 0 || columns <= 0) return;
+    if (rows * columns > qint64(m_cells.size())) {
+        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+            for (const int i : it.value()) visit(i);
+        }
+        return;
     }
+    for (qint64 r = cellOf(south); r <= cellOf(north); ++r) {
+        for (qint64 col = cellOf(west); col <= cellOf(east); ++col) {
+            const auto it = m_cells.constFind(cellKey(r, col));
+            if (it == m_cells.cend()) continue;
+            for (const int i : it.value()) visit(i);
+        }
+    }
+}
+
+QList<CatchPtr> CatchPositionIndex::catchesNear(const Venue& venue, double km,
+                                                const std::function<bool(const Catch&)>& belongs) const {
+    QList<CatchPtr> result;
+    double south, west, north, east;
+    if (!searchBox(venue, km, south, west, north, east)) return result;
+    QList<int> found;
+    forEachCandidate(south, west, north, east, [this, &found, &belongs](int i) {
+        if (belongs(*m_catches->at(i))) found.append(i);
+    });
+    std::sort(found.begin(), found.end()); // list order
+    result.reserve(found.size());
+    for (const int i : found) result.append(m_catches->at(i));
     return result;
+}
+
+std::optional<DateTime> CatchPositionIndex::latestCatchDate(const Venue& venue) const {
+    std::optional<DateTime> latest;
+    double south, west, north, east;
+    if (!searchBox(venue, kVenueCatchKm, south, west, north, east)) return latest;
+    forEachCandidate(south, west, north, east, [this, &venue, &latest](int i) {
+        const Catch& c = *m_catches->at(i);
+        if (latest && !c.date.isAfter(*latest)) return; // cannot be the latest: no test needed
+        if (catchBelongsToVenue(venue, c)) latest = c.date;
+    });
+    return latest;
 }
 
 const Provider<CatchPositionIndexPtr> catchPositionIndexProvider{[](Ref& ref) {

@@ -223,13 +223,7 @@ const Provider<VenueList> recentVenuesProvider{[](Ref& ref) {
     };
     QList<Fished> fished;
     for (const VenuePtr& v : *venues) {
-        const QList<CatchPtr> catches = index->catchesOf(*v);
-        if (catches.isEmpty()) continue;
-        DateTime latest = catches.first()->date;
-        for (const CatchPtr& c : catches) {
-            if (c->date.isAfter(latest)) latest = c->date;
-        }
-        fished.append({v, latest});
+        if (const auto latest = index->latestCatchDate(*v)) fished.append({v, *latest});
     }
     std::stable_sort(fished.begin(), fished.end(),
                      [](const Fished& a, const Fished& b) { return a.latest.isAfter(b.latest); });
