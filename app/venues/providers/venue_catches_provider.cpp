@@ -23,11 +23,39 @@ bool usablePosition(double latitude, double longitude) {
 qint64 cellKey(qint64 row, qint64 column) { return (row << 32) ^ (column & 0xffffffffLL); }
 qint64 cellOf(double degrees) { return qint64(std::floor(degrees / kCellDegrees)); }
 
-// Within `km` whole kilometres (rounded), and the distance can be computed.
-bool withinKm(const GeoPoint& a, const GeoPoint& b, double km) {
+// The distance in km on the ellipsoid's local tangent plane (meridian and prime-vertical radii at
+// the mean latitude): within a fraction of a per cent of the geodesic at these few kilometres.
+double planeKm(const GeoPoint& a, const GeoPoint& b) {
+    constexpr double kA = 6378.137, kE2 = 0.00669437999014;
+    const double phi = (a.latitude + b.latitude) * 0.5 * M_PI / 180.0;
+    const double s = std::sin(phi);
+    const double w = 1.0 - kE2 * s * s;
+    const double meridian = kA * (1.0 - kE2) / (w * std::sqrt(w));
+    const double vertical = kA / std::sqrt(w);
+    double dLng = b.longitude - a.longitude;
+    if (dLng > 180.0) dLng -= 360.0;
+    if (dLng < -180.0) dLng += 360.0;
+    const double north = meridian * (b.latitude - a.latitude) * M_PI / 180.0;
+    const double east = vertical * std::cos(phi) * dLng * M_PI / 180.0;
+    return std::hypot(north, east);
+}
+
+} // namespace
+
+bool withinWholeKm(const GeoPoint& a, const GeoPoint& b, double km) {
     if (!usablePosition(a.latitude, a.longitude) || !usablePosition(b.latitude, b.longitude)) return false;
+    // Clearly inside or outside the rounding edge (km + 0.5) by the plane: no geodesic needed.
+    // Near the poles the plane is no guide; there the geodesic decides alone.
+    if (std::abs(a.latitude) < 80.0 && std::abs(b.latitude) < 80.0) {
+        const double plane = planeKm(a, b);
+        const double edge = km + 0.5;
+        if (plane < edge * 0.98) return true;
+        if (plane > edge * 1.02) return false;
+    }
     return distanceKm(a, b) <= km;
 }
+
+namespace {
 
 QStringList sortedDistinctField(const QList<CatchPtr>& catches, std::optional<QString> Catch::*field) {
     QSet<QString> values;
@@ -44,8 +72,8 @@ QStringList sortedDistinctField(const QList<CatchPtr>& catches, std::optional<QS
 
 bool catchBelongsToVenue(const Venue& venue, const Catch& record) {
     if (hasBoundary(venue) && isPointInPolygon(*venue.boundaryPoints, record.latitude, record.longitude)) return true;
-    return withinKm(GeoPoint{venue.latitude, venue.longitude}, GeoPoint{record.latitude, record.longitude},
-                    kVenueCatchKm);
+    return withinWholeKm(GeoPoint{venue.latitude, venue.longitude}, GeoPoint{record.latitude, record.longitude},
+                         kVenueCatchKm);
 }
 
 CatchPositionIndex::CatchPositionIndex(CatchList catches) : m_catches(std::move(catches)) {
@@ -59,20 +87,7 @@ CatchPositionIndex::CatchPositionIndex(CatchList catches) : m_catches(std::move(
 
 QList<int> CatchPositionIndex::candidates(double south, double west, double north, double east) const {
     QList<int> found;
-    const qint64 rows = cellOf(north) - cellOf(south) + 1;
-    const qint64 columns = cellOf(east) - cellOf(west) + 1;
-    if (rows <= 0 || columns <= 0) return found;
-    if (rows * columns > qint64(m_cells.size())) {
-        // A box wider than the occupied cells: walk the cells instead.
-        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) found.append(it.value());
-    } else {
-        for (qint64 r = cellOf(south); r <= cellOf(north); ++r) {
-            for (qint64 col = cellOf(west); col <= cellOf(east); ++col) {
-                const auto it = m_cells.constFind(cellKey(r, col));
-                if (it != m_cells.cend()) found.append(it.value());
-            }
-        }
-    }
+    forEachCandidate(south, west, north, east, [&found](int i) { found.append(i); });
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -81,14 +96,13 @@ QList<CatchPtr> CatchPositionIndex::catchesOf(const Venue& venue) const {
     return catchesNear(venue, kVenueCatchKm, [&venue](const Catch& c) { return catchBelongsToVenue(venue, c); });
 }
 
-QList<CatchPtr> CatchPositionIndex::catchesNear(const Venue& venue, double km,
-                                                const std::function<bool(const Catch&)>& belongs) const {
-    QList<CatchPtr> result;
-    if (m_catches->isEmpty()) return result;
+bool CatchPositionIndex::searchBox(const Venue& venue, double km, double& south, double& west, double& north,
+                                   double& east) const {
+    if (m_catches->isEmpty()) return false;
     // The box that holds the boundary and every point within km + 0.5 of the centre (the largest
     // distance that still rounds to km). A geodesic is never shorter than the meridian arc between
     // the two latitudes (at least 110.5 km per degree), nor than the chord across the axis.
-    double south = venue.latitude, north = venue.latitude, west = venue.longitude, east = venue.longitude;
+    south = venue.latitude, north = venue.latitude, west = venue.longitude, east = venue.longitude;
     if (usablePosition(venue.latitude, venue.longitude)) {
         const double reach = km + 0.6;
         const double latMargin = reach / 110.5;
@@ -108,17 +122,60 @@ QList<CatchPtr> CatchPositionIndex::catchesNear(const Venue& venue, double km,
             east = std::max(east, p.longitude);
         }
     }
-    if (!std::isfinite(south) || !std::isfinite(north) || !std::isfinite(west) || !std::isfinite(east)) return result;
+    if (!std::isfinite(south) || !std::isfinite(north) || !std::isfinite(west) || !std::isfinite(east)) return false;
     // Near the date line the near side lies at the other end of the longitudes: walk every cell.
     if (west < -180.0 || east > 180.0) {
         west = -1e6;
         east = 1e6;
     }
-    for (const int i : candidates(south, west, north, east)) {
-        const CatchPtr& c = m_catches->at(i);
-        if (belongs(*c)) result.append(c);
+    return true;
+}
+
+template <class F>
+void CatchPositionIndex::forEachCandidate(double south, double west, double north, double east, F&& visit) const {
+    const qint64 rows = cellOf(north) - cellOf(south) + 1;
+    const qint64 columns = cellOf(east) - cellOf(west) + 1;
+    if (rows <= 0 || columns <= 0) return;
+    if (rows * columns > qint64(m_cells.size())) {
+        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+            for (const int i : it.value()) visit(i);
+        }
+        return;
     }
+    for (qint64 r = cellOf(south); r <= cellOf(north); ++r) {
+        for (qint64 col = cellOf(west); col <= cellOf(east); ++col) {
+            const auto it = m_cells.constFind(cellKey(r, col));
+            if (it == m_cells.cend()) continue;
+            for (const int i : it.value()) visit(i);
+        }
+    }
+}
+
+QList<CatchPtr> CatchPositionIndex::catchesNear(const Venue& venue, double km,
+                                                const std::function<bool(const Catch&)>& belongs) const {
+    QList<CatchPtr> result;
+    double south, west, north, east;
+    if (!searchBox(venue, km, south, west, north, east)) return result;
+    QList<int> found;
+    forEachCandidate(south, west, north, east, [this, &found, &belongs](int i) {
+        if (belongs(*m_catches->at(i))) found.append(i);
+    });
+    std::sort(found.begin(), found.end()); // list order
+    result.reserve(found.size());
+    for (const int i : found) result.append(m_catches->at(i));
     return result;
+}
+
+std::optional<DateTime> CatchPositionIndex::latestCatchDate(const Venue& venue) const {
+    std::optional<DateTime> latest;
+    double south, west, north, east;
+    if (!searchBox(venue, kVenueCatchKm, south, west, north, east)) return latest;
+    forEachCandidate(south, west, north, east, [this, &venue, &latest](int i) {
+        const Catch& c = *m_catches->at(i);
+        if (latest && !c.date.isAfter(*latest)) return; // cannot be the latest: no test needed
+        if (catchBelongsToVenue(venue, c)) latest = c.date;
+    });
+    return latest;
 }
 
 const Provider<CatchPositionIndexPtr> catchPositionIndexProvider{[](Ref& ref) {

@@ -23,6 +23,9 @@ namespace tarnwick {
 // A catch belongs to a venue when it lies inside its boundary of 3 or more points, or at most
 // 2 whole kilometres from its centre.
 bool catchBelongsToVenue(const Venue& venue, const Catch& record);
+// distanceKm(a, b) <= km for a whole km, without the geodesic where a plane estimate settles it;
+// false when either position cannot be measured from.
+bool withinWholeKm(const GeoPoint& a, const GeoPoint& b, double km);
 
 // The catches of one venue in catch-list order.
 extern const ProviderFamily<CatchList, VenuePtr> venueCatchesProvider;
@@ -55,8 +58,16 @@ public:
     // The catches for which `belongs` holds, looked for only inside the venue's boundary box and
     // within `km` whole kilometres of its centre; in list order.
     QList<CatchPtr> catchesNear(const Venue& venue, double km, const std::function<bool(const Catch&)>& belongs) const;
+    // The latest date among the venue's catches; none when it has none. No list is built.
+    std::optional<DateTime> latestCatchDate(const Venue& venue) const;
 
 private:
+    // The box that may hold catches within `km` of the venue's centre or inside its boundary;
+    // false when there is none to search.
+    bool searchBox(const Venue& venue, double km, double& south, double& west, double& north, double& east) const;
+    template <class F>
+    void forEachCandidate(double south, double west, double north, double east, F&& visit) const;
+
     CatchList m_catches;
     QHash<qint64, QList<int>> m_cells;
 };

@@ -1,0 +1,238 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnwick
+import TarnwickTest
+
+// The Venues tab over a real library and the stand-in's catalogue: empty states and the filter
+// dot, search and type chips, the catalogue's pages, the catalogue venue page's download, Update
+// All, the suggestion cards, and the first-run prompt.
+TestCase {
+    id: testCase
+    name: "VenuesScreen"
+    width: 800
+    height: 700
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        width: 800
+        height: 700
+        Loader { id: loader; anchors.fill: parent }
+    }
+    Component { id: screenComponent; VenuesScreen { windowWidth: 800 } }
+    Component { id: detailComponent; SharedVenueDetailScreen {} }
+    Component { id: promptComponent; FirstRunPrompt {} }
+    SignalSpy { id: decided; signalName: "decided" }
+
+    function child(name) { return findChild(root, name) }
+    function waitFor(name) {
+        tryVerify(function() { const c = child(name); return c !== null && c.visible }, 5000, name)
+        return child(name)
+    }
+    function snackText() {
+        const s = child("snack_bar")
+        return s ? s.text : ""
+    }
+
+    function init() {
+        VenueFixture.start()
+    }
+    function cleanup() {
+        loader.sourceComponent = undefined
+        for (const p of root.overlayHost.openPopups) p.close()
+        const s = child("snack_bar")
+        if (s && s.visible) mouseClick(child("snack_bar_close"))
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        VenueFixture.stop()
+    }
+
+    function test_emptyStatesAndTheFilterDot() {
+        loader.sourceComponent = screenComponent
+        const screen = loader.item
+        verify(waitFor("venues_empty"))
+        compare(child("venues_count").text, "0 venues")
+        verify(!child("venues_filter_dot").visible)
+        mouseClick(child("venues_filter_toggle"))
+        compare(child("venues_filter_toggle").ToolTip.text, "Hide filters")
+        const hiddenChip = waitFor("venue_filter_show_hidden")
+        tryVerify(function() { return hiddenChip.width > 0 && hiddenChip.mapToItem(root, 0, 0).y > 0 })
+        hiddenChip.clicked()
+        tryVerify(function() { return child("venues_filter_dot").visible })
+        verify(waitFor("venues_empty_filtered"))
+        verify(!child("venues_empty").visible)
+        // The dot stays while the panel is hidden.
+        mouseClick(child("venues_filter_toggle"))
+        verify(child("venues_filter_dot").visible)
+        mouseClick(child("venues_empty_clear"))
+        verify(waitFor("venues_empty"))
+        verify(!child("venues_filter_dot").visible)
+        compare(screen.showFilters, false)
+    }
+
+    function test_searchTypeChipsAndClear() {
+        VenueFixture.addVenue({ name: "Lough Derg", type: "lake", region: "Tipperary", ranking: 5 })
+        VenueFixture.addVenue({ name: "River Moy", type: "river", region: "Mayo", ranking: 9 })
+        loader.sourceComponent = screenComponent
+        const screen = loader.item
+        tryCompare(child("venues_count"), "text", "2 venues")
+        tryVerify(function() { return child("venue_card_Lough Derg") !== null }, 3000)
+        const field = child("venues_search_field")
+        mouseClick(field)
+        keyClick(Qt.Key_D); keyClick(Qt.Key_E); keyClick(Qt.Key_R); keyClick(Qt.Key_G)
+        tryCompare(child("venues_count"), "text", "1 venue")
+        verify(child("venues_filter_dot").visible)
+        mouseClick(waitFor("venues_search_clear"))
+        tryCompare(child("venues_count"), "text", "2 venues")
+        compare(field.text, "")
+
+        screen.showFilters = true
+        waitFor("venue_filter_river").clicked()
+        tryCompare(child("venues_count"), "text", "1 venue")
+        verify(child("venue_filter_river").checked)
+        verify(!child("venue_filter_all").checked)
+        child("venue_filter_river").clicked()
+        tryCompare(child("venues_count"), "text", "2 venues")
+        verify(child("venue_filter_all").checked)
+        // The clear chip and the open panel.
+        child("venue_filter_with_catches").clicked()
+        tryCompare(child("venues_count"), "text", "0 venues")
+        mouseClick(waitFor("venue_clear_filters"))
+        tryCompare(child("venues_count"), "text", "2 venues")
+        verify(child("venues_filter_panel").visible)
+    }
+
+    function test_catalogueTabPages() {
+        VenueFixture.fillCatalogue(21)
+        loader.sourceComponent = screenComponent
+        mouseClick(child("venues_tab_catalog"))
+        tryCompare(waitFor("shared_venues_total"), "text", "21 shared venues")
+        compare(child("shared_venues_list").count, 20)
+        compare(child("shared_venues_page_text").text, "Page 1 of 2")
+        verify(!child("shared_venues_previous").enabled)
+        verify(child("shared_venues_next").enabled)
+        // The Catalog tab in a narrow window has no actions.
+        verify(!child("venues_create").visible)
+        mouseClick(child("shared_venues_next"))
+        tryCompare(child("shared_venues_page_text"), "text", "Page 2 of 2")
+        tryCompare(child("shared_venues_list"), "count", 1)
+        verify(!child("shared_venues_next").enabled)
+        compare(VenueFixture.lastQuery("/api/venues"), "page=1&size=20&countryCode=IE")
+        // Submitting a search goes back to the first page.
+        const field = child("shared_venues_search")
+        mouseClick(field)
+        keyClick(Qt.Key_L); keyClick(Qt.Key_Return)
+        tryCompare(child("shared_venues_page_text"), "text", "Page 1 of 2")
+        compare(VenueFixture.lastQuery("/api/venues"), "page=0&size=20&q=l&countryCode=IE")
+        mouseClick(child("shared_venues_next"))
+        tryCompare(child("shared_venues_page_text"), "text", "Page 2 of 2")
+        mouseClick(child("shared_venues_search_clear"))
+        tryCompare(child("shared_venues_page_text"), "text", "Page 1 of 2")
+        compare(VenueFixture.lastQuery("/api/venues"), "page=0&size=20&countryCode=IE")
+        // A type chip goes back to the first page as well; an error shows the retry view.
+        VenueFixture.script("GET", "/api/venues", 500, "{}")
+        mouseClick(child("shared_filter_lake"))
+        verify(waitFor("shared_venues_error"))
+        VenueFixture.clearScripts()
+        mouseClick(child("shared_venues_retry"))
+        tryCompare(child("shared_venues_total"), "text", "21 shared venues")
+        compare(VenueFixture.lastQuery("/api/venues"), "page=0&size=20&type=lake&countryCode=IE")
+    }
+
+    function test_downloadAndTheAlreadyExistsDialog() {
+        loader.sourceComponent = detailComponent
+        loader.item.venuePackage = VenueFixture.package("ie-lough-derg")
+        const button = waitFor("shared_venue_download")
+        compare(loader.item.pageTitle, "Lough Derg")
+        mouseClick(button)
+        tryVerify(function() { return snackText() === "Downloaded \"Lough Derg\"" }, 5000, snackText())
+        compare(VenueFixture.libraryNames(), ["Lough Derg"])
+        const pois = VenueFixture.poiCount("Lough Derg")
+        verify(pois > 0)
+        tryVerify(function() { return button.enabled })
+        // The id is in the library now: the page asks first. (The snack bar lies over the button
+        // at the window's foot, so the button is pressed through its signal.)
+        button.clicked()
+        waitFor("venue_exists_dialog")
+        compare(child("venue_exists_dialog").title, "Venue already exists")
+        mouseClick(child("venue_exists_dialog_cancel"))
+        tryVerify(function() { return button.enabled })
+        compare(VenueFixture.poiCount("Lough Derg"), pois)
+        button.clicked()
+        waitFor("venue_exists_dialog")
+        mouseClick(child("venue_exists_dialog_confirm"))
+        tryVerify(function() { return VenueFixture.poiCount("Lough Derg") === pois * 2 }, 5000)
+        compare(VenueFixture.libraryNames(), ["Lough Derg"])
+    }
+
+    function test_updateAllCountsFailures() {
+        VenueFixture.addVenue({ id: "ie-lough-derg", name: "Lough Derg", isDownloaded: true, version: 1, hidden: true })
+        VenueFixture.addVenue({ id: "ie-lough-corrib", name: "Lough Corrib", isDownloaded: true, version: 1 })
+        VenueFixture.addVenue({ id: "ghost", name: "Ghost Lake", isDownloaded: true, version: 1 })
+        VenueFixture.script("POST", "/api/venues/check-updates", 200, '["ie-lough-derg","ie-lough-corrib","ghost"]')
+        loader.sourceComponent = screenComponent
+        verify(waitFor("updates_banner"))
+        compare(child("updates_title").text, "3 venue updates available")
+        compare(child("updates_names").text, "Ghost Lake, Lough Corrib, Lough Derg")
+        mouseClick(child("updates_update_all"))
+        tryVerify(function() { return snackText() === "Updated 2 venues, 1 failed" }, 5000, snackText())
+        verify(!child("updates_progress").visible)
+    }
+
+    function test_suggestionCards() {
+        VenueFixture.addCatch("near-ennell", 53.4701, -7.4002)
+        loader.sourceComponent = screenComponent
+        verify(waitFor("suggestion_banner"))
+        tryVerify(function() { return child("suggestion_card_ie-lough-ennell") !== null }, 5000)
+        verify(child("detect_card_0") !== null)
+        mouseClick(child("suggestions_dismiss"))
+        verify(!child("suggestion_banner").visible)
+    }
+
+    function test_firstRunPromptSkipAndNeverAgain() {
+        const prompt = promptComponent.createObject(testCase)
+        decided.target = prompt
+        decided.clear()
+        prompt.maybeShow()
+        const dialog = waitFor("first_run_dialog")
+        tryVerify(function() { return dialog._content.model.previewStatus === "list" }, 5000)
+        compare(dialog._content.model.preview.length, 10)
+        compare(dialog._content.model.preview[0].id, "ie-lough-derg")
+        compare(child("first_run_title").text, "Download venues for IE?")
+        mouseClick(child("first_run_skip"))
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        compare(VenueFixture.preference("venue_first_run_prompt_shown"), true)
+        compare(VenueFixture.libraryNames(), [])
+        const again = promptComponent.createObject(testCase)
+        decided.target = again
+        decided.clear()
+        again.maybeShow()
+        decided.wait(3000)
+        compare(decided.signalArguments[0][0], false)
+        prompt.destroy()
+        again.destroy()
+    }
+
+    function test_firstRunPromptDownloadAndALibraryWithVenues() {
+        const prompt = promptComponent.createObject(testCase)
+        prompt.maybeShow()
+        waitFor("first_run_dialog")
+        mouseClick(child("first_run_download"))
+        verify(!child("first_run_skip").enabled)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 5000)
+        compare(VenueFixture.preference("venue_first_run_prompt_shown"), true)
+        tryVerify(function() { return VenueFixture.libraryNames().length === 20 }, 5000)
+        prompt.destroy()
+
+        VenueFixture.start()
+        VenueFixture.addVenue({ name: "Own Pond" })
+        const other = promptComponent.createObject(testCase)
+        decided.target = other
+        decided.clear()
+        other.maybeShow()
+        decided.wait(3000)
+        compare(decided.signalArguments[0][0], false)
+        other.destroy()
+    }
+}

@@ -1,0 +1,178 @@
+// A venue library and catalogue for the venue view tests, reachable from QML as `VenueFixture`
+// (import TarnwickTest): a real library folder with real journal and venue databases, the real
+// state container the views' models read, fake platform services, and the stand-in web service
+// with its catalogue on 127.0.0.1.
+
+#include "core/http/service_config.h"
+#include "core/state/provider_container.h"
+#include "providers/catch_provider.h"
+#include "providers/poi_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/app_container.h"
+#include "support/fake_platform.h"
+#include "support/run_task.h"
+#include "support/standin/stand_in_server.h"
+#include "support/standin/venue_catalogue_routes.h"
+#include "support/temp_library.h"
+#include "venues/providers/venue_list_provider.h"
+#include "venues/screens/venue_values.h"
+#include "venues/screens/venues_screen_model.h"
+#include "venues/services/venue_api_service.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QQmlEngine>
+
+#include <memory>
+#include <vector>
+
+namespace tarnwick {
+
+class VenueViewFixture : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void start(const QVariantMap& preferences = {}) {
+        stop();
+        m_server = std::make_unique<StandInServer>();
+        m_server->listen();
+        m_catalogue = std::make_shared<testing::VenueCatalogue>(testing::standInCatalogueVenues());
+        m_server->addRouteHandler(testing::venueCatalogueRoutes(m_catalogue));
+        ServiceConfig::setServiceOrigin(m_server->origin());
+        m_library = std::make_unique<TempLibrary>();
+        m_library->ensureAppFolder();
+        m_platform = std::make_unique<FakePlatform>(m_library->root());
+        auto& values = m_platform->preferences->data().values;
+        values[QStringLiteral("library_root_path")] = m_library->root();
+        for (auto it = preferences.begin(); it != preferences.end(); ++it) values[it.key()] = it.value();
+        m_container = std::make_unique<ProviderContainer>();
+        setAppContainer(m_container.get());
+        m_container->read(catchProvider);
+        m_container->read(venueListProvider);
+        QDeadlineTimer deadline(10000);
+        while ((!m_container->read(settingsProvider)->isLoaded || !m_container->read(venueListLoadedProvider)) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    // Views made on a container may be destroyed later and still hold subscriptions: kept.
+    Q_INVOKABLE void stop() {
+        if (!m_container) return;
+        setAppContainer(nullptr);
+        m_retired.push_back({std::move(m_library), std::move(m_platform), std::move(m_container), std::move(m_server)});
+    }
+
+    ~VenueViewFixture() override {
+        setAppContainer(nullptr);
+        m_container.reset();
+        m_platform.reset();
+        while (!m_retired.empty()) m_retired.pop_back();
+    }
+
+    // A library venue: {id, name, type, region, latitude, longitude, fishSpecies, hidden, ranking,
+    // isDownloaded, version}.
+    Q_INVOKABLE void addVenue(const QVariantMap& f) {
+        Venue v;
+        v.id = f.value(QStringLiteral("id"), f.value(QStringLiteral("name"))).toString();
+        v.name = f.value(QStringLiteral("name")).toString();
+        v.type = venueTypeByName(f.value(QStringLiteral("type"), QStringLiteral("lake")).toString()).value_or(VenueType::lake);
+        v.region = f.value(QStringLiteral("region")).toString();
+        v.country = QStringLiteral("IE");
+        v.latitude = f.value(QStringLiteral("latitude"), 53.0).toDouble();
+        v.longitude = f.value(QStringLiteral("longitude"), -7.0).toDouble();
+        v.fishSpecies = f.value(QStringLiteral("fishSpecies")).toStringList();
+        v.hidden = f.value(QStringLiteral("hidden"), false).toBool();
+        v.ranking = f.value(QStringLiteral("ranking"), 0).toInt();
+        v.isDownloaded = f.value(QStringLiteral("isDownloaded"), false).toBool();
+        if (f.contains(QStringLiteral("version"))) v.publishedVersion = f.value(QStringLiteral("version")).toLongLong();
+        if (v.isDownloaded) v.visibility = VenueVisibility::shared;
+        runTask(m_container->notifier(venueListProvider).upsertVenue(v));
+    }
+    // A catalogue venue stored as the catalogue page's download stores it.
+    Q_INVOKABLE void download(const QString& id) {
+        runTask(storeCataloguePackage(*m_container, runTask(VenueApiService::_instance().getVenue(id))));
+    }
+    Q_INVOKABLE void addCatch(const QString& id, double latitude, double longitude) {
+        auto c = std::make_shared<Catch>();
+        c->id = id;
+        c->title = id;
+        c->latitude = latitude;
+        c->longitude = longitude;
+        c->date = DateTime::local(2024, 6, 1, 9);
+        runTask(m_container->notifier(catchProvider).addCatch(c));
+    }
+    Q_INVOKABLE QStringList libraryNames() const {
+        QStringList names;
+        for (const VenuePtr& v : *m_container->read(venueListProvider)) names << v->name;
+        return names;
+    }
+    Q_INVOKABLE int poiCount(const QString& venueName) const {
+        return int(m_container->read(venuePoiProvider(venueName))->size());
+    }
+    // The catalogue's package of an id, as the catalogue list hands it to the venue page.
+    Q_INVOKABLE QVariant package(const QString& id) const {
+        return QVariant::fromValue(runTask(VenueApiService::_instance().getVenue(id)));
+    }
+    // The catalogue replaced by `count` lakes of the home country.
+    Q_INVOKABLE void fillCatalogue(int count) {
+        QList<testing::CatalogueJson> venues;
+        for (int i = 0; i < count; ++i) {
+            testing::CatalogueJson v = testing::CatalogueJson::object();
+            v["id"] = QStringLiteral("lake-%1").arg(i, 2, 10, QLatin1Char('0')).toStdString();
+            v["name"] = QStringLiteral("Lake %1").arg(i, 2, 10, QLatin1Char('0')).toStdString();
+            v["type"] = "lake";
+            v["countryCode"] = "IE";
+            v["latitude"] = 53.0 + i * 0.01;
+            v["longitude"] = -7.0;
+            venues.append(v);
+        }
+        m_catalogue->venues() = venues;
+    }
+    Q_INVOKABLE void script(const QString& method, const QString& path, int status, const QString& body, int delayMs = 0) {
+        m_server->script(method.toLatin1(), path,
+                         StandInReply::json(status, body.toUtf8()).withDelay(std::chrono::milliseconds(delayMs)));
+    }
+    Q_INVOKABLE void clearScripts() { m_server->clearScripts(); }
+    Q_INVOKABLE int requestCount(const QString& path) const { return m_server->requestCount(path); }
+    Q_INVOKABLE QString lastQuery(const QString& path) const {
+        QString query;
+        for (const auto& r : m_server->requests()) {
+            if (r.path == path) query = r.query;
+        }
+        return query;
+    }
+    Q_INVOKABLE QVariant preference(const QString& key) const {
+        return m_platform ? m_platform->preferences->data().values.value(key) : QVariant();
+    }
+
+private:
+    struct Retired {
+        std::unique_ptr<TempLibrary> library;
+        std::unique_ptr<FakePlatform> platform;
+        std::unique_ptr<ProviderContainer> container;
+        std::unique_ptr<StandInServer> server;
+        ~Retired() {
+            container.reset();
+            platform.reset();
+        }
+        Retired(std::unique_ptr<TempLibrary> l, std::unique_ptr<FakePlatform> p, std::unique_ptr<ProviderContainer> c,
+                std::unique_ptr<StandInServer> s)
+            : library(std::move(l)), platform(std::move(p)), container(std::move(c)), server(std::move(s)) {}
+        Retired(Retired&&) = default;
+    };
+    std::vector<Retired> m_retired;
+    std::unique_ptr<TempLibrary> m_library;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<StandInServer> m_server;
+    std::shared_ptr<testing::VenueCatalogue> m_catalogue;
+};
+
+} // namespace tarnwick
+
+static void registerVenueViewFixture() {
+    qmlRegisterSingletonType<tarnwick::VenueViewFixture>(
+        "TarnwickTest", 1, 0, "VenueFixture", [](QQmlEngine*, QJSEngine*) -> QObject* { return new tarnwick::VenueViewFixture(); });
+}
+Q_COREAPP_STARTUP_FUNCTION(registerVenueViewFixture)
+
+#include "venue_view_fixture.moc"
