@@ -6,6 +6,8 @@
 // software renderer in both processes.
 //
 //     bench_cold_start            prepares the library, runs both children, prints the figures
+//     bench_cold_start --fill DIR  only writes the library into DIR (to run a child by hand)
+//     bench_cold_start --app DIR   one signed-in start on DIR (TARNWICK_BENCH_TRACE=1: every frame)
 
 #include "data/catches_dao.h"
 #include "data/journal_database.h"
@@ -147,10 +149,15 @@ int runApp(int argc, char** argv, const QString& root) {
     bool homeDrawn = false;
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, &app, [&] {
         if (homeDrawn) return;
+        if (qEnvironmentVariableIsSet("TARNWICK_BENCH_TRACE")) mark("frame-swapped");
         QQuickItem* catches = findItem(window->contentItem(), QStringLiteral("home_stat_catches_value"));
         if (catches && catches->isVisible() && catches->property("text").toString() == QString::number(kCatches)) {
             homeDrawn = true;
             mark("home");
+            if (qEnvironmentVariableIsSet("TARNWICK_BENCH_TRACE")) {
+                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+                return;
+            }
             QTimer::singleShot(0, &app, [&] {
                 appContainer()->notifier(navigationIndexProvider).set(1);
             });
@@ -236,6 +243,11 @@ double since(const ChildRun& run, const char* event) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]) == "--bare") return runBare(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--fill") {
+        QCoreApplication app(argc, argv);
+        fillLibrary(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     if (argc > 2 && QByteArray(argv[1]) == "--app") return runApp(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
