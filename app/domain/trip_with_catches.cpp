@@ -100,6 +100,7 @@ TripListPtr buildTripList(const QList<FishingTripPtr>& trips, const QList<CatchP
         QList<CatchPtr> catches;
     };
     QList<Group> groups;
+    groups.reserve(catches.size());
     QHash<qint64, qsizetype> groupOfDay;
     groupOfDay.reserve(catches.size());
     for (const CatchPtr& item : catches) {
@@ -132,9 +133,16 @@ TripListPtr buildTripList(const QList<FishingTripPtr>& trips, const QList<CatchP
         }
         list->append(TripWithCatches(std::move(trip), std::move(group.catches)));
     }
-    std::stable_sort(list->begin(), list->end(), [](const TripWithCatches& a, const TripWithCatches& b) {
+    // Every entry is another day, so no two compare equal and any sort gives the one order. The
+    // holders keep their lists in import order, oldest first: then a reversal is all it takes.
+    const auto newerFirst = [](const TripWithCatches& a, const TripWithCatches& b) {
         return a.trip()->date.compareTo(b.trip()->date) > 0;
-    });
+    };
+    const auto olderFirst = [](const TripWithCatches& a, const TripWithCatches& b) {
+        return a.trip()->date.compareTo(b.trip()->date) < 0;
+    };
+    if (std::is_sorted(list->begin(), list->end(), olderFirst)) std::reverse(list->begin(), list->end());
+    else std::sort(list->begin(), list->end(), newerFirst);
     return list;
 }
 

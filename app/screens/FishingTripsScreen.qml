@@ -11,6 +11,9 @@ Page {
     property real windowWidth: Window.width > 0 ? Window.width : width
     readonly property int windowSize: WindowSize.of(windowWidth)
     readonly property alias model: screenModel
+    // The shell builds every tab at start; the grid makes its cards once the tab is first shown.
+    property bool shownOnce: visible
+    onVisibleChanged: if (visible) shownOnce = true
 
     background: Rectangle { color: Theme.surface }
 
@@ -190,7 +193,7 @@ Page {
                 clip: true
                 cellWidth: width / columns
                 cellHeight: cellWidth / 1.1
-                model: screenModel.grid
+                model: screen.shownOnce ? screenModel.grid : null
                 cacheBuffer: 0
                 reuseItems: true
                 keyNavigationEnabled: true

@@ -17,6 +17,9 @@ AppNavigator* AppNavigator::instance() {
 AppNavigator* AppNavigator::create(QQmlEngine*, QJSEngine*) { return instance(); }
 
 void AppNavigator::setHost(QQuickItem* host) {
+    // The QML engine may make an instance of its own for the singleton; C++ view-models push
+    // through instance(), so that one learns of the host too.
+    if (this != instance()) instance()->setHost(host);
     if (m_host == host) return;
     m_host = host;
     emit hostChanged();

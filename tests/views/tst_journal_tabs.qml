@@ -23,7 +23,13 @@ TestCase {
     Component { id: tripsComponent; FishingTripsScreen { anchors.fill: parent } }
     Component { id: homeComponent; HomeScreen { anchors.fill: parent } }
     Component { id: statsComponent; SpeciesStatsScreen { anchors.fill: parent } }
-    Component { id: pickerComponent; MonthYearPicker {} }
+    // Stands for the window's page stack: keeps the pages pushed.
+    Item {
+        id: recordingHost
+        property var pushed: []
+        function pushPage(page, properties) { pushed = pushed.concat([String(page).split("/").pop()]); return true }
+        function popPage() { return false }
+    }
 
     function init() {
         JournalFixture.open("2024-05-20T12:00")
@@ -250,6 +256,22 @@ TestCase {
         compare(find(home, "home_stat_catches_value").text, "0")
         const stats = make(statsComponent)
         verify(find(stats, "species_stats_empty").visible)
+    }
+
+    function test_pagesOpened() {
+        AppNavigator.host = recordingHost
+        recordingHost.pushed = []
+        const trips = make(tripsComponent)
+        mouseClick(find(trips, "trips_species_stats"))
+        const home = make(homeComponent)
+        home.windowWidth = 500
+        tryVerify(function() { return find(home, "home_view_all_stats") !== null })
+        find(home, "home_view_all_stats").clicked()
+        compare(recordingHost.pushed, ["SpeciesStatsScreen.qml", "SpeciesStatsScreen.qml"])
+        // "See all" switches tabs; it pushes nothing.
+        find(home, "home_see_all_trips").clicked()
+        compare(recordingHost.pushed.length, 2)
+        AppNavigator.host = null
     }
 
     function test_speciesStats() {
