@@ -9,6 +9,8 @@ T.AbstractButton {
     property string iconName: ""
     property bool showCheckmark: true
     property bool deletable: false
+    // The leading icon's own colour (a point-of-interest type's), when set.
+    property var iconColor: undefined
     signal deleteClicked()
 
     readonly property bool _selected: checkable && checked
@@ -33,7 +35,9 @@ T.AbstractButton {
             visible: chip._leading
             name: chip._selected && chip.showCheckmark ? "check" : chip.iconName
             size: 18
-            color: chip._selected ? chip._foreground : Theme.primary
+            color: chip._selected && chip.showCheckmark ? chip._foreground
+                 : chip.iconColor !== undefined ? chip.iconColor
+                 : chip._selected ? chip._foreground : Theme.primary
             anchors.verticalCenter: parent.verticalCenter
         }
         PlainLabel {
