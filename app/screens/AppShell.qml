@@ -34,7 +34,7 @@ Page {
             currentIndex: shellModel.navigationIndex
             TabPlaceholderPage { objectName: "tab_home"; pageTitle: "Home" }
             TabPlaceholderPage { objectName: "tab_catches"; pageTitle: "Catches" }
-            TabPlaceholderPage { objectName: "tab_map"; pageTitle: "Map" }
+            MapScreen { objectName: "tab_map" }
             TabPlaceholderPage { objectName: "tab_venues"; pageTitle: "Venues" }
         }
     }
