@@ -17,10 +17,12 @@ TopBarPage {
 
     focus: true
     Keys.onEscapePressed: (event) => { event.accepted = AppNavigator.pop() }
-    Component.onDestruction: if (page.result) page.result.cancel()
+    property bool _answered: false
+    Component.onDestruction: if (page.result && !page._answered) page.result.cancel()
 
     function confirm() {
         if (!pickerModel.hasPoint) return
+        page._answered = true
         if (page.result) page.result.confirm(pickerModel.pointLatitude, pickerModel.pointLongitude)
         AppNavigator.pop()
     }
