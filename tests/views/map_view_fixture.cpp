@@ -2,7 +2,10 @@
 // TarnwickTest): a real library folder with real journal and venue databases, the real state
 // container the screens read, fake platform services. Map tiles are off unless asked for.
 
+#include "core/http/service_config.h"
 #include "core/state/provider_container.h"
+#include "support/standin/stand_in_server.h"
+#include "support/standin/tile_routes.h"
 #include "providers/catch_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/app_container.h"
@@ -79,6 +82,16 @@ public:
         runTask(m_container->notifier(venueListProvider).upsertVenue(v));
     }
 
+    // Tiles from a local stand-in of the web service (screenshots); call before start().
+    Q_INVOKABLE void serveTiles() {
+        if (!m_tiles) {
+            m_tiles = std::make_unique<StandInServer>();
+            m_tiles->addRouteHandler(testing::tileRoute());
+            m_tiles->listen();
+        }
+        ServiceConfig::setServiceOrigin(m_tiles->origin());
+    }
+
     Q_INVOKABLE tarnwick::CatchValue addCatch(const QVariantMap& fields) {
         const CatchValue value = CatchValues().fromMap(fields);
         runTask(m_container->notifier(catchProvider).addCatch(value.record()));
@@ -105,6 +118,7 @@ private:
         Retired(Retired&&) = default;
     };
     std::vector<Retired> m_retired;
+    std::unique_ptr<StandInServer> m_tiles;
     std::unique_ptr<TempLibrary> m_library;
     std::unique_ptr<FakePlatform> m_platform;
     std::unique_ptr<ProviderContainer> m_container;
