@@ -137,6 +137,7 @@ TopBarPage {
                 id: latitudeField
                 objectName: "picker_latitude"
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
                 label: "Latitude"
                 placeholderText: "e.g. 53.1234"
                 errorText: pickerModel.latitudeError
@@ -148,6 +149,7 @@ TopBarPage {
                 id: longitudeField
                 objectName: "picker_longitude"
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
                 label: "Longitude"
                 placeholderText: "e.g. -7.5678"
                 errorText: pickerModel.longitudeError

@@ -139,6 +139,16 @@ void MapScreenModel::pushCatches() {
         }
         m_catchLayer->setPoints(std::move(points));
     }
+    // A card whose catch is gone closes; an edited copy is found by its identifier on opening.
+    if (m_selectedCatch && m_watch) {
+        const CatchList all = m_watch->catches.value();
+        const bool present = all && std::any_of(all->begin(), all->end(),
+                                                [&](const CatchPtr& c) { return c->id == m_selectedCatch->id; });
+        if (!present) {
+            m_selectedCatch.reset();
+            emit selectionChanged();
+        }
+    }
     emit catchesChanged();
 }
 

@@ -100,6 +100,13 @@ TestCase {
         mouseClick(screen.map, p.x, p.y)
         verify(findChild(screen, "catch_preview_card").visible)
         compare(screen.model.catchHeadline, "Pike")
+        // Gone from the log meanwhile: the card closes.
+        MapFixture.deleteCatch("c1")
+        verify(!findChild(screen, "catch_preview_card").visible)
+        MapFixture.addCatch({ id: "c1", title: "Evening pike", species: "Pike", latitude: 53.3, longitude: -7.6,
+                              imagePaths: ["photos/2024/06/c1.jpg"], date: "2024-06-01T19:00:00" })
+        mouseClick(screen.map, p.x + 1, p.y)
+        verify(findChild(screen, "catch_preview_card").visible)
         screen.model.onVenueMarkerTap(screen.model.venueMarkers.indexOfName("River Shannon"))
         verify(!findChild(screen, "catch_preview_card").visible)
         verify(findChild(screen, "venue_preview_card").visible)
