@@ -1,6 +1,7 @@
 #pragma once
 // The one exception hierarchy of App. text() is what a screen shows after its own prefix.
 
+#include <QList>
 #include <QString>
 
 #include <exception>
@@ -24,8 +25,20 @@ private:
 // Invalid data refused before anything is saved.
 class ValidationException : public TarnwickError {
 public:
+    // One refused field: the record's field name ("weightGrams") and why.
+    struct Problem {
+        QString field;
+        QString message;
+    };
     using TarnwickError::TarnwickError;
+    ValidationException(QString message, QList<Problem> problems)
+        : TarnwickError(std::move(message)), m_problems(std::move(problems)) {}
     QString text() const override;
+    // What was refused, so a form can say it next to the field; empty when not known.
+    const QList<Problem>& problems() const noexcept { return m_problems; }
+
+private:
+    QList<Problem> m_problems;
 };
 
 // A refused request or a protocol failure of the web service; screens show the message as it is.

@@ -20,7 +20,6 @@ class AppNavigator : public QObject {
     // The frame's page host: an item with the functions pushPage(page, properties) and popPage().
     Q_PROPERTY(QQuickItem* host READ host WRITE setHost NOTIFY hostChanged)
 public:
-    explicit AppNavigator(QObject* parent = nullptr) : QObject(parent) {}
     static AppNavigator* instance();
     static AppNavigator* create(QQmlEngine*, QJSEngine*);
 
@@ -34,6 +33,9 @@ signals:
     void hostChanged();
 
 private:
+    // Private: Qt 6.4 makes a default-constructible singleton itself instead of calling create(),
+    // and QML would then hold a second navigator that C++ pushes never reach.
+    AppNavigator() = default;
     QPointer<QQuickItem> m_host;
 };
 

@@ -29,9 +29,12 @@ QString appFolderOf(const QString& root) {
 void reportProblems(const QString& prefix, const QList<QPair<QString, QString>>& problems, const QString& exceptionMessage) {
     if (problems.isEmpty())
         return;
-    for (const auto& [key, message] : problems)
+    QList<ValidationException::Problem> refused;
+    for (const auto& [key, message] : problems) {
         Log::warn(kTag, prefix + key + QStringLiteral(" \u2014 ") + message);
-    throw ValidationException(exceptionMessage);
+        refused.append({key, message});
+    }
+    throw ValidationException(exceptionMessage, refused);
 }
 
 } // namespace

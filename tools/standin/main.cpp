@@ -3,6 +3,7 @@
 
 #include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
+#include "support/standin/venue_catalogue_routes.h"
 #include "support/standin/weather_routes.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     tarnwick::AccountRoutes::install(server);
     // The same weather for a given day on every run.
     server.addRouteHandler(tarnwick::testing::weatherRoute());
+    // A small catalogue of Irish and British waters: search, nearby, updates, popular download.
+    server.addRouteHandler(tarnwick::testing::venueCatalogueRoutes(
+        std::make_shared<tarnwick::testing::VenueCatalogue>(tarnwick::testing::standInCatalogueVenues())));
     if (!server.listen(port)) {
         QTextStream(stderr) << "tarnwick_standin_server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

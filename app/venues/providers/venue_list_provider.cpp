@@ -1,0 +1,257 @@
+#include "venues/providers/venue_list_provider.h"
+
+#include "core/async/async.h"
+#include "providers/catch_provider.h"
+#include "utils/log.h"
+#include "venues/providers/venue_catches_provider.h"
+#include "venues/services/venue_storage_service.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+const QString kTag = QStringLiteral("VenueProvider");
+
+bool byName(const VenuePtr& a, const VenuePtr& b) { return a->name < b->name; }
+
+QStringList sortedDistinct(QSet<QString> values) {
+    QStringList list(values.cbegin(), values.cend());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// The entries of the name replaced by the venue, in place; `replaced` tells whether there was one.
+QList<VenuePtr> replacedByName(const QList<VenuePtr>& list, const VenuePtr& venue, bool& replaced) {
+    QList<VenuePtr> next;
+    next.reserve(list.size());
+    replaced = false;
+    for (const VenuePtr& listed : list) {
+        if (listed->name == venue->name) {
+            next.append(venue);
+            replaced = true;
+        } else {
+            next.append(listed);
+        }
+    }
+    return next;
+}
+
+} // namespace
+
+VenuePtr makeVenuePtr(Venue venue) { return std::make_shared<const Venue>(std::move(venue)); }
+
+QList<Venue> venueValues(const QList<VenuePtr>& venues) {
+    QList<Venue> values;
+    values.reserve(venues.size());
+    for (const VenuePtr& v : venues) values.append(*v);
+    return values;
+}
+
+VenueListNotifier::VenueListNotifier(Ref& ref)
+    : Notifier(ref, std::make_shared<const QList<VenuePtr>>()), m_storage(VenueStorageService::instance()) {}
+
+QCoro::Task<void> VenueListNotifier::loadVenues() {
+    const QList<Venue> loaded = co_await m_storage.loadAll();
+    if (!mounted()) co_return;
+    auto next = std::make_shared<QList<VenuePtr>>();
+    next->reserve(loaded.size());
+    for (const Venue& v : loaded) next->append(makeVenuePtr(v));
+    setState(std::move(next));
+    Log::info(kTag, QStringLiteral("Loaded ") + QString::number(loaded.size()) + QStringLiteral(" venues"));
+}
+
+QCoro::Task<void> VenueListNotifier::upsertVenue(Venue venue) {
+    co_await m_storage.save(venue);
+    if (!mounted()) co_return;
+    const VenuePtr record = makeVenuePtr(std::move(venue));
+    bool replaced = false;
+    auto next = std::make_shared<QList<VenuePtr>>(replacedByName(*state(), record, replaced));
+    if (!replaced) {
+        next->append(record);
+        std::stable_sort(next->begin(), next->end(), byName);
+    }
+    setState(std::move(next));
+    Log::info(kTag, QStringLiteral("Upserted venue: ") + record->name);
+}
+
+QCoro::Task<void> VenueListNotifier::updateVenue(Venue venue) {
+    co_await m_storage.save(venue);
+    if (!mounted()) co_return;
+    const VenuePtr record = makeVenuePtr(std::move(venue));
+    bool replaced = false;
+    auto next = replacedByName(*state(), record, replaced);
+    if (replaced) setState(std::make_shared<const QList<VenuePtr>>(std::move(next)));
+    Log::info(kTag, QStringLiteral("Updated venue: ") + record->name);
+}
+
+QCoro::Task<void> VenueListNotifier::deleteVenue(QString name) {
+    co_await m_storage.deleteVenue(name);
+    if (!mounted()) co_return;
+    auto next = std::make_shared<QList<VenuePtr>>();
+    for (const VenuePtr& listed : *state()) {
+        if (listed->name != name) next->append(listed);
+    }
+    setState(std::move(next));
+    Log::info(kTag, QStringLiteral("Deleted venue: ") + name);
+}
+
+const NotifierProvider<VenueListNotifier> venueListProvider{[](Ref& ref) {
+    auto holder = std::make_shared<VenueListNotifier>(ref);
+    std::weak_ptr<VenueListNotifier> weak = holder;
+    // The same trigger as the journal holders: the first folder after the current work, then
+    // every other folder; unsetting the folder keeps the list.
+    journal_holders::startLoadingWithSettings(ref, [weak] {
+        if (auto h = weak.lock(); h && h->mounted()) spawn(h->loadVenues(), kTag);
+    });
+    return holder;
+}};
+
+const StateProvider<QString> venueSearchQueryProvider{QString()};
+const StateProvider<std::optional<VenueType>> venueTypeFilterProvider{std::nullopt};
+const StateProvider<std::optional<QString>> venueRegionFilterProvider{std::nullopt};
+const StateProvider<std::optional<QString>> venueSpeciesFilterProvider{std::nullopt};
+const StateProvider<bool> venueWithCatchesFilterProvider{false};
+const StateProvider<bool> venueShowHiddenProvider{false};
+
+const Provider<QStringList> venueFishSpeciesProvider{[](Ref& ref) {
+    QSet<QString> species;
+    for (const VenuePtr& v : *ref.watch(venueListProvider)) {
+        for (const QString& s : v->fishSpecies) species.insert(s);
+    }
+    return sortedDistinct(std::move(species));
+}};
+
+const Provider<QStringList> venueRegionsProvider{[](Ref& ref) {
+    QSet<QString> regions;
+    for (const VenuePtr& v : *ref.watch(venueListProvider)) regions.insert(v->region);
+    return sortedDistinct(std::move(regions));
+}};
+
+// Computed from the shared catch index rather than through one venue-catches entry per venue: the
+// same catches, without a holder per library venue.
+const Provider<VenueList> recentVenuesProvider{[](Ref& ref) {
+    const VenueList venues = ref.watch(venueListProvider);
+    const CatchPositionIndexPtr index = ref.watch(catchPositionIndexProvider);
+    struct Fished {
+        VenuePtr venue;
+        DateTime latest;
+    };
+    QList<Fished> fished;
+    for (const VenuePtr& v : *venues) {
+        const QList<CatchPtr> catches = index->catchesOf(*v);
+        if (catches.isEmpty()) continue;
+        DateTime latest = catches.first()->date;
+        for (const CatchPtr& c : catches) {
+            if (c->date.isAfter(latest)) latest = c->date;
+        }
+        fished.append({v, latest});
+    }
+    std::stable_sort(fished.begin(), fished.end(),
+                     [](const Fished& a, const Fished& b) { return a.latest.isAfter(b.latest); });
+    auto recent = std::make_shared<QList<VenuePtr>>();
+    for (qsizetype i = 0; i < fished.size() && i < 3; ++i) recent->append(fished.at(i).venue);
+    return VenueList(std::move(recent));
+}};
+
+const Provider<VenueList> filteredVenuesProvider{[](Ref& ref) {
+    const VenueList venues = ref.watch(venueListProvider);
+    const QString query = ref.watch(venueSearchQueryProvider).trimmed();
+    const auto type = ref.watch(venueTypeFilterProvider);
+    const auto region = ref.watch(venueRegionFilterProvider);
+    const auto species = ref.watch(venueSpeciesFilterProvider);
+    const bool withCatches = ref.watch(venueWithCatchesFilterProvider);
+    const bool showHidden = ref.watch(venueShowHiddenProvider);
+    CatchPositionIndexPtr index;
+    if (withCatches) index = ref.watch(catchPositionIndexProvider);
+
+    struct Scored {
+        VenuePtr venue;
+        int score;
+    };
+    QList<Scored> kept;
+    for (const VenuePtr& v : *venues) {
+        if (v->hidden && !showHidden) continue;
+        if (type && v->type != *type) continue;
+        if (region && v->region != *region) continue;
+        if (species && !v->fishSpecies.contains(*species)) continue;
+        if (withCatches && index->catchesOf(*v).isEmpty()) continue;
+        const int score = venue_search::_venueSearchScore(*v, query);
+        if (score >= 0) kept.append({v, score});
+    }
+
+    auto shown = std::make_shared<QList<VenuePtr>>();
+    shown->reserve(kept.size());
+    if (!query.isEmpty()) {
+        std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) { return a.score < b.score; });
+        for (const Scored& s : kept) shown->append(s.venue);
+        return VenueList(std::move(shown));
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) {
+        if (a.venue->ranking != b.venue->ranking) return a.venue->ranking > b.venue->ranking;
+        return a.venue->name < b.venue->name;
+    });
+    for (const Scored& s : kept) shown->append(s.venue);
+    // The recently fished venues that passed the filters go first, in their order.
+    const VenueList recent = ref.watch(recentVenuesProvider);
+    QList<VenuePtr> front;
+    for (const VenuePtr& r : *recent) {
+        if (shown->removeOne(r)) front.append(r);
+    }
+    for (qsizetype i = front.size() - 1; i >= 0; --i) shown->prepend(front.at(i));
+    return VenueList(std::move(shown));
+}};
+
+namespace venue_search {
+
+int _fuzzyScore(const QString& text, const QString& query) {
+    if (query.isEmpty()) return 0;
+    const QString t = text.toLower();
+    const QString q = query.toLower();
+    const qsizetype at = t.indexOf(q);
+    if (at >= 0) return int(at);
+    qsizetype position = 0;
+    int skipped = 0;
+    for (const QChar c : t) {
+        if (position >= q.size()) break;
+        if (c == q.at(position)) {
+            ++position;
+        } else if (position > 0) {
+            ++skipped;
+        }
+    }
+    return position == q.size() ? 100 + skipped : -1;
+}
+
+int _venueSearchScore(const Venue& venue, const QString& query) {
+    if (query.isEmpty()) return 0;
+    const int name = _fuzzyScore(venue.name, query);
+    const int region = _fuzzyScore(venue.region, query);
+    const int label = _fuzzyScore(VenueTypeExtension::label(venue.type), query);
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    const QStringList words = query.split(whiteSpace, Qt::SkipEmptyParts);
+    bool allWords = true;
+    for (const QString& word : words) {
+        if (_fuzzyScore(venue.name, word) < 0 && _fuzzyScore(venue.region, word) < 0) {
+            allWords = false;
+            break;
+        }
+    }
+    int best = -1;
+    const auto consider = [&best](int candidate) {
+        if (best < 0 || candidate < best) best = candidate;
+    };
+    if (name >= 0) consider(name);
+    if (region >= 0) consider(region + 50);
+    if (label >= 0) consider(label + 50);
+    if (allWords && name < 0) consider(200);
+    return best;
+}
+
+} // namespace venue_search
+
+} // namespace tarnwick

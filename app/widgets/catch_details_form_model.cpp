@@ -1,0 +1,128 @@
+#include "widgets/catch_details_form_model.h"
+
+#include "constants/catch_options.h"
+#include "constants/country_config.h"
+#include "core/state/watched_value.h"
+#include "providers/settings_provider.h"
+#include "providers/suggestion_providers.h"
+#include "screens/app_container.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+std::optional<QString> choice(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    return value.toString();
+}
+} // namespace
+
+struct CatchDetailsFormModel::Watch {
+    WatchedValue<UnitSystem> unitSystem;
+    WatchedValue<QString> homeCountry;
+    WatchedValue<QStringList> species;
+    WatchedValue<QStringList> methods;
+    WatchedValue<QStringList> baits;
+    WatchedValue<QStringList> rigs;
+    Watch(ProviderContainer& c, CatchDetailsFormModel* owner)
+        : unitSystem(c, settingsProvider.select([](const SettingsStatePtr& s) { return s->unitSystem; }),
+                     [owner] { emit owner->unitsChanged(); }),
+          homeCountry(c, settingsProvider.select([](const SettingsStatePtr& s) { return s->homeCountry; }),
+                      [owner] { emit owner->optionsChanged(); }),
+          species(c, speciesSuggestionsProvider, [owner] { emit owner->optionsChanged(); }),
+          methods(c, methodSuggestionsProvider, [owner] { emit owner->optionsChanged(); }),
+          baits(c, baitSuggestionsProvider, [owner] { emit owner->optionsChanged(); }),
+          rigs(c, rigSuggestionsProvider, [owner] { emit owner->optionsChanged(); }) {}
+};
+
+CatchDetailsFormModel::CatchDetailsFormModel(QObject* parent) : QObject(parent) {
+    if (auto* container = appContainer()) m_watch = std::make_unique<Watch>(*container, this);
+}
+
+CatchDetailsFormModel::~CatchDetailsFormModel() = default;
+
+UnitSystem CatchDetailsFormModel::unitSystem() const { return m_watch ? m_watch->unitSystem.value() : UnitSystem::metric; }
+
+QString CatchDetailsFormModel::weightUnit() const {
+    return unitSystem() == UnitSystem::imperial ? QStringLiteral("lb") : QStringLiteral("kg");
+}
+
+QString CatchDetailsFormModel::lengthUnit() const {
+    return unitSystem() == UnitSystem::imperial ? QStringLiteral("in") : QStringLiteral("cm");
+}
+
+QStringList CatchDetailsFormModel::speciesOptions() const {
+    return speciesForCountry(m_watch ? m_watch->homeCountry.value() : QStringLiteral("IE"));
+}
+
+QStringList CatchDetailsFormModel::speciesExtra() const {
+    return m_watch ? without(m_watch->species.value(), speciesOptions()) : QStringList();
+}
+
+QStringList CatchDetailsFormModel::methodOptions() const { return builtInMethods; }
+QStringList CatchDetailsFormModel::methodExtra() const {
+    return m_watch ? without(m_watch->methods.value(), builtInMethods) : QStringList();
+}
+QStringList CatchDetailsFormModel::baitOptions() const { return builtInBaits; }
+QStringList CatchDetailsFormModel::baitExtra() const {
+    return m_watch ? without(m_watch->baits.value(), builtInBaits) : QStringList();
+}
+QStringList CatchDetailsFormModel::rigOptions() const { return builtInRigs; }
+QStringList CatchDetailsFormModel::rigExtra() const {
+    return m_watch ? without(m_watch->rigs.value(), builtInRigs) : QStringList();
+}
+
+QStringList CatchDetailsFormModel::without(const QStringList& suggestions, const QStringList& listed) {
+    QStringList out;
+    for (const QString& value : suggestions)
+        if (!listed.contains(value)) out.append(value);
+    return out;
+}
+
+bool CatchDetailsFormModel::acceptsMeasureText(const QString& text) {
+    static const QRegularExpression pattern(QString::fromLatin1(kMeasurePattern));
+    return pattern.match(text).hasMatch();
+}
+
+std::optional<double> CatchDetailsFormModel::measure(const QString& text, double factor) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number <= 0) return std::nullopt;
+    return number * factor;
+}
+
+double CatchDetailsFormModel::weightFactor(UnitSystem system) { return system == UnitSystem::imperial ? 453.592 : 1000.0; }
+double CatchDetailsFormModel::lengthFactor(UnitSystem system) { return system == UnitSystem::imperial ? 25.4 : 10.0; }
+
+std::optional<CatchInput> CatchDetailsFormModel::input() const {
+    const QString title = m_title.trimmed();
+    if (title.isEmpty()) return std::nullopt;
+    // The unit system of this moment, read once.
+    const UnitSystem system = unitSystem();
+    CatchInput input;
+    input.title = title;
+    input.species = choice(m_species);
+    input.weightGrams = measure(m_weight, weightFactor(system));
+    input.lengthMm = measure(m_length, lengthFactor(system));
+    input.method = choice(m_method);
+    input.bait = choice(m_bait);
+    input.rig = choice(m_rig);
+    const QString notes = m_notes.trimmed();
+    if (!notes.isEmpty()) input.description = notes;
+    return input;
+}
+
+QVariant CatchDetailsFormModel::save() {
+    const auto entered = input();
+    if (!entered) return {};
+    const QVariantMap map = entered->toVariant();
+    emit saved(map);
+    return map;
+}
+
+} // namespace tarnwick
