@@ -4,6 +4,7 @@
 #include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
 #include "support/standin/venue_catalogue_routes.h"
+#include "support/standin/tile_routes.h"
 #include "support/standin/weather_routes.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     // A small catalogue of Irish and British waters: search, nearby, updates, popular download.
     server.addRouteHandler(tarnwick::testing::venueCatalogueRoutes(
         std::make_shared<tarnwick::testing::VenueCatalogue>(tarnwick::testing::standInCatalogueVenues())));
+    // Map tiles drawn locally, so the map works without any network.
+    server.addRouteHandler(tarnwick::testing::tileRoute());
     if (!server.listen(port)) {
         QTextStream(stderr) << "tarnwick_standin_server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

@@ -1,0 +1,381 @@
+#include "map/map_cluster_layer.h"
+
+#include "map/map_controller.h"
+#include "map/map_marker.h"
+#include "map/map_shapes.h"
+#include "map/slippy_map.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+const QUrl kDefaultSymbol(QStringLiteral("qrc:/Tarnwick/map/MapClusterSymbol.qml"));
+
+// Items may go while their own tap is being handled: hidden now, deleted later.
+void discard(QQuickItem* item) {
+    item->setVisible(false);
+    item->setParentItem(nullptr);
+    item->deleteLater();
+}
+
+// Sets only the properties the made object declares, so delegates need not take every one.
+void setDeclared(QQmlComponent* component, QObject* object, const QVariantMap& values) {
+    QVariantMap declared;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (object->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0) declared.insert(it.key(), it.value());
+    if (!declared.isEmpty()) component->setInitialProperties(object, declared);
+}
+} // namespace
+
+MapClusterLayer::MapClusterLayer(QQuickItem* parent) : QQuickItem(parent) {
+    setAcceptedMouseButtons(Qt::NoButton);
+    connect(this, &MapClusterLayer::settingsChanged, this, [this] {
+        m_cache = {};
+        m_level = -2;
+        clearItems();
+        refresh();
+    });
+}
+
+MapClusterLayer::~MapClusterLayer() = default;
+
+void MapClusterLayer::setModel(QAbstractItemModel* model) {
+    if (model == m_model) return;
+    for (const auto& c : m_modelConnections) disconnect(c);
+    m_modelConnections.clear();
+    m_model = model;
+    if (m_model) {
+        auto changed = [this] { reload(); };
+        m_modelConnections << connect(m_model, &QAbstractItemModel::modelReset, this, changed)
+                           << connect(m_model, &QAbstractItemModel::rowsInserted, this, changed)
+                           << connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed)
+                           << connect(m_model, &QAbstractItemModel::rowsMoved, this, changed)
+                           << connect(m_model, &QAbstractItemModel::dataChanged, this, changed)
+                           << connect(m_model, &QObject::destroyed, this, changed);
+    }
+    reload();
+    emit modelChanged();
+}
+
+void MapClusterLayer::setDelegate(QQmlComponent* d) {
+    if (d == m_delegate) return;
+    m_delegate = d;
+    clearItems();
+    refresh();
+    emit delegateChanged();
+}
+
+void MapClusterLayer::setClusterDelegate(QQmlComponent* d) {
+    if (d == m_clusterDelegate) return;
+    m_clusterDelegate = d;
+    clearItems();
+    refresh();
+    emit delegateChanged();
+}
+
+void MapClusterLayer::setPositions(std::vector<map::LatLng> positions) {
+    m_positions = std::move(positions);
+    m_cache = {};
+    m_level = -2;
+    closeSpread();
+    hideOutline();
+    clearItems();
+    refresh();
+}
+
+void MapClusterLayer::reload() {
+    std::vector<map::LatLng> positions;
+    if (m_model) {
+        const QHash<int, QByteArray> roles = m_model->roleNames();
+        const int latRole = roles.key("latitude", -1), lngRole = roles.key("longitude", -1);
+        const int rows = m_model->rowCount();
+        positions.reserve(size_t(std::max(0, rows)));
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex i = m_model->index(r, 0);
+            positions.push_back({m_model->data(i, latRole).toDouble(), m_model->data(i, lngRole).toDouble()});
+        }
+    }
+    setPositions(std::move(positions));
+}
+
+const std::vector<map::MarkerCluster>& MapClusterLayer::clustersAt(int level) {
+    const size_t slot = size_t(std::clamp(level, 0, int(m_cache.size()) - 1));
+    if (!m_cache[slot]) m_cache[slot] = map::clusterMarkers(m_positions, int(slot), m_radius);
+    return *m_cache[slot];
+}
+
+int MapClusterLayer::levelFor(double zoom) const {
+    if (!std::isfinite(zoom) || zoom >= m_disableAt) return -1;
+    return std::clamp(int(std::floor(zoom)), 1, std::min(m_disableAt - 1, int(m_cache.size()) - 1));
+}
+
+void MapClusterLayer::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemParentHasChanged) findMap();
+}
+
+void MapClusterLayer::componentComplete() {
+    QQuickItem::componentComplete();
+    findMap();
+}
+
+void MapClusterLayer::findMap() {
+    SlippyMap* found = nullptr;
+    for (QQuickItem* p = parentItem(); p; p = p->parentItem())
+        if ((found = qobject_cast<SlippyMap*>(p))) break;
+    if (found == m_map) return;
+    if (m_map) disconnect(m_map, nullptr, this, nullptr);
+    m_map = found;
+    if (m_map) {
+        connect(m_map, &SlippyMap::cameraChanged, this, &MapClusterLayer::refresh);
+        connect(m_map, &QQuickItem::widthChanged, this, &MapClusterLayer::fillParent);
+        connect(m_map, &QQuickItem::heightChanged, this, &MapClusterLayer::fillParent);
+        connect(m_map, &SlippyMap::animationFinished, this, &MapClusterLayer::hideOutline);
+    }
+    fillParent();
+    refresh();
+}
+
+void MapClusterLayer::fillParent() {
+    if (!m_map || !parentItem()) return;
+    setPosition(parentItem() == m_map ? QPointF() : parentItem()->mapFromItem(m_map, QPointF()));
+    setSize(m_map->size());
+}
+
+void MapClusterLayer::clearItems() {
+    for (MapMarker* m : std::as_const(m_singles)) discard(m);
+    for (MapMarker* m : std::as_const(m_symbols)) discard(m);
+    m_singles.clear();
+    m_symbols.clear();
+}
+
+MapMarker* MapClusterLayer::makeSingle(int index) {
+    if (!m_delegate) return nullptr;
+    QQmlContext* context = qmlContext(this);
+    QObject* object = m_delegate->beginCreate(context ? context : qmlContext(m_delegate));
+    if (!object) return nullptr;
+    QVariantMap data;
+    if (m_model) {
+        const QModelIndex mi = m_model->index(index, 0);
+        const QHash<int, QByteArray> roles = m_model->roleNames();
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+            data.insert(QString::fromUtf8(it.value()), m_model->data(mi, it.key()));
+    }
+    const map::LatLng p = m_positions[size_t(index)];
+    setDeclared(m_delegate, object,
+                {{QStringLiteral("index"), index},
+                 {QStringLiteral("latitude"), p.latitude},
+                 {QStringLiteral("longitude"), p.longitude},
+                 {QStringLiteral("markerData"), data}});
+    auto* marker = qobject_cast<MapMarker*>(object);
+    if (!marker) {
+        qWarning("MapClusterLayer: the delegate must be a MapMarker");
+        m_delegate->completeCreate();
+        delete object;
+        return nullptr;
+    }
+    marker->setParent(this);
+    marker->setParentItem(this);
+    m_delegate->completeCreate();
+    marker->setGeoPosition(p);
+    return marker;
+}
+
+MapMarker* MapClusterLayer::makeSymbol(const map::MarkerCluster& cluster) {
+    QQmlComponent* component = m_clusterDelegate;
+    if (!component) {
+        if (!m_defaultSymbol) {
+            QQmlEngine* engine = qmlEngine(this);
+            if (!engine) return nullptr;
+            m_defaultSymbol = new QQmlComponent(engine, kDefaultSymbol, QQmlComponent::PreferSynchronous, this);
+        }
+        component = m_defaultSymbol;
+    }
+    QQmlContext* context = qmlContext(this);
+    QObject* object = component->beginCreate(context ? context : qmlContext(component));
+    if (!object) {
+        qWarning() << "MapClusterLayer:" << component->errorString();
+        return nullptr;
+    }
+    const int key = cluster.members.front();
+    setDeclared(component, object, {{QStringLiteral("count"), int(cluster.members.size())},
+                                    {QStringLiteral("latitude"), cluster.center.latitude},
+                                    {QStringLiteral("longitude"), cluster.center.longitude}});
+    auto* marker = qobject_cast<MapMarker*>(object);
+    if (!marker) {
+        component->completeCreate();
+        delete object;
+        return nullptr;
+    }
+    marker->setObjectName(QStringLiteral("marker_cluster_%1").arg(key));
+    marker->setParent(this);
+    marker->setParentItem(this);
+    marker->setZ(1); // symbols above single markers
+    component->completeCreate();
+    marker->setGeoPosition(cluster.center);
+    connect(marker, &MapMarker::tapped, this, [this, key] { tapCluster(key); });
+    return marker;
+}
+
+void MapClusterLayer::refresh() {
+    if (!m_map || !m_map->ready() || !isComponentComplete()) return;
+    const int level = levelFor(m_map->camera().zoom);
+    if (level != m_level) {
+        m_level = level;
+        closeSpread();
+        // Symbols belong to one level's clusters.
+        for (MapMarker* m : std::as_const(m_symbols)) discard(m);
+        m_symbols.clear();
+    }
+    const QSizeF view = m_map->viewSize();
+    const double margin = 48;
+    const QRectF reach(-margin, -margin, view.width() + 2 * margin, view.height() + 2 * margin);
+
+    QSet<int> wantSingles, wantSymbols;
+    QHash<int, QPointF> spreadOffsetOf;
+    auto onScreen = [&](const map::LatLng& p) { return reach.contains(m_map->toScreen(p)); };
+
+    if (level < 0) {
+        for (int i = 0; i < int(m_positions.size()); ++i)
+            if (onScreen(m_positions[size_t(i)])) wantSingles.insert(i);
+    } else {
+        const auto& clusters = clustersAt(level);
+        for (const map::MarkerCluster& c : clusters) {
+            if (c.members.size() == 1) {
+                if (onScreen(m_positions[size_t(c.members.front())])) wantSingles.insert(c.members.front());
+                continue;
+            }
+            if (!onScreen(c.center)) continue;
+            const int key = c.members.front();
+            wantSymbols.insert(key);
+            if (key == m_spreadKey) {
+                // Spread members stand around the symbol, each offset from its own position.
+                const auto offsets = map::spreadOffsets(int(c.members.size()), m_spreadRadius);
+                const QPointF centre = m_map->toScreen(c.center);
+                for (size_t k = 0; k < c.members.size(); ++k) {
+                    const int m = c.members[k];
+                    wantSingles.insert(m);
+                    spreadOffsetOf.insert(m, centre + offsets[k] - m_map->toScreen(m_positions[size_t(m)]));
+                }
+            }
+        }
+    }
+
+    for (auto it = m_singles.begin(); it != m_singles.end();) {
+        if (!wantSingles.contains(it.key())) {
+            discard(it.value());
+            it = m_singles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_symbols.begin(); it != m_symbols.end();) {
+        if (!wantSymbols.contains(it.key())) {
+            discard(it.value());
+            it = m_symbols.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i : std::as_const(wantSingles)) {
+        MapMarker*& m = m_singles[i];
+        if (!m) m = makeSingle(i);
+        if (!m) {
+            m_singles.remove(i);
+            continue;
+        }
+        m->setOffset(spreadOffsetOf.value(i));
+        m->setZ(spreadOffsetOf.contains(i) ? 2 : 0);
+    }
+    if (level >= 0) {
+        for (const map::MarkerCluster& c : clustersAt(level)) {
+            if (c.members.size() < 2 || !wantSymbols.contains(c.members.front())) continue;
+            MapMarker*& m = m_symbols[c.members.front()];
+            if (!m) m = makeSymbol(c);
+            if (!m) {
+                m_symbols.remove(c.members.front());
+                continue;
+            }
+            m->setOpacity(c.members.front() == m_spreadKey ? 0.5 : 1.0);
+        }
+    }
+}
+
+void MapClusterLayer::tapCluster(int key) {
+    if (!m_map || !m_map->ready() || m_level < 0) return;
+    if (key == m_spreadKey) {
+        closeSpread();
+        refresh();
+        return;
+    }
+    const auto& clusters = clustersAt(m_level);
+    const auto it = std::find_if(clusters.begin(), clusters.end(),
+                                 [key](const map::MarkerCluster& c) { return c.members.front() == key; });
+    if (it == clusters.end() || it->members.size() < 2) return;
+    const map::MarkerCluster cluster = *it;
+    closeSpread();
+
+    MapController* controller = m_map->controller();
+    const map::Padding padding = map::Padding::all(m_fitPadding);
+    const auto target = controller->cameraForFit(cluster.bounds, padding, MapController::kNoZoomLimit, m_fitMaxZoom);
+    bool dividable = false;
+    if (target && cluster.bounds.south != cluster.bounds.north) dividable = true;
+    if (target && cluster.bounds.west != cluster.bounds.east) dividable = true;
+    if (dividable) {
+        // Zooming divides it only if, at the level the fit reaches, its markers no longer share
+        // one cluster.
+        const int targetLevel = levelFor(target->zoom);
+        if (targetLevel >= 0) {
+            const auto& there = clustersAt(targetLevel);
+            for (const map::MarkerCluster& c : there) {
+                if (std::find(c.members.begin(), c.members.end(), key) == c.members.end()) continue;
+                dividable = !std::includes(c.members.begin(), c.members.end(), cluster.members.begin(),
+                                           cluster.members.end());
+                break;
+            }
+        }
+    }
+    if (!dividable) {
+        m_spreadKey = key;
+        emit spreadChanged();
+        refresh();
+        return;
+    }
+    std::vector<map::LatLng> pts;
+    for (int m : cluster.members) pts.push_back(m_positions[size_t(m)]);
+    const std::vector<map::LatLng> hull = map::convexHull(pts);
+    hideOutline();
+    if (hull.size() >= 3) {
+        m_outline = new MapPolygon(this);
+        m_outline->setZ(-1);
+        m_outline->setFillColor(QColor::fromRgba(0x332196F3));
+        m_outline->setBorderColor(QColor::fromRgba(0xB32196F3));
+        m_outline->setBorderWidth(3);
+        m_outline->setParentItem(this);
+        m_outline->setPoints(hull);
+        emit outlineChanged();
+    }
+    controller->animatedFitCamera(cluster.bounds, padding, MapController::kNoZoomLimit, m_fitMaxZoom);
+}
+
+bool MapClusterLayer::outlineShown() const { return m_outline != nullptr; }
+
+void MapClusterLayer::hideOutline() {
+    if (!m_outline) return;
+    discard(m_outline);
+    m_outline = nullptr;
+    emit outlineChanged();
+}
+
+void MapClusterLayer::closeSpread() {
+    if (m_spreadKey < 0) return;
+    m_spreadKey = -1;
+    emit spreadChanged();
+}
+
+} // namespace tarnwick

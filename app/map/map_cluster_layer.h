@@ -1,0 +1,117 @@
+#pragma once
+// Markers clustered per whole zoom: below `disableClusteringAtZoom` markers closer than
+// `maxClusterRadius` pixels share one symbol (a disc with the count). A tap on a symbol fits the
+// camera to its markers (animated, padding 50, zoom at most 17) and outlines them while it zooms;
+// a cluster that zooming cannot divide is spread around its symbol instead, and a second tap
+// closes the spread. Only the markers and symbols on screen exist as items; each marker is the
+// delegate (a MapMarker) made with `index`, `latitude`, `longitude` and `markerData` (the row's
+// roles by name) where the delegate declares them, so its key and tap stay its own.
+
+#include "map/marker_clustering.h"
+#include "map/mercator.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tarnwick {
+
+class SlippyMap;
+class MapMarker;
+class MapPolygon;
+
+class MapClusterLayer : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // Rows with the roles "latitude" and "longitude" (any others reach the delegate).
+    Q_PROPERTY(QAbstractItemModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(QQmlComponent* delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
+    // The symbol of a cluster (a MapMarker with a `count` property); a primary disc by default.
+    Q_PROPERTY(QQmlComponent* clusterDelegate READ clusterDelegate WRITE setClusterDelegate NOTIFY delegateChanged)
+    Q_PROPERTY(double maxClusterRadius MEMBER m_radius NOTIFY settingsChanged)
+    Q_PROPERTY(int disableClusteringAtZoom MEMBER m_disableAt NOTIFY settingsChanged)
+    Q_PROPERTY(double fitPadding MEMBER m_fitPadding NOTIFY settingsChanged)
+    Q_PROPERTY(double fitMaxZoom MEMBER m_fitMaxZoom NOTIFY settingsChanged)
+    Q_PROPERTY(double spreadRadius MEMBER m_spreadRadius NOTIFY settingsChanged)
+    // The first member of the spread cluster, -1 when none is spread.
+    Q_PROPERTY(int spreadCluster READ spreadCluster NOTIFY spreadChanged)
+    // Whether a cluster's outline is shown (while the camera zooms into it).
+    Q_PROPERTY(bool outlineShown READ outlineShown NOTIFY outlineChanged)
+
+public:
+    explicit MapClusterLayer(QQuickItem* parent = nullptr);
+    ~MapClusterLayer() override;
+
+    QAbstractItemModel* model() const { return m_model; }
+    void setModel(QAbstractItemModel* model);
+    QQmlComponent* delegate() const { return m_delegate; }
+    void setDelegate(QQmlComponent* d);
+    QQmlComponent* clusterDelegate() const { return m_clusterDelegate; }
+    void setClusterDelegate(QQmlComponent* d);
+    int spreadCluster() const { return m_spreadKey; }
+    bool outlineShown() const;
+
+    // Without a model: plain positions (the benchmark, C++ callers).
+    void setPositions(std::vector<map::LatLng> positions);
+    // The level whose clusters are shown, or -1 when clustering is off at this zoom.
+    int level() const { return m_level; }
+    // The clusters of a level (computed once per level and kept until the markers change).
+    const std::vector<map::MarkerCluster>& clustersAt(int level);
+    // Symbols and markers that exist as items now.
+    Q_INVOKABLE int itemCount() const { return int(m_singles.size() + m_symbols.size()); }
+    // Runs a tap on the cluster whose first member is `key` (what a tap on its symbol does).
+    Q_INVOKABLE void tapCluster(int key);
+
+signals:
+    void modelChanged();
+    void delegateChanged();
+    void settingsChanged();
+    void spreadChanged();
+    void outlineChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void componentComplete() override;
+
+private:
+    void findMap();
+    void fillParent();
+    void reload();
+    void refresh();
+    void clearItems();
+    int levelFor(double zoom) const;
+    MapMarker* makeSingle(int index);
+    MapMarker* makeSymbol(const map::MarkerCluster& cluster);
+    void closeSpread();
+    void hideOutline();
+
+    QPointer<SlippyMap> m_map;
+    QPointer<QAbstractItemModel> m_model;
+    QList<QMetaObject::Connection> m_modelConnections;
+    QPointer<QQmlComponent> m_delegate;
+    QPointer<QQmlComponent> m_clusterDelegate;
+    QQmlComponent* m_defaultSymbol = nullptr;
+    std::vector<map::LatLng> m_positions;
+    std::array<std::optional<std::vector<map::MarkerCluster>>, 32> m_cache;
+    int m_level = -2;
+    double m_radius = 60;
+    int m_disableAt = 20;
+    double m_fitPadding = 50;
+    double m_fitMaxZoom = 17;
+    double m_spreadRadius = 40;
+    int m_spreadKey = -1;
+    QHash<int, MapMarker*> m_singles;  // by marker index
+    QHash<int, MapMarker*> m_symbols;  // by the cluster's first member
+    MapPolygon* m_outline = nullptr;
+    bool m_refreshQueued = false;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,227 @@
+#include "map/map_point_layer.h"
+
+#include "map/map_controller.h"
+#include "map/slippy_map.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGGeometryNode>
+#include <QSGTextureMaterial>
+
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+// The geometry node keeps its dot texture and the style it was made for.
+class PointNode : public QSGGeometryNode {
+public:
+    PointNode() : geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0, 0, QSGGeometry::UnsignedIntType) {
+        geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+        setGeometry(&geometry);
+        material.setFiltering(QSGTexture::Linear);
+        setMaterial(&material);
+        setFlag(OwnsGeometry, false);
+        setFlag(OwnsMaterial, false);
+    }
+    ~PointNode() override { delete texture; }
+    QSGGeometry geometry;
+    QSGTextureMaterial material;
+    QSGTexture* texture = nullptr;
+};
+} // namespace
+
+MapPointLayer::MapPointLayer(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void MapPointLayer::setPointsVariant(const QVariantList& points) {
+    m_variant = points;
+    m_points = std::make_shared<const std::vector<map::LatLng>>(latLngsFromVariant(points));
+    update();
+    emit pointsChanged();
+}
+
+void MapPointLayer::setPoints(std::shared_ptr<const std::vector<map::LatLng>> points) {
+    m_variant.clear();
+    m_points = std::move(points);
+    update();
+    emit pointsChanged();
+}
+
+void MapPointLayer::setPointSize(double s) {
+    if (s == m_size) return;
+    m_size = s;
+    m_styleDirty = true;
+    update();
+    emit styleChanged();
+}
+
+void MapPointLayer::setFillColor(const QColor& c) {
+    if (c == m_fill) return;
+    m_fill = c;
+    m_styleDirty = true;
+    update();
+    emit styleChanged();
+}
+
+void MapPointLayer::setBorderColor(const QColor& c) {
+    if (c == m_border) return;
+    m_border = c;
+    m_styleDirty = true;
+    update();
+    emit styleChanged();
+}
+
+void MapPointLayer::setBorderWidth(double w) {
+    if (w == m_borderWidth) return;
+    m_borderWidth = w;
+    m_styleDirty = true;
+    update();
+    emit styleChanged();
+}
+
+void MapPointLayer::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemParentHasChanged) findMap();
+}
+
+void MapPointLayer::componentComplete() {
+    QQuickItem::componentComplete();
+    findMap();
+}
+
+void MapPointLayer::geometryChange(const QRectF& n, const QRectF& o) {
+    QQuickItem::geometryChange(n, o);
+    update();
+}
+
+void MapPointLayer::findMap() {
+    SlippyMap* found = nullptr;
+    for (QQuickItem* p = parentItem(); p; p = p->parentItem())
+        if ((found = qobject_cast<SlippyMap*>(p))) break;
+    if (found != m_map) {
+        disconnect(m_cameraConnection);
+        m_map = found;
+        if (m_map) {
+            m_cameraConnection = connect(m_map, &SlippyMap::cameraChanged, this, [this] {
+                fillParent();
+                update();
+            });
+            connect(m_map, &QQuickItem::widthChanged, this, &MapPointLayer::fillParent);
+            connect(m_map, &QQuickItem::heightChanged, this, &MapPointLayer::fillParent);
+        }
+    }
+    fillParent();
+    update();
+}
+
+void MapPointLayer::fillParent() {
+    // The layer covers the map, so its coordinates are the map's.
+    if (!m_map) return;
+    setPosition(parentItem() == m_map ? QPointF() : parentItem()->mapFromItem(m_map, QPointF()));
+    setSize(m_map->size());
+}
+
+QImage MapPointLayer::dotImage(qreal dpr) const {
+    const int px = std::max(1, int(std::ceil(m_size * dpr)));
+    QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const double bw = m_borderWidth * dpr;
+    p.setBrush(m_fill);
+    if (bw > 0) p.setPen(QPen(m_border, bw));
+    else p.setPen(Qt::NoPen);
+    const double inset = bw / 2.0;
+    p.drawEllipse(QRectF(inset, inset, px - 2 * inset, px - 2 * inset));
+    return image;
+}
+
+int MapPointLayer::pointAt(const QPointF& pos) const {
+    if (!m_map || !m_map->ready() || !m_points) return -1;
+    const double r = m_size / 2.0;
+    const QPointF mapPos = pos + position();
+    // Later points are drawn above earlier ones: the last hit wins.
+    for (int i = int(m_points->size()) - 1; i >= 0; --i) {
+        const QPointF s = m_map->toScreen((*m_points)[size_t(i)]);
+        const double dx = s.x() - mapPos.x(), dy = s.y() - mapPos.y();
+        if (dx * dx + dy * dy <= r * r) return i;
+    }
+    return -1;
+}
+
+bool MapPointLayer::tapAt(const QPointF& pos) {
+    if (!m_tappable) return false;
+    const int index = pointAt(pos);
+    if (index < 0) return false;
+    emit pointTapped(index);
+    return true;
+}
+
+QSGNode* MapPointLayer::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    auto* node = static_cast<PointNode*>(old);
+    if (!node) {
+        node = new PointNode;
+        m_styleDirty = true;
+    }
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    if (m_styleDirty || !node->texture) {
+        delete node->texture;
+        node->texture = window()->createTextureFromImage(dotImage(dpr));
+        node->material.setTexture(node->texture);
+        m_styleDirty = false;
+        node->markDirty(QSGNode::DirtyMaterial);
+    }
+    m_drawn = 0;
+    if (!m_map || !m_map->ready() || !m_points || m_points->empty()) {
+        node->geometry.allocate(0, 0);
+        node->markDirty(QSGNode::DirtyGeometry);
+        return node;
+    }
+    const double half = m_size / 2.0;
+    const double w = width(), h = height();
+    // Projection of every point relative to the camera's centre, in one pass.
+    const map::Camera& cam = m_map->camera();
+    const double scale = map::worldSize(cam.zoom);
+    const QPointF centre = map::project(cam.center, cam.zoom);
+    const double rad = cam.rotation * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(rad), sn = std::sin(rad);
+    std::vector<QPointF> visible;
+    visible.reserve(m_points->size());
+    constexpr double kPi = 3.14159265358979323846;
+    for (const map::LatLng& p : *m_points) {
+        const double lat = std::clamp(p.latitude, -map::kMaxLatitude, map::kMaxLatitude) * kPi / 180.0;
+        const double wx = (p.longitude + 180.0) / 360.0 * scale - centre.x();
+        const double wy = (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / kPi) / 2.0 * scale - centre.y();
+        const double sx = w / 2 + wx * cs - wy * sn;
+        const double sy = h / 2 + wx * sn + wy * cs;
+        if (sx < -half || sy < -half || sx > w + half || sy > h + half) continue;
+        visible.push_back({sx, sy});
+    }
+    const int n = int(visible.size());
+    node->geometry.allocate(n * 4, n * 6);
+    auto* v = node->geometry.vertexDataAsTexturedPoint2D();
+    auto* idx = node->geometry.indexDataAsUInt();
+    for (int i = 0; i < n; ++i) {
+        const float x0 = float(visible[size_t(i)].x() - half), y0 = float(visible[size_t(i)].y() - half);
+        const float x1 = float(x0 + m_size), y1 = float(y0 + m_size);
+        v[i * 4 + 0].set(x0, y0, 0, 0);
+        v[i * 4 + 1].set(x1, y0, 1, 0);
+        v[i * 4 + 2].set(x0, y1, 0, 1);
+        v[i * 4 + 3].set(x1, y1, 1, 1);
+        const quint32 b = quint32(i * 4);
+        idx[i * 6 + 0] = b;
+        idx[i * 6 + 1] = b + 1;
+        idx[i * 6 + 2] = b + 2;
+        idx[i * 6 + 3] = b + 1;
+        idx[i * 6 + 4] = b + 3;
+        idx[i * 6 + 5] = b + 2;
+    }
+    node->markDirty(QSGNode::DirtyGeometry);
+    m_drawn = n;
+    return node;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,208 @@
+// The tile layer against a real HTTP stand-in on 127.0.0.1: addresses and User-Agent, no request
+// with tiles off, 503 repeated three times after 500/750/1125 ms, other failures not repeated,
+// requests cancelled when their tiles leave the view, the decoded tiles bounded.
+
+#include "core/http/service_config.h"
+#include "map/map_controller.h"
+#include "map/slippy_map.h"
+#include "map/tile_fetcher.h"
+#include "map/tile_layer.h"
+#include "support/standin/stand_in_server.h"
+#include "support/standin/tile_routes.h"
+#include "utils/map_config.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tarnwick;
+
+namespace {
+
+QString tilePath(int z, int x, int y) { return QStringLiteral("/api/tiles/%1/%2/%3.png").arg(z).arg(x).arg(y); }
+
+} // namespace
+
+class TestTileLayer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandInServer> server;
+    QQmlEngine* engine = nullptr;
+
+    // A laid-out map of that size at that camera (no window: the tiles are asked for all the same).
+    std::unique_ptr<SlippyMap> makeMap(double lat, double lng, double zoom, QSizeF size = {256, 256}) {
+        QQmlComponent component(engine);
+        component.setData(QStringLiteral("import Tarnwick\nSlippyMap { initialLatitude: %1; initialLongitude: %2; "
+                                         "initialZoom: %3; width: %4; height: %5 }")
+                              .arg(lat, 0, 'g', 17)
+                              .arg(lng, 0, 'g', 17)
+                              .arg(zoom, 0, 'g', 17)
+                              .arg(size.width())
+                              .arg(size.height())
+                              .toUtf8(),
+                          QUrl());
+        auto* map = qobject_cast<SlippyMap*>(component.create());
+        if (!map) qWarning() << component.errorString();
+        return std::unique_ptr<SlippyMap>(map);
+    }
+
+    QStringList tileRequests() const {
+        QStringList out;
+        for (const StandInRequest& r : server->requests())
+            if (r.path.startsWith(QLatin1String("/api/tiles/"))) out << r.path;
+        return out;
+    }
+
+    // Every request sent before it has been received: the stand-in answers in arrival order.
+    void barrier() {
+        QNetworkAccessManager nam;
+        std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(server->url(QStringLiteral("/barrier")))));
+        QTRY_VERIFY(reply->isFinished());
+    }
+
+private slots:
+    void initTestCase() {
+        engine = new QQmlEngine(this);
+        engine->addImportPath(QStringLiteral("qrc:/"));
+    }
+
+    void init() {
+        server = std::make_unique<StandInServer>();
+        server->addRouteHandler(testing::tileRoute());
+        QVERIFY(server->listen());
+        ServiceConfig::setServiceOrigin(server->origin());
+    }
+    void cleanup() { server.reset(); }
+
+    void layerSettings() {
+        QCOMPARE(MapConfig::proxyTileUrlTemplate(), server->origin().toString() + "/api/tiles/{z}/{x}/{y}.png");
+        QCOMPARE(MapConfig::tileUrlTemplate(), MapConfig::proxyTileUrlTemplate());
+        QVERIFY(!MapConfig::tileLayerOrNull(false));
+        const auto layer = MapConfig::tileLayerOrNull(true);
+        QVERIFY(layer);
+        QCOMPARE(layer->options().maxZoom, 20.0);
+        QCOMPARE(layer->options().maxNativeZoom, 19);
+        QCOMPARE(layer->options().fadeInMs, 100);
+        QCOMPARE(layer->options().keepBuffer, 2);
+        QCOMPARE(layer->options().panBuffer, 1);
+        // A new layer on every call, each with a fetcher of its own.
+        const auto other = MapConfig::tileLayerOrNull(true);
+        QVERIFY(&other->fetcher() != &layer->fetcher());
+    }
+
+    void requestsCarryTheUserAgent() {
+        auto map = makeMap(53.3, -4.0, 7);
+        map->setTilesEnabled(true);
+        QTRY_VERIFY(tileRequests().contains(tilePath(7, 62, 41)));
+        for (const StandInRequest& r : server->requests()) {
+            QCOMPARE(r.method, QByteArray("GET"));
+            QCOMPARE(r.header("User-Agent"), QByteArray("TarnwickSlippyMap (app.tarnwick.desktop)"));
+        }
+        // The view and the pan buffer of one tile around it, nothing else.
+        QTRY_COMPARE(map->tileLayer()->fetcher().pending().size(), 0);
+        for (const QString& p : tileRequests()) {
+            const auto t = testing::parseTilePath(p);
+            QVERIFY(t && t->z == 7 && std::abs(t->x - 62) <= 2 && std::abs(t->y - 41) <= 2);
+        }
+    }
+
+    void userAgentAlreadyHeldIsKept() {
+        auto fetcher = std::make_unique<map::TileFetcher>();
+        fetcher->setHeader("user-agent", "AnglerTest/2");
+        auto map = makeMap(53.3, -4.0, 7);
+        map->setTileLayer(MapConfig::tileLayerOrNull(true, std::move(fetcher)));
+        QTRY_VERIFY(!tileRequests().isEmpty());
+        for (const StandInRequest& r : server->requests()) QCOMPARE(r.header("User-Agent"), QByteArray("AnglerTest/2"));
+    }
+
+    void noRequestWithTilesOff() {
+        auto map = makeMap(53.3, -4.0, 7);
+        map->setTilesEnabled(false);
+        map->controller()->move({53.0, -7.0}, 9);
+        QVERIFY(!map->tileLayer());
+        barrier();
+        QVERIFY(tileRequests().isEmpty());
+        // Switched on again: a fresh layer, asked at once.
+        map->setTilesEnabled(true);
+        QTRY_VERIFY(!tileRequests().isEmpty());
+    }
+
+    void neverAboveLevel19() {
+        auto map = makeMap(53.0, -7.0, 19.7);
+        map->setTilesEnabled(true);
+        QTRY_VERIFY(tileRequests().contains(tilePath(19, 251949, 170787)));
+        map->controller()->move({53.0, -7.0}, 20.6);
+        QTRY_COMPARE(map->tileLayer()->fetcher().pending().size(), 0);
+        for (const QString& p : tileRequests()) QVERIFY2(p.startsWith(QLatin1String("/api/tiles/19/")), qPrintable(p));
+    }
+
+    void unavailableIsRepeatedThreeTimesThenFails() {
+        const QString path = tilePath(7, 62, 41);
+        for (int i = 0; i < 4; ++i) server->enqueue("GET", path, StandInReply::json(503, R"({"error":"busy"})"));
+        const QString missing = tilePath(7, 63, 41);
+        server->enqueue("GET", missing, StandInReply::json(404, R"({"error":"none"})"));
+        QList<qint64> arrivals;
+        QElapsedTimer clock;
+        clock.start();
+        connect(server.get(), &StandInServer::requestReceived, this, [&](const StandInRequest& r) {
+            if (r.path == path) arrivals << clock.elapsed();
+        });
+
+        auto map = makeMap(53.3, -4.0, 7);
+        map->setTilesEnabled(true);
+        auto* item = map->findChild<MapTileLayerItem*>();
+        QVERIFY(item);
+        QTRY_VERIFY_WITH_TIMEOUT(item->isFailed({7, 62, 41}), 6000);
+        QCOMPARE(arrivals.size(), 4);
+        const qint64 waits[3] = {500, 750, 1125};
+        // Never sooner than the pause; later only by the time the other tiles keep the line busy.
+        for (int i = 0; i < 3; ++i) {
+            const qint64 gap = arrivals[i + 1] - arrivals[i];
+            QVERIFY2(gap >= waits[i] - 20 && gap < waits[i] + 1000, qPrintable(QString::number(gap)));
+        }
+        // A 404 is not repeated; failed tiles are not asked again when the view comes back.
+        QVERIFY(item->isFailed({7, 63, 41}));
+        map->controller()->move({10.0, 10.0}, 7);
+        map->controller()->move({53.3, -4.0}, 7);
+        barrier();
+        QCOMPARE(tileRequests().count(path), 4);
+        QCOMPARE(tileRequests().count(missing), 1);
+    }
+
+    void tilesThatLeaveTheViewAreCancelled() {
+        // Nothing at level 7 ever answers; once the view is elsewhere none of them is pending.
+        auto map = makeMap(53.3, -4.0, 7);
+        std::unique_ptr<TileLayer> layer = MapConfig::tileLayerOrNull(true);
+        map::TileFetcher& fetcher = layer->fetcher();
+        // Scripted replies come before the tile route.
+        for (int x = 60; x <= 64; ++x)
+            for (int y = 39; y <= 43; ++y) server->script("GET", tilePath(7, x, y), StandInReply::never());
+        map->setTileLayer(std::move(layer));
+        QTRY_VERIFY(!fetcher.pending().isEmpty());
+        map->controller()->move({-33.9, 151.2}, 12);
+        for (const map::TileId& t : fetcher.pending()) QCOMPARE(t.z, 12);
+    }
+
+    void decodedTilesAreBounded() {
+        TileLayerOptions options;
+        options.urlTemplate = MapConfig::tileUrlTemplate();
+        options.maxDecodedTiles = 12;
+        auto map = makeMap(53.3, -4.0, 9);
+        map->setTileLayer(std::make_unique<TileLayer>(options, std::make_unique<map::TileFetcher>()));
+        auto* item = map->findChild<MapTileLayerItem*>();
+        for (int step = 0; step < 6; ++step) {
+            map->controller()->move({53.3, -4.0 + step * 3.0}, 9);
+            QTRY_COMPARE(item->layer()->fetcher().pending().size(), 0);
+            QVERIFY(item->decodedCount() <= 12);
+        }
+        QVERIFY(tileRequests().size() > 12);
+    }
+};
+
+QTEST_MAIN(TestTileLayer)
+#include "test_tile_layer.moc"

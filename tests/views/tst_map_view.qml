@@ -1,0 +1,243 @@
+import QtQuick
+import QtTest
+import Tarnwick
+
+// The map view in a real offscreen window: events of each interaction and controller call,
+// marker taps that never reach the map, the zoom buttons, clustering and spreading, shapes.
+TestCase {
+    id: testCase
+    name: "MapView"
+    width: 400
+    height: 300
+    when: windowShown
+    visible: true
+
+    property var events: []
+    property var taps: []
+
+    ListModel {
+        id: clusterModel
+    }
+
+    SlippyMap {
+        id: map
+        anchors.fill: parent
+        initialLatitude: 53.35
+        initialLongitude: -7.5
+        initialZoom: 7
+        onMapEvent: (type, source) => testCase.events.push([type, source])
+        onTapped: (lat, lng) => testCase.taps.push([lat, lng])
+
+        MapPolygon {
+            id: polygon
+            path: [{ latitude: 53.0, longitude: -8.0 }, { latitude: 53.5, longitude: -7.0 }, { latitude: 53.0, longitude: -7.0 }]
+            fillColor: "#1e2196f3"
+            borderColor: "#2196f3"
+            borderWidth: 2
+        }
+        MapPolyline {
+            id: line
+            path: [[53.2, -8.2], [53.3, -7.9]]
+            lineWidth: 3
+        }
+        MapCircle {
+            id: circle
+            latitude: 53.35
+            longitude: -7.5
+            radiusMetres: 1000
+        }
+        MapPointLayer {
+            id: points
+            points: [{ latitude: 53.6, longitude: -7.2 }]
+        }
+        MapMarker {
+            id: marker
+            objectName: "test_marker"
+            latitude: 53.35
+            longitude: -7.5
+            width: 20
+            height: 20
+            Rectangle { anchors.fill: parent; color: "red" }
+        }
+        MapClusterLayer {
+            id: clusters
+            model: clusterModel
+            delegate: MapMarker {
+                required property int index
+                objectName: "venue_marker_" + index
+                width: 20
+                height: 20
+                onTapped: testCase.taps.push(["venue", index])
+                Rectangle { anchors.fill: parent; color: "green" }
+            }
+        }
+    }
+    MapZoomControls {
+        id: zoomControls
+        mapController: map.controller
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+
+    SignalSpy { id: markerTaps; target: marker; signalName: "tapped" }
+    SignalSpy { id: pointTaps; target: points; signalName: "pointTapped" }
+    SignalSpy { id: animationEnds; target: map; signalName: "animationFinished" }
+    SignalSpy { id: mapEvents; target: map; signalName: "mapEvent" }
+
+    function init() {
+        clusterModel.clear()
+        map.controller.move(53.35, -7.5, 7)
+        tryCompare(map, "animating", false)
+        events = []
+        taps = []
+        markerTaps.clear()
+        pointTaps.clear()
+        animationEnds.clear()
+        mapEvents.clear()
+    }
+
+    function types() { return events.map(e => e[0]) }
+
+    function test_firstLayoutAndControllerMove() {
+        verify(map.ready)
+        compare(map.controller.camera.zoom, 7)
+        map.controller.move(52.0, -6.0, 9.5)
+        compare(events.length, 1)
+        compare(events[0][0], MapEvent.Move)
+        compare(events[0][1], MapEvent.Controller)
+        compare(map.camera.latitude, 52.0)
+        compare(map.camera.zoom, 9.5)
+    }
+
+    function test_zoomButtonsMoveByExactlyOneWithoutEndEvent() {
+        map.controller.move(53.35, -7.5, 0.5)
+        events = []
+        mouseClick(findChild(zoomControls, "map_zoom_out"))
+        compare(map.camera.zoom, -0.5)
+        mouseClick(findChild(zoomControls, "map_zoom_in"))
+        mouseClick(findChild(zoomControls, "map_zoom_in"))
+        compare(map.camera.zoom, 1.5)
+        map.controller.move(53.35, -7.5, 20)
+        mouseClick(findChild(zoomControls, "map_zoom_in"))
+        compare(map.camera.zoom, 21)
+        verify(types().every(t => t === MapEvent.Move))
+        verify(events.every(e => e[1] === MapEvent.Controller))
+    }
+
+    function test_dragGivesStartMovesEndAndFlingDecision() {
+        mousePress(map, 100, 100)
+        mouseMove(map, 130, 110, 10)
+        mouseMove(map, 160, 120, 10)
+        mouseRelease(map, 160, 120, Qt.LeftButton, Qt.NoModifier, 400)
+        const t = types()
+        compare(t[0], MapEvent.MoveStart)
+        compare(events[0][1], MapEvent.Drag)
+        verify(t.indexOf(MapEvent.Move) > 0)
+        verify(t.indexOf(MapEvent.MoveEnd) > t.indexOf(MapEvent.Move))
+        // A slow release after a pause does not fling.
+        compare(t[t.length - 1], MapEvent.FlingNotStarted)
+        compare(taps.length, 0)
+    }
+
+    function test_wheelZoomsAboutCursorWithOneEventKind() {
+        const before = map.controller.fromScreen(50, 60)
+        mouseWheel(map, 50, 60, 0, 120)
+        verify(map.camera.zoom > 7)
+        const after = map.controller.fromScreen(50, 60)
+        fuzzyCompare(after.latitude, before.latitude, 1e-9)
+        fuzzyCompare(after.longitude, before.longitude, 1e-9)
+        compare(types(), [MapEvent.ScrollWheelZoom])
+    }
+
+    function test_tapOnMapAndOnMarkers() {
+        mouseClick(map, 30, 30)
+        compare(taps.length, 1)
+        compare(types(), [MapEvent.Tap])
+        events = []
+        // The marker sits at the centre of the view.
+        mouseClick(map, 200, 150)
+        compare(markerTaps.count, 1)
+        compare(taps.length, 1)
+        compare(events.length, 0)
+        const p = map.controller.toScreen(53.6, -7.2)
+        mouseClick(map, p.x, p.y)
+        compare(pointTaps.count, 1)
+        compare(pointTaps.signalArguments[0][0], 0)
+        compare(taps.length, 1)
+    }
+
+    function test_doubleTapZoomsInByOne() {
+        mouseDoubleClickSequence(map, 60, 60)
+        tryCompare(map, "animating", false)
+        fuzzyCompare(map.camera.zoom, 8, 1e-9)
+        const t = types()
+        verify(t.indexOf(MapEvent.DoubleTapZoomStart) >= 0)
+        compare(t[t.length - 1], MapEvent.DoubleTapZoomEnd)
+    }
+
+    function test_animatedFitEndsWithoutEndEvent() {
+        map.controller.animatedFitPoints([{ latitude: 52.0, longitude: -9.0 }, { latitude: 54.0, longitude: -6.0 }], 20)
+        animationEnds.wait(2000)
+        verify(events.length > 1)
+        verify(events.every(e => e[0] === MapEvent.Move && e[1] === MapEvent.Controller))
+        const b = map.controller.visibleBounds
+        verify(b.south <= 52.0 && b.north >= 54.0 && b.west <= -9.0 && b.east >= -6.0)
+    }
+
+    function test_interactiveFalsePassesInputBelow() {
+        map.interactive = false
+        mouseClick(map, 30, 30)
+        mouseWheel(map, 50, 60, 0, 120)
+        compare(events.length, 0)
+        compare(taps.length, 0)
+        map.interactive = true
+    }
+
+    function test_clustersSpreadAndFit() {
+        // Three venues at one spot and two far apart: a cluster of three cannot be divided.
+        clusterModel.append({ latitude: 53.35, longitude: -7.5 })
+        clusterModel.append({ latitude: 53.35, longitude: -7.5 })
+        clusterModel.append({ latitude: 53.35, longitude: -7.5 })
+        clusterModel.append({ latitude: 53.45, longitude: -7.3 })
+        clusterModel.append({ latitude: 53.455, longitude: -7.31 })
+        map.controller.move(53.4, -7.4, 9)
+        const symbol = findChild(clusters, "marker_cluster_0")
+        verify(symbol)
+        compare(symbol.count, 3)
+        verify(!findChild(clusters, "venue_marker_1"))
+        const far = findChild(clusters, "marker_cluster_3")
+        verify(far)
+        compare(far.count, 2)
+
+        const s = symbol.mapToItem(map, symbol.width / 2, symbol.height / 2)
+        mouseClick(map, s.x, s.y)
+        compare(clusters.spreadCluster, 0)
+        for (let i = 0; i < 3; ++i) verify(findChild(clusters, "venue_marker_" + i))
+        // Spread markers keep their own taps and keys.
+        const spread = findChild(clusters, "venue_marker_2")
+        const c = spread.mapToItem(map, spread.width / 2, spread.height / 2)
+        mouseClick(map, c.x, c.y)
+        compare(taps.length, 1)
+        compare(taps[0], ["venue", 2])
+        clusters.tapCluster(0)
+        compare(clusters.spreadCluster, -1)
+
+        // The pair zooms apart: an animated fit with the outline shown while it runs.
+        clusters.tapCluster(3)
+        verify(clusters.outlineShown === false) // two points make no outline
+        animationEnds.wait(2000)
+        verify(map.camera.zoom <= 17)
+        verify(findChild(clusters, "venue_marker_3"))
+        verify(findChild(clusters, "venue_marker_4"))
+    }
+
+    function test_shapesFollowTheCamera() {
+        verify(polygon.width > 0)
+        const w = polygon.width
+        map.controller.move(53.35, -7.5, 8)
+        verify(polygon.width > w * 1.5)
+        const r7 = circle.radiusPixels
+        map.controller.move(53.35, -7.5, 9)
+        fuzzyCompare(circle.radiusPixels, r7 * 2, 1e-6)
+    }
+}
