@@ -7,6 +7,8 @@ import Tarnwick
 T.AbstractButton {
     id: chip
     property string iconName: ""
+    // The leading icon's colour while unselected (a type's own colour, for example).
+    property color iconColor: Theme.primary
     property bool showCheckmark: true
     property bool deletable: false
     signal deleteClicked()
@@ -33,7 +35,7 @@ T.AbstractButton {
             visible: chip._leading
             name: chip._selected && chip.showCheckmark ? "check" : chip.iconName
             size: 18
-            color: chip._selected ? chip._foreground : Theme.primary
+            color: chip._selected ? chip._foreground : chip.iconColor
             anchors.verticalCenter: parent.verticalCenter
         }
         PlainLabel {
