@@ -362,8 +362,8 @@ Page {
                         iconName: modelData.icon
                         iconColor: modelData.color
                         showCheckmark: false
-                        selected: modelData.selected
-                        onClicked: profile.setTagSelected(modelData.tag, !modelData.selected)
+                        selected: profile.selectedPoiTags.indexOf(modelData.tag) >= 0
+                        onClicked: profile.setTagSelected(modelData.tag, !selected)
                     }
                 }
             }

@@ -171,7 +171,7 @@ struct VenueProfileScreenModel::Watch {
           methodsList(c, venueCatchMethodsListProvider(venue), [owner] { emit owner->optionsChanged(); }),
           pois(c, filteredVenuePoiProvider(venue->name), [owner] { owner->syncLists(); }),
           tags(c, venuePoiTagsProvider(venue->name), [owner] { emit owner->poiTagsChanged(); }),
-          tagFilter(c, poiTagFilterProvider, [owner] { emit owner->poiTagsChanged(); }) {}
+          tagFilter(c, poiTagFilterProvider, [owner] { emit owner->poiTagFilterChanged(); }) {}
 };
 
 VenueProfileScreenModel::VenueProfileScreenModel(QObject* parent) : QObject(parent), m_container(appContainer()) {}
@@ -211,6 +211,7 @@ void VenueProfileScreenModel::watchVenue() {
     emit filtersChanged();
     emit optionsChanged();
     emit poiTagsChanged();
+    emit poiTagFilterChanged();
 }
 
 QString VenueProfileScreenModel::venueName() const { return m_venue ? m_venue->name : QString(); }
@@ -291,16 +292,21 @@ QStringList VenueProfileScreenModel::methodOptions() const {
 QVariantList VenueProfileScreenModel::poiTags() const {
     QVariantList out;
     if (!m_watch) return out;
-    const QSet<QString>& selected = m_watch->tagFilter.value();
     for (const QString& tag : m_watch->tags.value()) {
         const PoiTypeInfo info = getPoiTypeInfo(tag);
         out.append(QVariantMap{{QStringLiteral("tag"), tag},
                                {QStringLiteral("label"), info.label},
                                {QStringLiteral("icon"), info.icon},
-                               {QStringLiteral("color"), info.color},
-                               {QStringLiteral("selected"), selected.contains(tag)}});
+                               {QStringLiteral("color"), info.color}});
     }
     return out;
+}
+
+QStringList VenueProfileScreenModel::selectedPoiTags() const {
+    if (!m_watch) return {};
+    QStringList tags = m_watch->tagFilter.value().values();
+    tags.sort();
+    return tags;
 }
 
 // --- actions ---

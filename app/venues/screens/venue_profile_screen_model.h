@@ -110,8 +110,11 @@ class VenueProfileScreenModel : public QObject {
     Q_PROPERTY(QStringList methodOptions READ methodOptions NOTIFY optionsChanged)
 
     Q_PROPERTY(VenuePoiListModel* pois READ pois CONSTANT)
-    // [{tag, label, icon, color, selected}] of the venue's tags, sorted.
+    // [{tag, label, icon, color}] of the venue's tags, sorted; kept while only the selection
+    // changes, so the row does not lose its scroll position.
     Q_PROPERTY(QVariantList poiTags READ poiTags NOTIFY poiTagsChanged)
+    // The program-wide tag filter.
+    Q_PROPERTY(QStringList selectedPoiTags READ selectedPoiTags NOTIFY poiTagFilterChanged)
 
 public:
     explicit VenueProfileScreenModel(QObject* parent = nullptr);
@@ -166,6 +169,7 @@ public:
 
     VenuePoiListModel* pois() { return &m_pois; }
     QVariantList poiTags() const;
+    QStringList selectedPoiTags() const;
 
     // View actions.
     Q_INVOKABLE void toggleBoundary();
@@ -220,6 +224,7 @@ signals:
     void filtersChanged();
     void optionsChanged();
     void poiTagsChanged();
+    void poiTagFilterChanged();
 
 private:
     void watchVenue();
