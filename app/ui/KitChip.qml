@@ -7,10 +7,10 @@ import Tarnwick
 T.AbstractButton {
     id: chip
     property string iconName: ""
-    // The leading icon's colour while unselected (a type's own colour, for example).
-    property color iconColor: Theme.primary
     property bool showCheckmark: true
     property bool deletable: false
+    // The leading icon's own colour (a point-of-interest type's), when set.
+    property var iconColor: undefined
     signal deleteClicked()
 
     readonly property bool _selected: checkable && checked
@@ -35,7 +35,9 @@ T.AbstractButton {
             visible: chip._leading
             name: chip._selected && chip.showCheckmark ? "check" : chip.iconName
             size: 18
-            color: chip._selected ? chip._foreground : chip.iconColor
+            color: chip._selected && chip.showCheckmark ? chip._foreground
+                 : chip.iconColor !== undefined ? chip.iconColor
+                 : chip._selected ? chip._foreground : Theme.primary
             anchors.verticalCenter: parent.verticalCenter
         }
         PlainLabel {

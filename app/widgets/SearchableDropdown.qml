@@ -15,7 +15,8 @@ import Tarnwick
 //   signal chosen(var value)    a chosen or added text, or null when cleared
 //   surfaceColor: color         the colour behind the field (its label cuts the outline with it)
 // Keys follow the field's objectName: "<key>_list", "<key>_option_<n>", "<key>_clear",
-// "<key>_custom" (the custom entry), and the dialog "<key>_dialog".
+// "<key>_custom" (the custom entry), and the dialog "<key>_dialog". The rows live in the window's
+// overlay: reach them through `optionList.itemAtIndex(n)`.
 OutlinedTextField {
     id: field
 
@@ -26,6 +27,7 @@ OutlinedTextField {
 
     readonly property alias model: dropdownModel
     readonly property bool listOpen: popup.opened
+    readonly property alias optionList: optionList
 
     function choose(option) {
         popup.close()

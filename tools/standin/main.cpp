@@ -3,8 +3,8 @@
 
 #include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
-#include "support/standin/venue_catalogue_routes.h"
 #include "support/standin/tile_routes.h"
+#include "support/standin/venue_catalogue_routes.h"
 #include "support/standin/weather_routes.h"
 
 #include <QCoreApplication>

@@ -114,7 +114,7 @@ QCoro::Task<void> VenueStorageService::configure(QString root) {
         m_root = root;
         const QString appFolder = appFolderOf(root);
         if (!QDir(appFolder).exists() && !QDir().mkpath(appFolder)) {
-            throw FileSystemError(QStringLiteral("Could not create the application folder ") + Log::path(appFolder));
+            throw FileSystemError(QStringLiteral("Could not create the application folder ") + appFolder);
         }
         m_db = VenueDatabase::forPath(appFolder + QStringLiteral("/venue.db"));
         m_dao = &m_db->venuesDao();

@@ -11,16 +11,16 @@ namespace tarnwick::testing {
 namespace {
 
 // Smooth deterministic noise over the world's unit square: the same ground at every zoom, and
-// tiles that meet seamlessly.
-double terrain(double u, double v) {
-    double h = 0;
-    h += std::sin(u * 31.0 + 1.3) * std::cos(v * 23.0 + 0.7);
-    h += 0.5 * std::sin(u * 97.0 + v * 41.0 + 2.1);
-    h += 0.25 * std::cos(u * 211.0 - v * 173.0 + 0.4);
-    h += 0.12 * std::sin(u * 1301.0 + v * 977.0);
-    h += 0.06 * std::cos(u * 5303.0 - v * 4409.0);
-    return h;
-}
+// tiles that meet seamlessly. Every term is a product of a column part and a row part (sin(a+b) =
+// sin a cos b + cos a sin b), so a tile costs two short tables and a few multiplications a pixel.
+struct Wave {
+    double fu, pu, fv, pv, weight;
+};
+constexpr Wave kWaves[] = {
+    {31.0, 1.3, 23.0, 0.7, 1.0}, {97.0, 2.1, 41.0, 0.0, 0.5}, {211.0, 0.4, -173.0, 0.0, 0.25},
+    {1301.0, 0.0, 977.0, 0.0, 0.12}, {5303.0, 0.0, -4409.0, 0.0, 0.06},
+};
+constexpr int kWaveCount = int(sizeof(kWaves) / sizeof(kWaves[0]));
 
 // Digits and "/" as 3 × 5 bitmaps, enough to label a tile.
 const char* glyph(QChar c) {
@@ -75,12 +75,25 @@ QByteArray drawStandInTile(const TileAddress& tile) {
     const double world = double(size) * double(1 << tile.z);
     const QRgb water = qRgb(0xAA, 0xD3, 0xDF), land = qRgb(0xF2, 0xEF, 0xE9), green = qRgb(0xCD, 0xEB, 0xB0),
                shore = qRgb(0x9C, 0xC4, 0xD2), grid = qRgb(0xC8, 0xC8, 0xC8);
+    double su[kWaveCount][size], cu[kWaveCount][size];
+    for (int px = 0; px < size; ++px) {
+        const double u = (tile.x * double(size) + px + 0.5) / world;
+        for (int w = 0; w < kWaveCount; ++w) {
+            su[w][px] = std::sin(u * kWaves[w].fu + kWaves[w].pu);
+            cu[w][px] = std::cos(u * kWaves[w].fu + kWaves[w].pu);
+        }
+    }
     for (int py = 0; py < size; ++py) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(py));
         const double v = (tile.y * double(size) + py + 0.5) / world;
+        double sv[kWaveCount], cv[kWaveCount];
+        for (int w = 0; w < kWaveCount; ++w) {
+            sv[w] = std::sin(v * kWaves[w].fv + kWaves[w].pv);
+            cv[w] = std::cos(v * kWaves[w].fv + kWaves[w].pv);
+        }
         for (int px = 0; px < size; ++px) {
-            const double u = (tile.x * double(size) + px + 0.5) / world;
-            const double h = terrain(u, v);
+            double h = 0;
+            for (int w = 0; w < kWaveCount; ++w) h += kWaves[w].weight * (su[w][px] * cv[w] + cu[w][px] * sv[w]);
             line[px] = h < -0.05 ? water : h < 0.0 ? shore : h > 0.9 ? green : land;
         }
     }
@@ -92,7 +105,7 @@ QByteArray drawStandInTile(const TileAddress& tile) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, "PNG", 80); // light compression: drawn fast, still small
     return png;
 }
 

@@ -146,6 +146,10 @@ private slots:
         for (int i = 0; i < 4; ++i) server->enqueue("GET", path, StandInReply::json(503, R"({"error":"busy"})"));
         const QString missing = tilePath(7, 63, 41);
         server->enqueue("GET", missing, StandInReply::json(404, R"({"error":"none"})"));
+        // The other tiles answer at once, so the server is never busy when a repetition arrives.
+        for (int x = 58; x <= 66; ++x)
+            for (int y = 37; y <= 45; ++y)
+                if (tilePath(7, x, y) != path) server->script("GET", tilePath(7, x, y), StandInReply::json(404, "{}"));
         QList<qint64> arrivals;
         QElapsedTimer clock;
         clock.start();
@@ -191,14 +195,14 @@ private slots:
     void decodedTilesAreBounded() {
         TileLayerOptions options;
         options.urlTemplate = MapConfig::tileUrlTemplate();
-        options.maxDecodedTiles = 12;
-        auto map = makeMap(53.3, -4.0, 9);
+        options.maxDecodedTiles = 6;
+        auto map = makeMap(53.3, -4.0, 9, {64, 64});
         map->setTileLayer(std::make_unique<TileLayer>(options, std::make_unique<map::TileFetcher>()));
         auto* item = map->findChild<MapTileLayerItem*>();
-        for (int step = 0; step < 6; ++step) {
+        for (int step = 0; step < 4; ++step) {
             map->controller()->move({53.3, -4.0 + step * 3.0}, 9);
             QTRY_COMPARE(item->layer()->fetcher().pending().size(), 0);
-            QVERIFY(item->decodedCount() <= 12);
+            QVERIFY(item->decodedCount() <= 6);
         }
         QVERIFY(tileRequests().size() > 12);
     }

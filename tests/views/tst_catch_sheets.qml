@@ -1,0 +1,231 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnwick
+import TarnwickTest
+
+// The catch sheets in the window's overlay over a real journal: the edit sheet's save and refusal,
+// the dropdown's reporting rules and custom dialog, the add-catch sheet, the tag selector.
+TestCase {
+    id: testCase
+    name: "CatchSheets"
+    width: 800
+    height: 900
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        anchors.fill: parent
+    }
+
+    // An owner that rebuilds the dropdown with the same value on demand.
+    Component {
+        id: ownerComponent
+        Item {
+            id: owner
+            width: 400
+            height: 300
+            property var value: null
+            property var reports: []
+            property alias dropdown: dropdown
+            SearchableDropdown {
+                id: dropdown
+                objectName: "dd"
+                width: 360
+                label: "Method"
+                options: ["Bottom", "Feeder", "Fly"]
+                extraOptions: ["Fly", "Trolling"]
+                value: owner.value
+                onChosen: (v) => { owner.reports = owner.reports.concat([v]); owner.value = v }
+            }
+        }
+    }
+    Component {
+        id: selectorComponent
+        PoiTypeSelector { width: 420 }
+    }
+
+    property var answer: undefined
+    property bool answered: false
+
+    function init() {
+        CatchFixture.start()
+        answer = undefined
+        answered = false
+    }
+    function cleanup() {
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        CatchFixture.stop()
+    }
+    function child(name) { return findChild(root, name) }
+    function openSheet(url, properties, key) {
+        WindowServices.showSheet(url, properties, { scrollControlled: true, key: key }).then(function(value) {
+            testCase.answer = value
+            testCase.answered = true
+        })
+        tryVerify(function() { const s = child(key); return s !== null && s.opened }, 3000)
+        return child(key)
+    }
+    function typeInto(item, text) {
+        item.forceActiveFocus()
+        item.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (const c of text) keyClick(c)
+    }
+
+    function test_editSheetRefusalKeepsItOpen() {
+        const carp = CatchFixture.addCatch({ id: "c1", title: "Carp", species: "Carp", weightGrams: 1500, lengthMm: 650,
+                                             imagePaths: ["photos/2024/06/c1.jpg"], date: "2024-06-01T09:00:00" })
+        openSheet("qrc:/Tarnwick/widgets/EditCatchSheet.qml", { catchItem: carp }, "edit_catch_sheet")
+        compare(child("edit_catch_weight").text, "1500.0")
+        compare(child("edit_catch_length").text, "650.0")
+        compare(child("edit_catch_species").text, "Carp")
+
+        typeInto(child("edit_catch_weight"), "600000")
+        mouseClick(child("edit_catch_save"))
+        tryCompare(child("edit_catch_weight"), "errorText", "Weight must be under 500kg (500000g), got 600000.0g", 3000)
+        verify(child("edit_catch_weight_error").visible)
+        verify(child("edit_catch_sheet").opened)
+        verify(!answered)
+        compare(CatchFixture.catches()[0].weightGrams, 1500)
+
+        // Enter in a field saves too.
+        typeInto(child("edit_catch_weight"), "1600")
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return answered }, 3000)
+        compare(answer, true)
+        compare(CatchFixture.catches()[0].weightGrams, 1600)
+    }
+
+    function test_dropdownReportsOnlyChoices() {
+        const owner = createTemporaryObject(ownerComponent, root)
+        const dd = owner.dropdown
+        dd.forceActiveFocus()
+        tryVerify(function() { return dd.listOpen }, 1000)
+        // Every option once, extras after the built-ins, the custom entry last.
+        compare(dd.model.shownOptions.length, 5)
+        compare(dd.model.shownOptions[3], "Trolling")
+        const custom = dd.optionList.itemAtIndex(4)
+        verify(custom !== null)
+        compare(custom.objectName, "dd_custom")
+        compare(custom.text, "Other (custom)…")
+
+        keyClick("t"); keyClick("r")
+        compare(dd.text, "tr")
+        compare(dd.model.shownOptions.length, 2)
+        compare(owner.reports.length, 0)
+
+        // A rebuild with the same value keeps the typed text.
+        owner.value = null
+        owner.valueChanged()
+        compare(dd.text, "tr")
+
+        waitForRendering(dd.optionList)
+        mouseClick(dd.optionList.itemAtIndex(0))
+        compare(owner.reports, ["Trolling"])
+        compare(dd.text, "Trolling")
+        verify(!dd.listOpen)
+        verify(findChild(root, "dd_clear").visible)
+
+        // Typing over a chosen value and leaving reports nothing.
+        dd.forceActiveFocus()
+        keyClick(Qt.Key_Backspace)
+        dd.focus = false
+        compare(owner.reports.length, 1)
+        compare(owner.value, "Trolling")
+
+        mouseClick(findChild(root, "dd_clear"))
+        compare(owner.reports[1], null)
+        compare(dd.text, "")
+    }
+
+    function test_dropdownCustomValue() {
+        const owner = createTemporaryObject(ownerComponent, root)
+        const dd = owner.dropdown
+        dd.forceActiveFocus()
+        tryVerify(function() { return dd.listOpen }, 1000)
+        waitForRendering(dd.optionList)
+        mouseClick(dd.optionList.itemAtIndex(dd.optionList.count - 1))
+        tryVerify(function() { const d = child("dd_dialog"); return d !== null && d.opened }, 3000)
+        const field = child("dd_dialog_field")
+        compare(field.placeholderText, "Enter custom method…")
+        typeInto(field, "   ")
+        mouseClick(child("dd_dialog_add"))
+        wait(50)
+        verify(child("dd_dialog").opened)
+        compare(owner.reports.length, 0)
+        typeInto(field, "Dapping ")
+        mouseClick(child("dd_dialog_add"))
+        tryCompare(owner, "reports", ["Dapping"], 3000)
+        compare(dd.text, "Dapping")
+        // The new value is offered before the custom entry.
+        compare(dd.model.shownOptions[dd.model.shownOptions.length - 2], "Dapping")
+    }
+
+    function test_addCatchSheet() {
+        const path = CatchFixture.writePhoto("photos/pending/p1.jpg", 320, 200, 2)
+        openSheet("qrc:/Tarnwick/widgets/AddCatchSheet.qml",
+                  { imagePath: path, latitude: -33.8688, longitude: 151.2093, dateTime: "2024-03-05T15:07:00" }, "add_catch_sheet")
+        compare(child("add_catch_position").text, "33.8688°S, 151.2093°E")
+        compare(child("add_catch_date").text, "Mar 5, 2024 3:07 PM")
+        compare(child("add_catch_venue_name").text, "No venue matched")
+        tryCompare(child("add_catch_photo"), "status", Image.Ready, 3000)
+        compare(child("catch_form_title").text, "New Catch")
+        compare(child("catch_form_weight").suffix, "kg")
+
+        // The weight field lets only digits with one point in.
+        typeInto(child("catch_form_weight"), "1.2.x-5")
+        compare(child("catch_form_weight").text, "1.25")
+
+        // An empty title saves nothing; the sheet stays.
+        typeInto(child("catch_form_title"), "  ")
+        mouseClick(child("catch_form_save"))
+        wait(50)
+        verify(!answered)
+        verify(child("add_catch_sheet").opened)
+
+        typeInto(child("catch_form_title"), "Harbour bream")
+        CatchFixture.setUnitSystem("imperial")
+        compare(child("catch_form_weight").suffix, "lb")
+        mouseClick(child("catch_form_save"))
+        tryVerify(function() { return answered }, 3000)
+        compare(answer.title, "Harbour bream")
+        fuzzyCompare(answer.weightGrams, 1.25 * 453.592, 1e-9)
+        compare(answer.lengthMm, undefined)
+    }
+
+    function test_dismissingTheAddSheetGivesNone() {
+        openSheet("qrc:/Tarnwick/widgets/AddCatchSheet.qml", { imagePath: "photos/pending/none.jpg", latitude: 53.2707, longitude: -9.0568 },
+                  "add_catch_sheet")
+        compare(child("add_catch_position").text, "53.2707°N, 9.0568°W")
+        verify(!child("add_catch_date").visible)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return answered }, 3000)
+        compare(answer, undefined)
+    }
+
+    function test_tagSelector() {
+        const selector = createTemporaryObject(selectorComponent, root, { customPoiTags: ["Weir", "Weir"] })
+        const spy = createTemporaryObject(spyComponent, testCase, { target: selector, signalName: "confirmed" })
+        const place = findChild(selector, "poi_place_pin")
+        compare(place.text, "Select at least one tag")
+        verify(!place.enabled)
+        compare(findChild(selector, "poi_chip_boat_ramp").text, "Boat Ramp")
+        verify(findChild(selector, "poi_chip_Weir") !== null)
+        mouseClick(findChild(selector, "poi_chip_parking"))
+        mouseClick(findChild(selector, "poi_chip_fishing_spot"))
+        verify(findChild(selector, "poi_chip_parking").checked)
+        compare(place.text, "Place Pin (2 tags)")
+        mouseClick(place)
+        compare(spy.count, 1)
+        compare(spy.signalArguments[0][0], "parking")
+        compare(spy.signalArguments[0][1], ["parking", "fishing_spot"])
+        compare(spy.signalArguments[0][2], null)
+        mouseClick(findChild(selector, "poi_chip_parking"))
+        verify(!findChild(selector, "poi_chip_parking").checked)
+        compare(place.text, "Place Pin (1 tag)")
+    }
+    Component { id: spyComponent; SignalSpy {} }
+}
