@@ -23,11 +23,39 @@ bool usablePosition(double latitude, double longitude) {
 qint64 cellKey(qint64 row, qint64 column) { return (row << 32) ^ (column & 0xffffffffLL); }
 qint64 cellOf(double degrees) { return qint64(std::floor(degrees / kCellDegrees)); }
 
-// Within `km` whole kilometres (rounded), and the distance can be computed.
-bool withinKm(const GeoPoint& a, const GeoPoint& b, double km) {
+// The distance in km on the ellipsoid's local tangent plane (meridian and prime-vertical radii at
+// the mean latitude): within a fraction of a per cent of the geodesic at these few kilometres.
+double planeKm(const GeoPoint& a, const GeoPoint& b) {
+    constexpr double kA = 6378.137, kE2 = 0.00669437999014;
+    const double phi = (a.latitude + b.latitude) * 0.5 * M_PI / 180.0;
+    const double s = std::sin(phi);
+    const double w = 1.0 - kE2 * s * s;
+    const double meridian = kA * (1.0 - kE2) / (w * std::sqrt(w));
+    const double vertical = kA / std::sqrt(w);
+    double dLng = b.longitude - a.longitude;
+    if (dLng > 180.0) dLng -= 360.0;
+    if (dLng < -180.0) dLng += 360.0;
+    const double north = meridian * (b.latitude - a.latitude) * M_PI / 180.0;
+    const double east = vertical * std::cos(phi) * dLng * M_PI / 180.0;
+    return std::hypot(north, east);
+}
+
+} // namespace
+
+bool withinWholeKm(const GeoPoint& a, const GeoPoint& b, double km) {
     if (!usablePosition(a.latitude, a.longitude) || !usablePosition(b.latitude, b.longitude)) return false;
+    // Clearly inside or outside the rounding edge (km + 0.5) by the plane: no geodesic needed.
+    // Near the poles the plane is no guide; there the geodesic decides alone.
+    if (std::abs(a.latitude) < 80.0 && std::abs(b.latitude) < 80.0) {
+        const double plane = planeKm(a, b);
+        const double edge = km + 0.5;
+        if (plane < edge * 0.98) return true;
+        if (plane > edge * 1.02) return false;
+    }
     return distanceKm(a, b) <= km;
 }
+
+namespace {
 
 QStringList sortedDistinctField(const QList<CatchPtr>& catches, std::optional<QString> Catch::*field) {
     QSet<QString> values;
@@ -44,8 +72,8 @@ QStringList sortedDistinctField(const QList<CatchPtr>& catches, std::optional<QS
 
 bool catchBelongsToVenue(const Venue& venue, const Catch& record) {
     if (hasBoundary(venue) && isPointInPolygon(*venue.boundaryPoints, record.latitude, record.longitude)) return true;
-    return withinKm(GeoPoint{venue.latitude, venue.longitude}, GeoPoint{record.latitude, record.longitude},
-                    kVenueCatchKm);
+    return withinWholeKm(GeoPoint{venue.latitude, venue.longitude}, GeoPoint{record.latitude, record.longitude},
+                         kVenueCatchKm);
 }
 
 CatchPositionIndex::CatchPositionIndex(CatchList catches) : m_catches(std::move(catches)) {

@@ -23,6 +23,9 @@ namespace tarnwick {
 // A catch belongs to a venue when it lies inside its boundary of 3 or more points, or at most
 // 2 whole kilometres from its centre.
 bool catchBelongsToVenue(const Venue& venue, const Catch& record);
+// distanceKm(a, b) <= km for a whole km, without the geodesic where a plane estimate settles it;
+// false when either position cannot be measured from.
+bool withinWholeKm(const GeoPoint& a, const GeoPoint& b, double km);
 
 // The catches of one venue in catch-list order.
 extern const ProviderFamily<CatchList, VenuePtr> venueCatchesProvider;

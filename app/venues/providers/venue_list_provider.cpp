@@ -43,6 +43,84 @@ QList<VenuePtr> replacedByName(const QList<VenuePtr>& list, const VenuePtr& venu
 
 } // namespace
 
+// A venue's texts as the search compares them, lowered once per venue list instead of per search.
+struct VenueSearchTexts {
+    QString name;
+    QString region;
+    QString label;
+};
+
+namespace {
+
+using SearchTexts = VenueSearchTexts;
+using SearchTextList = std::shared_ptr<const QList<SearchTexts>>;
+
+const QString& loweredLabel(VenueType type) {
+    static const QString labels[] = {
+        VenueTypeExtension::label(VenueType::lake).toLower(), VenueTypeExtension::label(VenueType::river).toLower(),
+        VenueTypeExtension::label(VenueType::reservoir).toLower(), VenueTypeExtension::label(VenueType::canal).toLower(),
+        VenueTypeExtension::label(VenueType::estuary).toLower()};
+    return labels[int(type)];
+}
+
+SearchTexts searchTextsOf(const Venue& v) { return {v.name.toLower(), v.region.toLower(), loweredLabel(v.type)}; }
+
+const Provider<SearchTextList> venueSearchTextsProvider{[](Ref& ref) {
+    const VenueList venues = ref.watch(venueListProvider);
+    auto texts = std::make_shared<QList<SearchTexts>>();
+    texts->reserve(venues->size());
+    for (const VenuePtr& v : *venues) texts->append(searchTextsOf(*v));
+    return SearchTextList(std::move(texts));
+}};
+
+// The fuzzy score of an already lowered query in an already lowered text.
+int fuzzyLowered(const QString& t, const QString& q) {
+    if (q.isEmpty()) return 0;
+    const qsizetype at = t.indexOf(q);
+    if (at >= 0) return int(at);
+    qsizetype position = 0;
+    int skipped = 0;
+    for (const QChar c : t) {
+        if (position >= q.size()) break;
+        if (c == q.at(position)) {
+            ++position;
+        } else if (position > 0) {
+            ++skipped;
+        }
+    }
+    return position == q.size() ? 100 + skipped : -1;
+}
+
+QStringList searchWords(const QString& loweredQuery) {
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    return loweredQuery.split(whiteSpace, Qt::SkipEmptyParts);
+}
+
+int scoreLowered(const SearchTexts& v, const QString& q, const QStringList& words) {
+    if (q.isEmpty()) return 0;
+    const int name = fuzzyLowered(v.name, q);
+    const int region = fuzzyLowered(v.region, q);
+    const int label = fuzzyLowered(v.label, q);
+    bool allWords = true;
+    for (const QString& word : words) {
+        if (fuzzyLowered(v.name, word) < 0 && fuzzyLowered(v.region, word) < 0) {
+            allWords = false;
+            break;
+        }
+    }
+    int best = -1;
+    const auto consider = [&best](int candidate) {
+        if (best < 0 || candidate < best) best = candidate;
+    };
+    if (name >= 0) consider(name);
+    if (region >= 0) consider(region + 50);
+    if (label >= 0) consider(label + 50);
+    if (allWords && name < 0) consider(200);
+    return best;
+}
+
+} // namespace
+
 VenuePtr makeVenuePtr(Venue venue) { return std::make_shared<const Venue>(std::move(venue)); }
 
 QList<Venue> venueValues(const QList<VenuePtr>& venues) {
@@ -63,6 +141,7 @@ QCoro::Task<void> VenueListNotifier::loadVenues() {
     for (const Venue& v : loaded) next->append(makeVenuePtr(v));
     setState(std::move(next));
     Log::info(kTag, QStringLiteral("Loaded ") + QString::number(loaded.size()) + QStringLiteral(" venues"));
+    ref().notifier(venueListLoadedProvider).set(true);
 }
 
 QCoro::Task<void> VenueListNotifier::upsertVenue(Venue venue) {
@@ -111,6 +190,7 @@ const NotifierProvider<VenueListNotifier> venueListProvider{[](Ref& ref) {
     return holder;
 }};
 
+const StateProvider<bool> venueListLoadedProvider{false};
 const StateProvider<QString> venueSearchQueryProvider{QString()};
 const StateProvider<std::optional<VenueType>> venueTypeFilterProvider{std::nullopt};
 const StateProvider<std::optional<QString>> venueRegionFilterProvider{std::nullopt};
@@ -168,19 +248,23 @@ const Provider<VenueList> filteredVenuesProvider{[](Ref& ref) {
     const bool showHidden = ref.watch(venueShowHiddenProvider);
     CatchPositionIndexPtr index;
     if (withCatches) index = ref.watch(catchPositionIndexProvider);
+    const SearchTextList texts = ref.watch(venueSearchTextsProvider);
+    const QString lowered = query.toLower();
+    const QStringList words = searchWords(lowered);
 
     struct Scored {
         VenuePtr venue;
         int score;
     };
     QList<Scored> kept;
-    for (const VenuePtr& v : *venues) {
+    for (qsizetype i = 0; i < venues->size(); ++i) {
+        const VenuePtr& v = venues->at(i);
         if (v->hidden && !showHidden) continue;
         if (type && v->type != *type) continue;
         if (region && v->region != *region) continue;
         if (species && !v->fishSpecies.contains(*species)) continue;
         if (withCatches && index->catchesOf(*v).isEmpty()) continue;
-        const int score = venue_search::_venueSearchScore(*v, query);
+        const int score = scoreLowered(texts->at(i), lowered, words);
         if (score >= 0) kept.append({v, score});
     }
 
@@ -210,46 +294,12 @@ namespace venue_search {
 
 int _fuzzyScore(const QString& text, const QString& query) {
     if (query.isEmpty()) return 0;
-    const QString t = text.toLower();
-    const QString q = query.toLower();
-    const qsizetype at = t.indexOf(q);
-    if (at >= 0) return int(at);
-    qsizetype position = 0;
-    int skipped = 0;
-    for (const QChar c : t) {
-        if (position >= q.size()) break;
-        if (c == q.at(position)) {
-            ++position;
-        } else if (position > 0) {
-            ++skipped;
-        }
-    }
-    return position == q.size() ? 100 + skipped : -1;
+    return fuzzyLowered(text.toLower(), query.toLower());
 }
 
 int _venueSearchScore(const Venue& venue, const QString& query) {
-    if (query.isEmpty()) return 0;
-    const int name = _fuzzyScore(venue.name, query);
-    const int region = _fuzzyScore(venue.region, query);
-    const int label = _fuzzyScore(VenueTypeExtension::label(venue.type), query);
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    const QStringList words = query.split(whiteSpace, Qt::SkipEmptyParts);
-    bool allWords = true;
-    for (const QString& word : words) {
-        if (_fuzzyScore(venue.name, word) < 0 && _fuzzyScore(venue.region, word) < 0) {
-            allWords = false;
-            break;
-        }
-    }
-    int best = -1;
-    const auto consider = [&best](int candidate) {
-        if (best < 0 || candidate < best) best = candidate;
-    };
-    if (name >= 0) consider(name);
-    if (region >= 0) consider(region + 50);
-    if (label >= 0) consider(label + 50);
-    if (allWords && name < 0) consider(200);
-    return best;
+    const QString lowered = query.toLower();
+    return scoreLowered(searchTextsOf(venue), lowered, searchWords(lowered));
 }
 
 } // namespace venue_search

@@ -47,8 +47,7 @@ private:
 };
 
 bool nearCentre(const Venue& venue, const Catch& c, double km) {
-    if (!std::isfinite(c.latitude) || !std::isfinite(c.longitude) || std::abs(c.latitude) > 90.0) return false;
-    return distanceKm(GeoPoint{c.latitude, c.longitude}, GeoPoint{venue.latitude, venue.longitude}) <= km;
+    return withinWholeKm(GeoPoint{c.latitude, c.longitude}, GeoPoint{venue.latitude, venue.longitude}, km);
 }
 
 } // namespace
@@ -99,7 +98,7 @@ const Provider<QList<GeoPoint>> unmatchedCatchLocationsProvider{[](Ref& ref) {
             if (venue.boundaryPoints && venue.boundaryPoints->size() >= 3 &&
                 isPointInPolygon(*venue.boundaryPoints, c.latitude, c.longitude))
                 return true;
-            return distanceKm(GeoPoint{c.latitude, c.longitude}, GeoPoint{venue.latitude, venue.longitude}) <= 10.0;
+            return withinWholeKm(GeoPoint{c.latitude, c.longitude}, GeoPoint{venue.latitude, venue.longitude}, 10.0);
         };
         for (const CatchPtr& c : index->catchesNear(venue, 10.0, near)) covered.insert(c.get());
     }
