@@ -80,6 +80,7 @@ void MapClusterLayer::setClusterDelegate(QQmlComponent* d) {
 
 void MapClusterLayer::setPositions(std::vector<map::LatLng> positions) {
     m_positions = std::move(positions);
+    m_world0 = map::worldPixelsAtZoom0(m_positions);
     m_cache = {};
     m_level = -2;
     closeSpread();
@@ -105,7 +106,7 @@ void MapClusterLayer::reload() {
 
 const std::vector<map::MarkerCluster>& MapClusterLayer::clustersAt(int level) {
     const size_t slot = size_t(std::clamp(level, 0, int(m_cache.size()) - 1));
-    if (!m_cache[slot]) m_cache[slot] = map::clusterMarkers(m_positions, int(slot), m_radius);
+    if (!m_cache[slot]) m_cache[slot] = map::clusterMarkers(m_positions, m_world0, int(slot), m_radius);
     return *m_cache[slot];
 }
 

@@ -100,6 +100,7 @@ private:
     QPointer<QQmlComponent> m_clusterDelegate;
     QQmlComponent* m_defaultSymbol = nullptr;
     std::vector<map::LatLng> m_positions;
+    std::vector<QPointF> m_world0;
     std::array<std::optional<std::vector<map::MarkerCluster>>, 32> m_cache;
     int m_level = -2;
     double m_radius = 60;
