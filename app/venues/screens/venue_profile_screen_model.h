@@ -122,7 +122,7 @@ public:
 
     static constexpr const char* kTag = "VenueProfile";
     static constexpr const char* kCatchTag = "VenueProfileScreen";
-    static constexpr const char* kPinSheet = "qrc:/Tarnwick/venues/screens/VenuePinTagsSheet.qml";
+    static constexpr const char* kPinSheet = "qrc:/Tarnwick/widgets/PoiTypeSelector.qml";
     static constexpr const char* kPoiSheet = "qrc:/Tarnwick/venues/screens/VenuePoiDetailsSheet.qml";
 
     QVariant venue() const;

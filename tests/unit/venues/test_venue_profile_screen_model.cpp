@@ -27,6 +27,7 @@
 #include "venues/providers/venue_list_provider.h"
 #include "venues/services/venue_api_service.h"
 #include "venues/services/venue_storage_service.h"
+#include "venues/screens/venues_screen_model.h"
 
 #include <QQuickItem>
 #include <QtTest>
@@ -408,6 +409,17 @@ private slots:
         QCOMPARE(back->imagePaths, pike->imagePaths);
         QVERIFY(log.contains(QString::fromLatin1(VenueProfileScreenModel::kCatchTag), QStringLiteral("Undid catch deletion pike-1")));
         QCOMPARE(ids(runTask(DatabaseService::instance().getAllCatches())), QStringList{"pike-1"});
+    }
+
+    void aVenueCardOpensThePageOfItsRecord() {
+        start({makeVenue(QStringLiteral("v1"), kLake, 53.0, -7.0)});
+        VenuesScreenModel venues;
+        QTRY_COMPARE(venues.count(), 1);
+        venues.openVenue(0);
+        QCOMPARE(m_stack->pushed.size(), 1);
+        QCOMPARE(m_stack->pushed[0]["page"].toUrl().toString(), QString::fromLatin1(kVenueProfilePage));
+        const VenueValue opened = venueValueOf(m_stack->pushed[0]["properties"].toMap().value("venue"));
+        QCOMPARE(opened.record(), listed(kLake));
     }
 
     void positionText_data() {
