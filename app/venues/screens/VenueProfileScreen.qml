@@ -404,7 +404,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     Layout.preferredWidth: 1
-                    displayText: currentIndex <= 0 ? "Species: All Species" : "Species: " + currentText
+                    displayText: currentIndex <= 0 ? "All Species" : currentText
                     model: ["All Species"].concat(profile.speciesOptions)
                     currentIndex: profile.speciesFilter === "" ? 0 : profile.speciesOptions.indexOf(profile.speciesFilter) + 1
                     onActivated: (i) => profile.setSpeciesFilter(i <= 0 ? null : profile.speciesOptions[i - 1])
@@ -415,7 +415,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     Layout.preferredWidth: 1
-                    displayText: currentIndex <= 0 ? "Method: All Methods" : "Method: " + currentText
+                    displayText: currentIndex <= 0 ? "All Methods" : currentText
                     model: ["All Methods"].concat(profile.methodOptions)
                     currentIndex: profile.methodFilter === "" ? 0 : profile.methodOptions.indexOf(profile.methodFilter) + 1
                     onActivated: (i) => profile.setMethodFilter(i <= 0 ? null : profile.methodOptions[i - 1])
@@ -468,39 +468,47 @@ Page {
                 width: details.width - 32
                 spacing: 12
 
-                RowLayout {
+                // Plain positioners: wrapped text inside nested layouts misjudges its height.
+                Row {
+                    id: headerRow
                     Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
                     spacing: 12
                     Icon {
-                        Layout.alignment: Qt.AlignTop
                         name: profile.typeIcon
                         size: 28
                         color: profile.typeColor
+                        y: 4
                     }
-                    ColumnLayout {
-                        Layout.fillWidth: true
+                    Column {
+                        width: headerRow.width - 40
                         spacing: 2
                         PlainLabel {
                             objectName: "venue_profile_name"
-                            Layout.fillWidth: true
+                            width: parent.width
                             text: profile.venueName
                             textStyle: "headlineSmall"
                             wrapMode: Text.Wrap
                         }
                         PlainLabel {
                             objectName: "venue_profile_subtitle"
-                            Layout.fillWidth: true
+                            width: parent.width
                             text: profile.subtitleText
                             color: Theme.onSurfaceVariant
                             elide: Text.ElideRight
                         }
+                        Item {
+                            visible: badge.visible
+                            width: 1
+                            height: 4
+                        }
                         Rectangle {
+                            id: badge
                             objectName: "venue_profile_badge"
                             readonly property bool published: profile.badgeText === "Published"
                             visible: profile.badgeText !== ""
-                            Layout.topMargin: 4
-                            implicitWidth: badgeLabel.implicitWidth + 16
-                            implicitHeight: badgeLabel.implicitHeight + 4
+                            width: badgeLabel.implicitWidth + 16
+                            height: badgeLabel.implicitHeight + 4
                             radius: 4
                             color: published ? "#E8F5E9" : "#FFF3E0"
                             border.width: 1
