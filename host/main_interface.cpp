@@ -3,6 +3,8 @@
 #include "main_window.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,12 +22,25 @@ WindowDescription readMainInterface(const QString& file) {
     return d;
 }
 
+QRect fitFrameToScreen(const QRect& frame, const QSize& minimumSize, const QRect& availableArea,
+                       const QMargins& windowFrame) {
+    if (availableArea.isEmpty()) return frame;
+    const QRect available = availableArea.marginsRemoved(windowFrame);
+    const int width = std::min(std::max(frame.width(), minimumSize.width()), available.width());
+    const int height = std::min(std::max(frame.height(), minimumSize.height()), available.height());
+    return {available.x() + (available.width() - width) / 2, available.y() + (available.height() - height) / 2, width,
+            height};
+}
+
 std::unique_ptr<MainWindow> loadMainInterface(const QString& file) {
     const WindowDescription d = readMainInterface(file);
     auto window = std::make_unique<MainWindow>();
     window->setTitle(d.title);
     window->setMinimumSize(d.minimumSize);
-    window->setGeometry(d.frame);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    window->create(); // the platform window, so its frame margins are known where the platform tells them
+    window->setGeometry(fitFrameToScreen(d.frame, d.minimumSize, screen ? screen->availableGeometry() : QRect(),
+                                         window->frameMargins()));
     window->awakeFromNib();
     return window;
 }

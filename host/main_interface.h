@@ -20,6 +20,13 @@ struct WindowDescription {
 
 inline constexpr const char* kMainInterfaceFile = ":/host/main_window.json";
 
+// The interface file's frame made to fit the screen's available area: no larger than it (nor
+// smaller than the minimum, unless the area itself is smaller), and centred in it, so a small
+// screen shows the whole window. The frame is the window's content; the window's own frame (title
+// bar, borders) is given as margins and also kept inside the area.
+QRect fitFrameToScreen(const QRect& frame, const QSize& minimumSize, const QRect& available,
+                       const QMargins& windowFrame = {});
+
 WindowDescription readMainInterface(const QString& file = QString::fromLatin1(kMainInterfaceFile));
 
 std::unique_ptr<MainWindow> loadMainInterface(const QString& file = QString::fromLatin1(kMainInterfaceFile));

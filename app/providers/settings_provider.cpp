@@ -160,16 +160,46 @@ QCoro::Task<void> SettingsNotifier::configureServices(QString root) {
 }
 
 QCoro::Task<void> SettingsNotifier::setLibraryRootPath(QString path) {
+    const std::optional<QString> previous = state()->libraryRootPath;
     Log::setLibraryRoot(path);
     Log::info(kTag, QStringLiteral("Library root set to ") + Log::path(path));
-    const auto prefs = co_await _prefsOrThrow();
-    co_await prefs->setString(key(kLibraryRootPathKey), path);
-    // Named outside the co_await: g++ 12 destroys a capturing lambda temporary of a co_await
-    // expression twice, which drops a reference of every captured string.
-    const auto configureJournal = [path] { return DatabaseService::instance().configure(path); };
-    co_await Log::time<void>(kTag, QStringLiteral("DatabaseService.configure"), configureJournal);
-    configurePhotoLibrary(path);
-    co_await VenueStorageService::instance().configure(path);
+    std::exception_ptr failure;
+    bool stored = false;
+    std::shared_ptr<platform::Preferences> prefs;
+    try {
+        prefs = co_await _prefsOrThrow();
+        co_await prefs->setString(key(kLibraryRootPathKey), path);
+        stored = true;
+        // Named outside the co_await: g++ 12 destroys a capturing lambda temporary of a co_await
+        // expression twice, which drops a reference of every captured string.
+        const auto configureJournal = [path] { return DatabaseService::instance().configure(path); };
+        co_await Log::time<void>(kTag, QStringLiteral("DatabaseService.configure"), configureJournal);
+        configurePhotoLibrary(path);
+        co_await VenueStorageService::instance().configure(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A folder that cannot be used is not kept: the previous one stays stored, published and
+        // in use (the services go back to it), and the caller hears why.
+        Log::setLibraryRoot(previous);
+        if (stored) {
+            try {
+                if (previous) co_await prefs->setString(key(kLibraryRootPathKey), *previous);
+                else co_await prefs->remove(key(kLibraryRootPathKey));
+            } catch (...) {
+                Log::warn(kTag, QStringLiteral("Could not restore the stored library folder"), std::current_exception());
+            }
+        }
+        if (previous) {
+            try {
+                co_await configureServices(*previous);
+            } catch (...) {
+                Log::warn(kTag, QStringLiteral("Could not reopen the previous library folder"), std::current_exception());
+            }
+        }
+        std::rethrow_exception(failure);
+    }
     Log::info(kTag, QStringLiteral("Services configured"));
     if (!mounted()) co_return;
     publish({.libraryRootPath = path});

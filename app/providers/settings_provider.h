@@ -77,8 +77,8 @@ public:
     // Journal store, photo library, venue storage, in this order; an error ends the sequence.
     QCoro::Task<void> configureServices(QString root);
 
-    // Saves the folder, then configures the services on it, then publishes it. Raises on failure
-    // (the folder may then be saved already while the state keeps the previous one).
+    // Saves the folder, then configures the services on it, then publishes it. Raises on failure;
+    // the previous folder then stays stored, published and configured.
     QCoro::Task<void> setLibraryRootPath(QString path);
     QCoro::Task<void> setHomeCountry(QString code);
     QCoro::Task<void> setThemeMode(ThemeMode mode);

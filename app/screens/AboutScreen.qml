@@ -17,7 +17,7 @@ TopBarPage {
             width: 100
             text: parent.label
             font.pixelSize: 14
-            color: "#757575"
+            color: Theme.onSurfaceVariant
         }
         PlainLabel {
             text: parent.value
@@ -48,7 +48,8 @@ TopBarPage {
                 objectName: "about_name"
                 text: "Tarnwick"
                 textStyle: "headlineMedium"
-                font.bold: true
+                // The weight, not font.bold: the label's style binds the weight.
+                font.weight: Font.Bold
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             Item { width: 1; height: 8 }

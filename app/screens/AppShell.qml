@@ -26,6 +26,9 @@ Page {
     background: Rectangle { color: Theme.surface }
 
     AppShellModel { id: shellModel }
+    // The first-run catalogue offer, after the shell's first frame.
+    FirstRunPrompt { id: firstRunPrompt }
+    Component.onCompleted: Qt.callLater(firstRunPrompt.maybeShow)
 
     Component {
         id: tabsComponent
@@ -35,7 +38,7 @@ Page {
             TabPlaceholderPage { objectName: "tab_home"; pageTitle: "Home" }
             TabPlaceholderPage { objectName: "tab_catches"; pageTitle: "Catches" }
             MapScreen { objectName: "tab_map" }
-            TabPlaceholderPage { objectName: "tab_venues"; pageTitle: "Venues" }
+            VenuesScreen { objectName: "tab_venues" }
         }
     }
     Component {

@@ -13,6 +13,14 @@ Rectangle {
     property AuthScreenModel model: AuthScreenModel {}
     readonly property int mode: model.mode
 
+    // Enter in a field submits the panel's form.
+    function submit() {
+        if (model.loading) return
+        if (mode === AuthScreenModel.Register) model.submitRegister()
+        else if (mode === AuthScreenModel.ForgotPassword) { if (model.confirmationText === "") model.submitForgotPassword() }
+        else if (mode === AuthScreenModel.Login) model.submitLogin()
+    }
+
     function capitaliseWords(text) {
         let out = ""
         for (let i = 0; i < text.length; ++i) {
@@ -34,7 +42,8 @@ Rectangle {
             id: column
             width: Math.min(scroller.width - 64, 400)
             x: (scroller.width - width) / 2
-            y: Math.max(32, (scroller.height - implicitHeight) / 2)
+            // Centred without the error line, which then grows below and moves nothing.
+            y: Math.max(32, (scroller.height - implicitHeight + (errorLabel.visible ? errorLabel.height + 16 : 0)) / 2)
             spacing: 0
 
             Icon {
@@ -107,9 +116,11 @@ Rectangle {
             OutlinedTextField {
                 id: displayNameField
                 objectName: "auth_display_name"
+                reserveErrorSpace: true
+                onAccepted: screen.submit()
                 visible: screen.mode === AuthScreenModel.Register
                 Layout.fillWidth: true
-                Layout.bottomMargin: 12
+                Layout.bottomMargin: 4
                 label: "Display name"
                 text: screen.model.displayName
                 errorText: screen.model.displayNameError
@@ -145,10 +156,12 @@ Rectangle {
             OutlinedTextField {
                 id: emailField
                 objectName: "auth_email"
+                reserveErrorSpace: true
+                onAccepted: screen.submit()
                 visible: screen.mode === AuthScreenModel.Login || screen.mode === AuthScreenModel.Register
                          || (screen.mode === AuthScreenModel.ForgotPassword && screen.model.confirmationText === "")
                 Layout.fillWidth: true
-                Layout.bottomMargin: 12
+                Layout.bottomMargin: 4
                 label: "Email"
                 text: screen.model.email
                 onTextEdited: screen.model.email = text
@@ -159,9 +172,11 @@ Rectangle {
             OutlinedTextField {
                 id: passwordField
                 objectName: "auth_password"
+                reserveErrorSpace: true
+                onAccepted: screen.submit()
                 visible: screen.mode === AuthScreenModel.Login || screen.mode === AuthScreenModel.Register
                 Layout.fillWidth: true
-                Layout.bottomMargin: 12
+                Layout.bottomMargin: 4
                 label: screen.mode === AuthScreenModel.Register ? "Password (min 8 characters)" : "Password"
                 text: screen.model.password
                 onTextEdited: screen.model.password = text
@@ -175,9 +190,11 @@ Rectangle {
             OutlinedTextField {
                 id: confirmationField
                 objectName: "auth_confirm_password"
+                reserveErrorSpace: true
+                onAccepted: screen.submit()
                 visible: screen.mode === AuthScreenModel.Register
                 Layout.fillWidth: true
-                Layout.bottomMargin: 12
+                Layout.bottomMargin: 4
                 label: "Confirm password"
                 text: screen.model.confirmation
                 onTextEdited: screen.model.confirmation = text
@@ -210,11 +227,7 @@ Rectangle {
                     : screen.mode === AuthScreenModel.ForgotPassword ? "Send reset link" : "Sign in"
                 busy: screen.model.loading
                 enabled: !screen.model.loading
-                onClicked: {
-                    if (screen.mode === AuthScreenModel.Register) screen.model.submitRegister()
-                    else if (screen.mode === AuthScreenModel.ForgotPassword) screen.model.submitForgotPassword()
-                    else screen.model.submitLogin()
-                }
+                onClicked: screen.submit()
             }
 
             // The reset confirmation.
@@ -266,6 +279,7 @@ Rectangle {
 
             // The error banner (not on the reset panel once it shows its confirmation).
             PlainLabel {
+                id: errorLabel
                 objectName: "auth_error"
                 visible: screen.model.errorText !== ""
                          && !(screen.mode === AuthScreenModel.ForgotPassword && screen.model.confirmationText !== "")

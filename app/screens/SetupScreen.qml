@@ -111,24 +111,36 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            Row {
+            // Steps side by side at fixed places (a Row would close the gap of a hidden one).
+            Item {
                 id: pages
                 x: -screen.step * pager.width
                 height: pager.height
-                Behavior on x { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+                Behavior on x { NumberAnimation { id: slide; duration: 300; easing.type: Easing.InOutQuad } }
+                // A step that is not shown takes no focus and no keys: it is drawn only while it
+                // slides out.
                 SetupWelcomeStep {
+                    x: 0
                     width: pager.width
                     height: pager.height
+                    enabled: screen.step === 0
+                    visible: enabled || slide.running
                 }
                 CountryStep {
+                    x: pager.width
                     width: pager.width
                     height: pager.height
+                    enabled: screen.step === 1
+                    visible: enabled || slide.running
                     selectedCode: screen.model.countryCode
                     onSelected: (code) => { screen.model.countryCode = code }
                 }
                 SetupFolderStep {
+                    x: 2 * pager.width
                     width: pager.width
                     height: pager.height
+                    enabled: screen.step === 2
+                    visible: enabled || slide.running
                     model: screen.model
                 }
             }

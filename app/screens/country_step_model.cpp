@@ -36,6 +36,20 @@ void CountryStepModel::setSelectedCode(const QString& code) {
     m_selectedCode = code;
     emit selectedCodeChanged();
     if (!m_rows.isEmpty()) emit dataChanged(index(0), index(int(m_rows.size()) - 1), {SelectedRole});
+    emit selectedIndexChanged();
+}
+
+int CountryStepModel::selectedIndex() const {
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).code == m_selectedCode) return int(i);
+    return -1;
+}
+
+void CountryStepModel::setEveryCountry(bool every) {
+    if (every == m_everyCountry) return;
+    m_everyCountry = every;
+    emit everyCountryChanged();
+    refresh();
 }
 
 QString CountryStepModel::noMatchText() const {
@@ -45,9 +59,10 @@ QString CountryStepModel::noMatchText() const {
 void CountryStepModel::refresh() {
     const auto previous = m_rows.size();
     beginResetModel();
-    m_rows = filter(supportedCountries(), m_searchText);
+    m_rows = filter(m_everyCountry ? allCountries() : supportedCountries(), m_searchText);
     endResetModel();
     if (previous != m_rows.size()) emit countChanged();
+    emit selectedIndexChanged();
 }
 
 int CountryStepModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -10,14 +10,13 @@
 #include "screens/app_navigator.h"
 #include "venues/providers/venue_catches_provider.h"
 #include "venues/providers/venue_sharing_provider.h"
+#include "venues/screens/venue_value.h"
 #include "widgets/catch_list_tile_model.h"
 
 namespace tarnwick {
 
 namespace {
 const QString kTag = QStringLiteral("MapScreen");
-// The venue page (its own developer's page file).
-constexpr const char* kVenuePage = "qrc:/Tarnwick/venues/screens/VenueProfileScreen.qml";
 constexpr VenueType kTypeOrder[] = {VenueType::lake, VenueType::river, VenueType::reservoir, VenueType::canal,
                                     VenueType::estuary};
 } // namespace
@@ -271,8 +270,7 @@ void MapScreenModel::openSelectedVenue() {
     const VenuePtr selected = m_selectedVenue;
     dismissPreview();
     if (!selected) return;
-    AppNavigator::instance()->push(QUrl(QLatin1String(kVenuePage)),
-                                   {{QStringLiteral("venueId"), selected->id}, {QStringLiteral("venueName"), selected->name}});
+    openVenueProfile(selected);
 }
 
 void MapScreenModel::fetchViewportVenues() {

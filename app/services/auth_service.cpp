@@ -152,7 +152,15 @@ QCoro::Task<void> AuthService::deleteAccount() {
                             .value_or(QStringLiteral("Account deletion failed (") + QString::number(response.status) +
                                       QStringLiteral(")")));
     }
-    co_await signOut();
+    // The account is gone on the server: a store that cannot forget the session does not make
+    // the deletion a failure (signOut has forgotten it in memory already).
+    std::exception_ptr removal;
+    try {
+        co_await signOut();
+    } catch (...) {
+        removal = std::current_exception();
+    }
+    if (removal) Log::warn(kTag, QStringLiteral("Account deleted; the stored session could not be removed"), removal);
 }
 
 QCoro::Task<std::optional<QString>> AuthService::_read(QString key) {

@@ -64,7 +64,7 @@ QCoro::Task<void> DatabaseService::configure(QString libraryRoot) {
     try {
         const QString appFolder = appFolderOf(libraryRoot);
         if (!QFileInfo(appFolder).isDir() && !QDir().mkpath(appFolder))
-            throw FileSystemError(QStringLiteral("Could not create the application folder ") + Log::path(appFolder));
+            throw FileSystemError(QStringLiteral("Could not create the application folder ") + appFolder);
         m_database = JournalDatabase::forPath(appFolder + QStringLiteral("/journal.db"));
         Log::info(kTag, QStringLiteral("Configured with path: ") + Log::path(libraryRoot));
         co_await _migrateLegacyJsonIfPresent(libraryRoot);

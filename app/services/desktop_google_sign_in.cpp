@@ -29,6 +29,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,8 @@ namespace {
 
 const QString kTag = QStringLiteral("DesktopOAuth");
 constexpr std::chrono::seconds kPageFlushLimit{5};
+// The callback path is this attempt's secret: whoever reads the log must not be able to call back.
+const QString kRedactedPath = QStringLiteral("/<redacted>");
 
 // application/x-www-form-urlencoded: letters, digits and -._~ stay, a blank is "+", everything
 // else is %XX of its UTF-8. QUrlQuery would leave ":" and "/" as they are.
@@ -104,6 +107,58 @@ int bindLoopback(int port) {
     }
     return fd;
 }
+
+// The listener of the loopback server. Any local process can connect to it, so it keeps at most
+// `maxOpen` connections (a new one pushes out the oldest that has nothing left to send) and closes
+// each one after `idleLimit` without traffic either way, or once it has sent more than any
+// request of the browser would.
+class GuardedTcpServer : public QTcpServer {
+public:
+    // The browser's callback is a short GET; no honest request comes near this.
+    static constexpr qint64 kMaxRequestBytes = 64 * 1024;
+
+    GuardedTcpServer(int maxOpen, std::chrono::milliseconds idleLimit, QObject* parent)
+        : QTcpServer(parent), m_maxOpen(maxOpen), m_idleLimit(idleLimit) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            ::close(static_cast<int>(descriptor));
+            return;
+        }
+        m_open.removeIf([](const QPointer<QTcpSocket>& s) { return !s || s->state() != QAbstractSocket::ConnectedState; });
+        while (m_open.size() >= m_maxOpen) {
+            const auto idle = std::find_if(m_open.begin(), m_open.end(),
+                                           [](const QPointer<QTcpSocket>& s) { return s->bytesToWrite() == 0; });
+            const QPointer<QTcpSocket> evicted = idle != m_open.end() ? *idle : m_open.first();
+            m_open.removeOne(evicted);
+            evicted->abort();
+        }
+        auto* timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        timer->setInterval(m_idleLimit);
+        connect(timer, &QTimer::timeout, socket, &QTcpSocket::abort);
+        connect(socket, &QIODevice::readyRead, timer, qOverload<>(&QTimer::start));
+        // Runs before the HTTP server reads, so what is available is what arrived since: a
+        // connection that keeps sending (a body without end) is closed before it fills memory.
+        auto received = std::make_shared<qint64>(0);
+        connect(socket, &QIODevice::readyRead, socket, [socket, received] {
+            *received += socket->bytesAvailable();
+            if (*received > kMaxRequestBytes) socket->abort();
+        });
+        connect(socket, &QIODevice::bytesWritten, timer, qOverload<>(&QTimer::start));
+        timer->start();
+        m_open.append(socket);
+        addPendingConnection(socket);
+    }
+
+private:
+    int m_maxOpen;
+    std::chrono::milliseconds m_idleLimit;
+    QList<QPointer<QTcpSocket>> m_open;
+};
 
 } // namespace
 
@@ -235,7 +290,8 @@ QCoro::Task<DesktopOAuthResult> DesktopGoogleSignIn::signIn() {
         throw StateError(QStringLiteral("The web service origin must use https: ") + m_origin.toString());
     }
     Log::info(kTag, QStringLiteral("Starting backend-mediated OAuth via ") + m_origin.toString() +
-                        QStringLiteral(" (callback=") + _callbackUrl() + QStringLiteral(", timeout=") +
+                        QStringLiteral(" (callback=http://127.0.0.1:") + QString::number(m_port) + kRedactedPath +
+                        QStringLiteral(", timeout=") +
                         QString::number(m_timeout.count()) + QStringLiteral("s)"));
 
     int fd = -1;
@@ -258,7 +314,7 @@ QCoro::Task<DesktopOAuthResult> DesktopGoogleSignIn::signIn() {
                                return _handleCallback(request, responder);
                            }),
         [](CallbackServer* s) { s->closeNow(); });
-    auto* tcp = new QTcpServer(server.get());
+    auto* tcp = new GuardedTcpServer(kMaxOpenConnections, m_idleLimit, server.get());
     if (!tcp->setSocketDescriptor(fd)) {
         ::close(fd);
         throw NetworkError(QStringLiteral("Could not listen on 127.0.0.1:") + QString::number(m_port) +
@@ -313,7 +369,7 @@ QCoro::Task<void> DesktopGoogleSignIn::_launchBackendOAuthEntrypoint() {
 CallbackOutcome DesktopGoogleSignIn::_handleCallback(const QHttpServerRequest& request,
                                                             QHttpServerResponder& responder) {
     const QUrl url = request.url();
-    Log::info(kTag, QStringLiteral("Received callback: ") + methodName(request.method()) + QLatin1Char(' ') + url.path());
+    Log::info(kTag, QStringLiteral("Received callback: ") + methodName(request.method()) + QLatin1Char(' ') + kRedactedPath);
     const QByteArray rawQuery = url.query(QUrl::FullyEncoded).toUtf8();
     const std::optional<QString> error = queryParameter(rawQuery, "error");
     const std::optional<QString> exchange = queryParameter(rawQuery, "exchange");
@@ -328,7 +384,9 @@ CallbackOutcome DesktopGoogleSignIn::_handleCallback(const QHttpServerRequest& r
         return {*exchange, nullptr};
     }
     _writeResponse(responder, _errorHtml(QStringLiteral("missing_exchange")), 400);
-    Log::warn(kTag, QStringLiteral("OAuth callback arrived without an exchange parameter (uri=") + url.toString() +
+    // Only the attempt's own path reaches here, and it is plain hex: the same in every encoding.
+    const QString shown = url.toString().replace(url.path(), kRedactedPath);
+    Log::warn(kTag, QStringLiteral("OAuth callback arrived without an exchange parameter (uri=") + shown +
                         QStringLiteral(")"));
     return {std::nullopt,
             std::make_exception_ptr(HttpError(QStringLiteral("Backend redirect was missing the exchange parameter.")))};

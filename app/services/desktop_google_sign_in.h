@@ -30,6 +30,10 @@ public:
     static constexpr int kDefaultPort = 8765;
     static constexpr std::chrono::seconds kDefaultTimeout{180};
     static constexpr std::chrono::seconds kExchangeTimeout{15};
+    // Loopback connections open at once (a new one pushes the oldest idle one out), and how long
+    // one may stay without traffic: half-sent requests must not keep the browser's callback out.
+    static constexpr int kMaxOpenConnections = 16;
+    static constexpr std::chrono::seconds kIdleConnectionLimit{5};
 
     explicit DesktopGoogleSignIn(QUrl origin, int port = kDefaultPort,
                                  std::chrono::seconds timeout = kDefaultTimeout);
@@ -48,6 +52,8 @@ public:
     // This attempt's callback address: http://127.0.0.1:<port>/<random segment>. Only a GET to
     // exactly this path, with this Host, is taken as the browser's callback.
     QString _callbackUrl() const;
+    // Shortens the idle limit (tests).
+    void _setIdleConnectionLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
 
     // The two pages the browser is answered with.
     static QString _successHtml();
@@ -67,6 +73,7 @@ private:
     QUrl m_origin;
     int m_port;
     std::chrono::seconds m_timeout;
+    std::chrono::milliseconds m_idleLimit = kIdleConnectionLimit;
     QString m_callbackPath; // "/<random>", fresh for each instance
 };
 

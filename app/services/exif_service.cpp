@@ -76,14 +76,14 @@ QList<double> numericValues(const Exiv2::Exifdatum& datum) {
 ExifTags ExifService::_readTags(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Cannot read ") + Log::path(path) + QStringLiteral(": ") + file.errorString());
+        throw FileSystemError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
     file.close();
 
     ExifTags tags;
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (!image.get())
-            throw FormatError(QStringLiteral("Unreadable image: ") + Log::path(path));
+            throw FormatError(QStringLiteral("Unreadable image: ") + path);
         image->readMetadata();
         const Exiv2::ExifData& exif = image->exifData();
         for (const auto& [key, name] : kKeys) {
@@ -93,7 +93,7 @@ ExifTags ExifService::_readTags(const QString& path) {
             tags.insert(*name, ExifTag{QString::fromStdString(it->toString()), numericValues(*it)});
         }
     } catch (const Exiv2::AnyError& error) {
-        throw FormatError(QStringLiteral("Unreadable image ") + Log::path(path) + QStringLiteral(": ")
+        throw FormatError(QStringLiteral("Unreadable image ") + path + QStringLiteral(": ")
                           + QString::fromStdString(error.what()));
     }
     return tags;

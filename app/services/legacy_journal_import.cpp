@@ -1,5 +1,6 @@
 #include "services/legacy_journal_import.h"
 
+#include "core/files/strict_files.h"
 #include "core/json/json.h"
 #include "data/catches_dao.h"
 #include "data/journal_database.h"
@@ -7,7 +8,6 @@
 #include "data/pois_dao.h"
 #include "data/trips_dao.h"
 #include "exceptions/exceptions.h"
-#include "utils/identifiers.h"
 #include "utils/log.h"
 
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QUuid>
 
 namespace tarnwick {
 
@@ -22,13 +23,15 @@ namespace {
 
 const QString kTag = QStringLiteral("DatabaseService");
 
+// A record file is a few kilobytes; anything near this is no record.
+constexpr qint64 kMaxRecordFileBytes = 16 * 1024 * 1024;
+
+// Identifiers of records read without one are made from where the record stands, so a run that is
+// stopped after its commit and repeated replaces those records instead of adding them again.
+const QUuid kLegacyRecordNamespace(QStringLiteral("ef09056b-313b-4ca0-afb6-435211c40563"));
+
 json::Json readJsonObject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Could not read the file: ") + file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(QStringLiteral("Could not read the file: ") + file.errorString());
+    const QByteArray bytes = readRegularFile(path, kMaxRecordFileBytes);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
     if (decoder.hasError())
@@ -41,9 +44,9 @@ json::Json readJsonObject(const QString& path) {
 
 // Records without an identifier would all land on the key "" and replace each other.
 template <typename Ptr>
-void giveIdentifier(const Ptr& record) {
+void giveIdentifier(const Ptr& record, const QString& subFolder, const QString& fileName) {
     if (record->id.isEmpty())
-        record->id = newIdentifier();
+        record->id = QUuid::createUuidV5(kLegacyRecordNamespace, subFolder + QLatin1Char('/') + fileName).toString(QUuid::WithoutBraces);
 }
 
 } // namespace
@@ -74,6 +77,12 @@ void LegacyJournalImport::run() {
     QList<PoiPtr> pois;
     QList<PendingPhotoPtr> pending;
 
+    // A data folder that cannot be listed is no empty journal: the run fails and is retried.
+    try {
+        listFolderStrict(m_dataFolder);
+    } catch (const FileSystemError& e) {
+        throw FileSystemError(QStringLiteral("Could not list the legacy folder data/: ") + e.message());
+    }
     loadFolder(QStringLiteral("catches"), &Catch::fromJson, catches);
     loadFolder(QStringLiteral("trips"), &FishingTrip::fromJson, trips);
     loadFolder(QStringLiteral("pois"), &Poi::fromJson, pois);
@@ -101,21 +110,24 @@ void LegacyJournalImport::run() {
 template <typename Reader, typename List>
 void LegacyJournalImport::loadFolder(const QString& name, Reader reader, List& into) {
     const QString folder = m_dataFolder + QLatin1Char('/') + name;
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.isDir())
+    if (!folderExists(folder))
         return;
     // QDir lists an unreadable folder as empty; that must fail the run, not pass as "no records".
-    if (!folderInfo.isReadable() || !folderInfo.isExecutable())
-        throw FileSystemError(QStringLiteral("Could not list the legacy folder data/") + name);
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const QString path = entry.filePath();
-        if (!path.endsWith(QLatin1String(".json"), Qt::CaseSensitive))
+    QStringList names;
+    try {
+        names = listFolderStrict(folder);
+    } catch (const FileSystemError& e) {
+        throw FileSystemError(QStringLiteral("Could not list the legacy folder data/") + name + QStringLiteral(": ") + e.message());
+    }
+    for (const QString& fileName : names) {
+        const QString path = folder + QLatin1Char('/') + fileName;
+        // Sub-folders are not read; anything else ending in ".json" is read or quarantined.
+        if (!path.endsWith(QLatin1String(".json"), Qt::CaseSensitive) || QFileInfo(path).isDir())
             continue;
         std::exception_ptr failure;
         try {
             auto record = reader(readJsonObject(path));
-            giveIdentifier(record);
+            giveIdentifier(record, name, fileName);
             into.append(std::move(record));
         } catch (...) {
             failure = std::current_exception();
@@ -132,6 +144,12 @@ void LegacyJournalImport::quarantine(const QString& filePath, std::exception_ptr
         throw FileSystemError(QStringLiteral("Could not create the quarantine folder"));
     // Never overwrite: files of one name from several sub-folders must all survive.
     const QString target = m_quarantineFolder + QLatin1Char('/') + freeNameIn(m_quarantineFolder, QFileInfo(filePath).fileName());
+    // Anything but a regular file is moved as it stands or left: copying a FIFO or a link to a
+    // device never ends.
+    if (!isRegularFileItself(filePath)) {
+        renameEntry(filePath, target);
+        return;
+    }
     if (QFile::rename(filePath, target))
         return;
     if (QFile::copy(filePath, target))

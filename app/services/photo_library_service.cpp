@@ -93,7 +93,7 @@ QFileInfo PhotoLibraryService::resolvePhoto(const QString& relativePath) const {
     const bool escapes = QDir::isAbsolutePath(relativePath) ||
                          relativePath.split(QLatin1Char('/')).contains(QStringLiteral(".."));
     if (escapes) {
-        throw FileSystemError(QStringLiteral("Refused a photo path outside the library: ") + Log::path(relativePath));
+        throw FileSystemError(QStringLiteral("Refused a photo path outside the library: ") + relativePath);
     }
     QFileInfo file(root + QStringLiteral("/Tarnwick/") + relativePath);
     if (!file.exists()) {

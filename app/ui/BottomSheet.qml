@@ -57,7 +57,8 @@ T.Popup {
             width: parent.width
             height: parent.height + 28
             radius: 28
-            color: Theme.surfaceContainerLow
+            // In dark mode the low container is hardly lighter than the page.
+            color: Theme.dark ? Theme.surfaceContainerHigh : Theme.surfaceContainerLow
         }
     }
 
@@ -116,7 +117,7 @@ T.Popup {
         }
     }
 
-    T.Overlay.modal: Rectangle { color: Theme.withAlpha(Theme.scrim, 0.32) }
+    T.Overlay.modal: Rectangle { color: Theme.withAlpha(Theme.scrim, Theme.dark ? 0.6 : 0.32) }
 
     enter: Transition {
         NumberAnimation { property: "slide"; from: sheet.height; to: 0; duration: 250; easing.type: Easing.OutCubic }

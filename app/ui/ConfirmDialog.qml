@@ -34,7 +34,9 @@ KitDialog {
             }
             KitButton {
                 objectName: dialog.objectName + "_confirm"
-                kind: dialog.confirmKind
+                // "destructive": a red text button, for answers that delete.
+                kind: dialog.confirmKind === "destructive" ? "text" : dialog.confirmKind
+                destructive: dialog.confirmKind === "destructive"
                 text: dialog.confirmLabel
                 onClicked: dialog.finish(true)
             }

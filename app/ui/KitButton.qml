@@ -18,8 +18,10 @@ T.Button {
     property var contentColor: undefined
 
     readonly property bool _container: kind === "filled" || kind === "tonal" || kind === "elevated"
-    readonly property color _foreground: {
-        if (!enabled) return Theme.withAlpha(Theme.onSurface, 0.38)
+    readonly property color _foreground: enabled ? _activeForeground : Theme.withAlpha(Theme.onSurface, 0.38)
+    // The colour of an enabled button; the spinner keeps it while a busy button is disabled, or it
+    // would fade into the page (dark mode above all).
+    readonly property color _activeForeground: {
         if (contentColor !== undefined) return contentColor
         switch (kind) {
         case "filled": return destructive ? Theme.onError : Theme.onPrimary
@@ -48,31 +50,39 @@ T.Button {
     font.pixelSize: Theme.labelLarge.pixelSize
     font.weight: Theme.labelLarge.weight
 
-    contentItem: Row {
-        spacing: 8
-        BusyIndicator {
-            objectName: control.objectName + "_spinner"
-            visible: control.busy
-            running: control.busy
-            width: 20
-            height: 20
-            padding: 0
-            anchors.verticalCenter: parent.verticalCenter
-            Material.accent: control._foreground
-        }
-        Icon {
-            visible: control.iconName !== "" && !control.busy
-            name: control.iconName
-            size: 18
-            color: control._foreground
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        PlainLabel {
-            text: control.text
-            font: control.font
-            color: control._foreground
-            visible: text !== ""
-            anchors.verticalCenter: parent.verticalCenter
+    // The label sits in the middle of a wide (full-width) button.
+    contentItem: Item {
+        implicitWidth: contentRow.implicitWidth
+        implicitHeight: contentRow.implicitHeight
+        Row {
+            id: contentRow
+            anchors.centerIn: parent
+            spacing: 8
+            BusyIndicator {
+                objectName: control.objectName + "_spinner"
+                visible: control.busy
+                running: control.busy
+                width: 20
+                height: 20
+                padding: 0
+                anchors.verticalCenter: parent.verticalCenter
+                Material.accent: control.kind === "filled" && !control.enabled ? (control.destructive ? Theme.error : Theme.primary)
+                                                                                  : control._activeForeground
+            }
+            Icon {
+                visible: control.iconName !== "" && !control.busy
+                name: control.iconName
+                size: 18
+                color: control._foreground
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            PlainLabel {
+                text: control.text
+                font: control.font
+                color: control._foreground
+                visible: text !== ""
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
 

@@ -47,7 +47,7 @@ T.Dialog {
         bottomPadding: 16
     }
 
-    T.Overlay.modal: Rectangle { color: Theme.withAlpha(Theme.scrim, 0.32) }
+    T.Overlay.modal: Rectangle { color: Theme.withAlpha(Theme.scrim, Theme.dark ? 0.6 : 0.32) }
     T.Overlay.modeless: Rectangle { color: "transparent" }
 
     enter: Transition {

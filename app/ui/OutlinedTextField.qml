@@ -13,6 +13,8 @@ T.TextField {
     property string suffix: ""
     property string leadingIconName: ""
     property bool clearable: false
+    // Keeps the error line's room while there is no error, so a form does not jump when errors appear.
+    property bool reserveErrorSpace: false
     // A password field: hidden while passwordHidden; the eye button flips it unless the owner keeps
     // the flag itself (autoTogglePassword false: handle passwordToggleClicked).
     property bool passwordToggle: false
@@ -26,8 +28,9 @@ T.TextField {
 
     readonly property bool hasError: errorText !== ""
     readonly property bool floated: activeFocus || text !== "" || preeditText !== ""
-    readonly property real fieldHeight: 56
-    readonly property real _supportHeight: hasError ? 20 : 0
+    // 56, or less for a dense field.
+    property real fieldHeight: 56
+    readonly property real _supportHeight: hasError || reserveErrorSpace ? 20 : 0
     readonly property real _trailingWidth: (clearButton.visible ? 40 : 0) + (eyeButton.visible ? 40 : 0)
 
     onPasswordToggleClicked: if (autoTogglePassword) passwordHidden = !passwordHidden

@@ -39,7 +39,7 @@ Item {
             })
             if (!host._fill(id, frame, component, properties))
                 return
-            frame.contentItem = frame._content
+            frame._content.anchors.fill = frame.contentItem
             host._track(id, frame)
         }
         function onSheetRequested(id, component, properties, options) {
@@ -67,7 +67,9 @@ Item {
             WindowServices.finish(id, undefined)
             return false
         }
-        const content = c.createObject(popup, properties)
+        // Made inside the popup's own item (the popup itself is no item, so it cannot be the
+        // parent); it goes when the popup closes.
+        const content = c.createObject(popup.contentItem, properties)
         if (!content) {
             console.warn("Overlay content could not be made:", c.errorString())
             popup.destroy()
@@ -85,7 +87,9 @@ Item {
         popup.closed.connect(function() {
             if (host) host._open = host._open.filter(function(p) { return p !== popup })
             WindowServices.finish(id, popup.answer)
+            const content = popup._content
             popup.destroy()
+            if (content) content.destroy()
         })
         popup.open()
     }
@@ -105,7 +109,13 @@ Item {
     Component {
         id: dialogFrame
         KitDialog {
+            id: frame
             property var _content: null
+            // The slot the content fills; its size is the content's.
+            contentItem: Item {
+                implicitWidth: frame._content ? frame._content.implicitWidth : 0
+                implicitHeight: frame._content ? frame._content.implicitHeight : 0
+            }
         }
     }
     Component {

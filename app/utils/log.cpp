@@ -27,9 +27,20 @@ QString normalizedRoot(QString root) {
     return root;
 }
 
+// Error texts name real paths, as the screens show them; the log keeps the library root out.
+QString scrubbed(QString text) {
+    const auto& root = rememberedRoot();
+    if (!root || root->isEmpty()) return text;
+    QString native = *root;
+    native.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    text.replace(*root, kRootMarker);
+    if (native != *root) text.replace(native, kRootMarker);
+    return text;
+}
+
 std::optional<QString> textOf(std::exception_ptr error) {
     if (!error) return std::nullopt;
-    return errorText(error);
+    return scrubbed(errorText(error));
 }
 
 std::optional<QVariantMap> dataOf(const std::optional<QString>& errorText) {
@@ -65,7 +76,7 @@ void Log::warn(const QString& tag, const QString& message, std::exception_ptr er
 }
 
 void Log::warn(const QString& tag, const QString& message, const std::exception& error) {
-    writeWarning(tag, message, errorText(error));
+    writeWarning(tag, message, scrubbed(errorText(error)));
 }
 
 void Log::error(const QString& tag, const QString& message, std::exception_ptr error,
@@ -75,7 +86,7 @@ void Log::error(const QString& tag, const QString& message, std::exception_ptr e
 
 void Log::error(const QString& tag, const QString& message, const std::exception& error,
                 const std::optional<QString>& stackTrace) {
-    writeError(tag, message, errorText(error), stackTrace);
+    writeError(tag, message, scrubbed(errorText(error)), stackTrace);
 }
 
 void Log::_breadcrumb(const QString& category, const QString& message, LogLevel level,

@@ -1,28 +1,39 @@
 #pragma once
-// Window services for view-model tests: every question gets the set answer, snack-bar texts are
-// kept in order, sheets and dialogs close with none.
+// Window services for view-model tests: questions get the queued answers in order, then the set
+// answer; snack-bar texts are kept in order; sheets close with none, dialogs with dialogAnswer.
 
 #include "ui/window_services.h"
 
 #include <QList>
 #include <QStringList>
 
+#include <deque>
+
 namespace tarnwick {
 
 class RecordingWindow : public WindowServices {
 public:
     std::optional<bool> answer = true;
+    std::deque<std::optional<bool>> answers;
     QList<ConfirmRequest> asked;
     QStringList snacks;
+    QVariant dialogAnswer;
+    QList<QVariantMap> dialogProperties;
 
     QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
         asked << request;
-        co_return answer;
+        if (answers.empty()) co_return answer;
+        const std::optional<bool> next = answers.front();
+        answers.pop_front();
+        co_return next;
     }
     void showSnackBar(SnackBarRequest request) override { snacks << request.text; }
     void hideSnackBar() override {}
     QCoro::Task<QVariant> showSheet(QVariant, QVariantMap, SheetOptions) override { co_return QVariant(); }
-    QCoro::Task<QVariant> showDialog(QVariant, QVariantMap, DialogOptions) override { co_return QVariant(); }
+    QCoro::Task<QVariant> showDialog(QVariant, QVariantMap properties, DialogOptions) override {
+        dialogProperties << properties;
+        co_return dialogAnswer;
+    }
 };
 
 } // namespace tarnwick

@@ -28,8 +28,19 @@ QNetworkAccessManager& HttpClient::manager() {
     return *instance;
 }
 
+namespace {
+
+QString sizeText(qint64 bytes) {
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
+    if (bytes >= 1024 && bytes % 1024 == 0) return QString::number(bytes / 1024) + QStringLiteral(" KiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+} // namespace
+
 QCoro::Task<HttpResponse> HttpClient::send(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
-                                           const QByteArray& body, std::optional<std::chrono::milliseconds> timeout) {
+                                           const QByteArray& body, std::optional<std::chrono::milliseconds> timeout,
+                                           qint64 maxBodyBytes) {
     QNetworkRequest request(url);
     // Redirects stay on the same origin, so a bearer token is never handed to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -38,12 +49,31 @@ QCoro::Task<HttpResponse> HttpClient::send(const QByteArray& method, const QUrl&
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         manager().sendCustomRequest(request, method, body), [](QNetworkReply* r) { r->deleteLater(); });
 
+    // Checked as the headers and each piece of the body arrive, so an oversized reply is dropped
+    // before it is held in memory (the decoded size counts: a compressed reply can expand).
+    auto tooLarge = std::make_shared<bool>(false);
+    QNetworkReply* raw = reply.get();
+    const auto checkSize = [raw, maxBodyBytes, tooLarge] {
+        if (*tooLarge) return;
+        bool known = false;
+        const qint64 declared = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if ((known && declared > maxBodyBytes) || raw->bytesAvailable() > maxBodyBytes) {
+            *tooLarge = true;
+            raw->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkSize);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, checkSize);
+
     if (timeout) {
         co_await awaitWithDeadline(reply.get(), *timeout);
     } else if (!reply->isFinished()) {
         co_await qCoro(reply.get()).waitForFinished();
     }
 
+    if (*tooLarge || reply->bytesAvailable() > maxBodyBytes) {
+        throw NetworkError(QStringLiteral("The reply is larger than ") + sizeText(maxBodyBytes));
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         throw NetworkError(reply->errorString());

@@ -27,11 +27,17 @@ struct HttpResponse {
 
 class HttpClient {
 public:
+    // The largest reply body read when a request names no limit of its own: every reply of the
+    // web service but the venue lists is a small JSON object.
+    static constexpr qint64 kDefaultMaxBodyBytes = 256 * 1024;
+
     // Any method; no limit when `timeout` is none. Every HTTP status is a response (no throw);
-    // throws TimeoutError past the limit and NetworkError when no status arrived.
+    // throws TimeoutError past the limit and NetworkError when no status arrived. A body (as
+    // decoded) beyond `maxBodyBytes` is not read on: the request is aborted with a NetworkError.
     static QCoro::Task<HttpResponse> send(const QByteArray& method, const QUrl& url,
                                           const HttpHeaders& headers = {}, const QByteArray& body = {},
-                                          std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+                                          std::optional<std::chrono::milliseconds> timeout = std::nullopt,
+                                          qint64 maxBodyBytes = kDefaultMaxBodyBytes);
     static QNetworkAccessManager& manager();
 };
 

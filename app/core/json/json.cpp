@@ -34,9 +34,34 @@ T required(const std::optional<T>& value, std::string_view key) {
     return *value;
 }
 
+// Refuses nesting deeper than kMaxDepth before the parser builds anything: deep values are
+// taken apart and walked recursively, so a small hostile file would overflow the stack.
+void checkDepth(const QByteArray& utf8) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : utf8) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                throw FormatError(QStringLiteral("The JSON text is nested deeper than %1 levels").arg(kMaxDepth));
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
 } // namespace
 
 Json parse(const QByteArray& utf8) {
+    checkDepth(utf8);
     try {
         // The parser refuses ill-formed UTF-8 inside strings; outside them any non-ASCII byte is a
         // syntax error anyway.

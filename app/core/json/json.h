@@ -15,7 +15,10 @@ namespace tarnwick::json {
 
 using Json = nlohmann::ordered_json;
 
-// Parses UTF-8 text; throws FormatError on invalid JSON.
+// Deepest nesting of arrays and objects that parse accepts; every record is far shallower.
+inline constexpr int kMaxDepth = 256;
+
+// Parses UTF-8 text; throws FormatError on invalid JSON or nesting beyond kMaxDepth.
 Json parse(const QByteArray& utf8);
 Json parse(const QString& text);
 // Compact UTF-8 text.

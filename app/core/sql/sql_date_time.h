@@ -11,7 +11,8 @@ inline qint64 sqlSecondsFromDateTime(const DateTime& value) {
 }
 
 inline DateTime sqlDateTimeFromSeconds(qint64 seconds) {
-    return DateTime::fromMillisecondsSinceEpoch(seconds * 1000, DateTime::Kind::Local);
+    // The range check comes before any scaling: a hostile column must not wrap around into range.
+    return DateTime::fromSecondsSinceEpoch(seconds, DateTime::Kind::Local);
 }
 
 } // namespace tarnwick

@@ -57,6 +57,8 @@ bool ElementBase::changed(Dependency& dependency) {
 
 void ElementBase::rebuild() {
     OperationScope scope(m_container);
+    if (m_refreshNext && inputChangedSinceInvalidate()) m_refreshNext = false;
+    m_watchedBeforeInvalidate.clear();
     endBuild();
     auto ref = std::make_shared<Ref>(this, &m_container);
     m_ref = ref;
@@ -80,6 +82,22 @@ void ElementBase::rebuild() {
     if (std::exchange(m_inputChangedWhileBuilding, false)) markCheck();
 }
 
+bool ElementBase::inputChangedSinceInvalidate() {
+    for (WatchedBefore& before : m_watchedBeforeInvalidate) {
+        const ElementPtr input = before.element.lock();
+        // A disposed input comes back as a new element: its value is not the one last used.
+        if (!input || input->m_disposed) return true;
+        try {
+            input->ensureFresh();
+        } catch (...) {
+            return true; // the build reads it again and meets the same error
+        }
+        if (input->m_version == before.version) continue;
+        if (!before.selectionChanged || before.selectionChanged(*input)) return true;
+    }
+    return false;
+}
+
 void ElementBase::endBuild() {
     if (auto ref = std::exchange(m_ref, nullptr)) {
         ref->unmount();
@@ -97,6 +115,8 @@ void ElementBase::invalidate() {
     std::vector<Dependency> previous = std::move(m_dependencies);
     m_dependencies.clear();
     dropDependencies(previous);
+    for (const Dependency& dependency : previous)
+        m_watchedBeforeInvalidate.push_back(WatchedBefore{dependency.element, dependency.version, dependency.selectionChanged});
     m_refreshNext = true;
     m_freshness = Freshness::Stale;
     for (ElementBase* dependent : std::vector<ElementBase*>(m_dependents)) dependent->markCheck();
@@ -120,6 +140,7 @@ void ElementBase::teardown() {
     for (const auto& record : m_listeners) record->owner = nullptr;
     m_listeners.clear();
     m_dependencies.clear();
+    m_watchedBeforeInvalidate.clear();
     m_dependents.clear();
     m_disposed = true;
 }

@@ -118,7 +118,16 @@ private:
         std::function<bool(ElementBase&)> selectionChanged; // empty: any new value counts
     };
 
+    // What an invalidate stopped watching, kept only to tell at the next build whether an input
+    // changed meanwhile (then the repeat shows loading, not the old result).
+    struct WatchedBefore {
+        std::weak_ptr<ElementBase> element;
+        quint64 version;
+        std::function<bool(ElementBase&)> selectionChanged;
+    };
+
     void rebuild();
+    bool inputChangedSinceInvalidate();
     void endBuild();
     void markCheck();
     void scheduleFlush();
@@ -139,6 +148,7 @@ private:
     bool m_inputChangedWhileBuilding = false;
     std::shared_ptr<Ref> m_ref;
     std::vector<Dependency> m_dependencies;
+    std::vector<WatchedBefore> m_watchedBeforeInvalidate;
     std::vector<ElementBase*> m_dependents;
     std::vector<std::shared_ptr<ListenerRecord>> m_listeners;
     std::function<void()> m_unregister;

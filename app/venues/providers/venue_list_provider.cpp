@@ -141,6 +141,7 @@ QCoro::Task<void> VenueListNotifier::loadVenues() {
     for (const Venue& v : loaded) next->append(makeVenuePtr(v));
     setState(std::move(next));
     Log::info(kTag, QStringLiteral("Loaded ") + QString::number(loaded.size()) + QStringLiteral(" venues"));
+    ref().notifier(venueListLoadedProvider).set(true);
 }
 
 QCoro::Task<void> VenueListNotifier::upsertVenue(Venue venue) {
@@ -189,6 +190,7 @@ const NotifierProvider<VenueListNotifier> venueListProvider{[](Ref& ref) {
     return holder;
 }};
 
+const StateProvider<bool> venueListLoadedProvider{false};
 const StateProvider<QString> venueSearchQueryProvider{QString()};
 const StateProvider<std::optional<VenueType>> venueTypeFilterProvider{std::nullopt};
 const StateProvider<std::optional<QString>> venueRegionFilterProvider{std::nullopt};

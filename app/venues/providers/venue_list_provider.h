@@ -50,6 +50,9 @@ private:
 // Loads once a library folder is set (after the current work) and again whenever another one is.
 extern const NotifierProvider<VenueListNotifier> venueListProvider;
 
+// True once a load of the venue list has completed (the shell's first-run prompt waits for it).
+extern const StateProvider<bool> venueListLoadedProvider;
+
 extern const StateProvider<QString> venueSearchQueryProvider;
 extern const StateProvider<std::optional<VenueType>> venueTypeFilterProvider;
 extern const StateProvider<std::optional<QString>> venueRegionFilterProvider;

@@ -1,5 +1,6 @@
 #include "venues/services/venue_storage_service.h"
 
+#include "core/files/strict_files.h"
 #include "core/http/http_client.h"
 #include "core/http/service_config.h"
 #include "exceptions/exceptions.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +30,8 @@ namespace {
 
 const QString kTag = QStringLiteral("VenueStorage");
 constexpr int kPopularCount = 50;
+// Fifty venues with their boundaries and image names fit in far less.
+constexpr qint64 kPopularReplyLimit = 16 * 1024 * 1024;
 
 QString appFolderOf(const QString& root) {
     return root + QStringLiteral("/Tarnwick");
@@ -37,11 +41,15 @@ QString lockPathOf(const QString& root) {
     return appFolderOf(root) + QStringLiteral("/.lock");
 }
 
+// A venue file with its boundary is well under this; a larger one is no venue.
+constexpr qint64 kMaxVenueFileBytes = 16 * 1024 * 1024;
+
+const QUuid kLegacyVenueNamespace(QStringLiteral("5d0f7b1e-7c2a-4a51-9a39-2f6e0c8b4d13"));
+
 // Strict UTF-8: a legacy file with broken bytes is quarantined rather than read half-replaced.
+// Only a regular file is read (a FIFO would hang the start, a link to a device eat memory).
 QString readUtf8File(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileSystemError(QStringLiteral("Could not read the file: ") + file.errorString());
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readRegularFile(path, kMaxVenueFileBytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError()) throw FormatError(QStringLiteral("The file is not valid UTF-8"));
@@ -106,7 +114,7 @@ QCoro::Task<void> VenueStorageService::configure(QString root) {
         m_root = root;
         const QString appFolder = appFolderOf(root);
         if (!QDir(appFolder).exists() && !QDir().mkpath(appFolder)) {
-            throw FileSystemError(QStringLiteral("Could not create the application folder ") + Log::path(appFolder));
+            throw FileSystemError(QStringLiteral("Could not create the application folder ") + appFolder);
         }
         m_db = VenueDatabase::forPath(appFolder + QStringLiteral("/venue.db"));
         m_dao = &m_db->venuesDao();
@@ -189,10 +197,12 @@ QCoro::Task<void> VenueStorageService::_migrateLegacyJsonIfPresent(QString root)
     try {
         QElapsedTimer timer;
         timer.start();
-        const QFileInfoList entries = QDir(venuesFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        // QDir lists a folder it cannot read as empty, which would mark the venues imported.
         QList<QFileInfo> files;
-        for (const QFileInfo& entry : entries) {
-            if (PhotoLibraryService::lowerCaseExtension(entry.fileName()) == QStringLiteral(".json")) files.append(entry);
+        for (const QString& name : listFolderStrict(venuesFolder)) {
+            const QFileInfo entry(venuesFolder + QLatin1Char('/') + name);
+            if (entry.isDir()) continue;
+            if (PhotoLibraryService::lowerCaseExtension(name) == QStringLiteral(".json")) files.append(entry);
         }
 
         QList<Venue> kept;
@@ -207,6 +217,10 @@ QCoro::Task<void> VenueStorageService::_migrateLegacyJsonIfPresent(QString root)
                 const json::Json object = json::parse(readUtf8File(path));
                 if (!object.is_object()) throw FormatError(QStringLiteral("The venue file does not hold a JSON object"));
                 Venue venue = Venue::fromJson(object);
+                // A venue read without an identifier is keyed by its file, so a run stopped after
+                // the write and repeated replaces it instead of storing it twice.
+                if (!json::has(object, "id"))
+                    venue.id = QUuid::createUuidV5(kLegacyVenueNamespace, file.fileName()).toString(QUuid::WithoutBraces);
                 if (venue.visibility == VenueVisibility::personal) {
                     // What the database would refuse is refused here, per file, so one bad file
                     // cannot fail the whole import at every start.
@@ -224,6 +238,12 @@ QCoro::Task<void> VenueStorageService::_migrateLegacyJsonIfPresent(QString root)
                     throw FileSystemError(QStringLiteral("Could not create the quarantine folder"));
                 }
                 const QString target = freeQuarantineName(quarantineFolder, file.fileName());
+                // Anything but a regular file is moved as it stands or left: copying a FIFO or a
+                // link to a device never ends.
+                if (!isRegularFileItself(path)) {
+                    renameEntry(path, target);
+                    continue;
+                }
                 if (QFile::rename(path, target)) continue;
                 if (QFile::copy(path, target)) {
                     QFile::remove(path);
@@ -269,7 +289,7 @@ QCoro::Task<void> VenueStorageService::syncPopularVenues(QString countryCode) {
                          QStringLiteral("&limit=") + QString::number(kPopularCount),
                      QUrl::StrictMode);
         // The limit covers the whole request, not only idle gaps.
-        const HttpResponse response = co_await HttpClient::send("GET", url, {}, {}, m_popularTimeout);
+        const HttpResponse response = co_await HttpClient::send("GET", url, {}, {}, m_popularTimeout, kPopularReplyLimit);
         if (response.status != 200) {
             Log::warn(kTag, QStringLiteral("Popular venue sync got HTTP ") + QString::number(response.status) +
                                 QStringLiteral(", skipping"));

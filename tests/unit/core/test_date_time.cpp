@@ -1,6 +1,7 @@
 // Runs with TZ=Europe/Dublin: GMT in winter, IST (+01:00) from the last Sunday of March at 01:00 UTC
 // to the last Sunday of October at 01:00 UTC.
 
+#include "core/sql/sql_date_time.h"
 #include "core/time/date_time.h"
 #include "exceptions/exceptions.h"
 
@@ -215,6 +216,26 @@ private slots:
         QFETCH(QString, text);
         QVERIFY(!DateTime::tryParse(text).has_value());
         QVERIFY_THROWS_EXCEPTION(tarnwick::FormatError, DateTime::parse(text));
+    }
+
+    // Stored seconds come from a file anyone may have edited: a value whose milliseconds would wrap
+    // around into range must be refused, not read as a date near 1970.
+    void storedSecondsOutOfRange_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::newRow("milliseconds wrap to 448") << qint64(18446744073709552LL);
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min();
+        QTest::newRow("just past the range") << qint64(100000000LL * 86400 + 1);
+    }
+    void storedSecondsOutOfRange() {
+        QFETCH(qint64, seconds);
+        QVERIFY_THROWS_EXCEPTION(tarnwick::FormatError, tarnwick::sqlDateTimeFromSeconds(seconds));
+    }
+
+    void storedSecondsReadBack() {
+        QCOMPARE(tarnwick::sqlDateTimeFromSeconds(1715923815), DateTime::fromMillisecondsSinceEpoch(1715923815000LL));
+        QCOMPARE(tarnwick::sqlDateTimeFromSeconds(-86400), DateTime::utc(1969, 12, 31).toLocal());
+        QCOMPARE(tarnwick::sqlDateTimeFromSeconds(100000000LL * 86400).millisecondsSinceEpoch(), 100000000LL * 86400000);
     }
 
     void qDateTimeAtTheViewEdge() {

@@ -8,6 +8,7 @@
 
 #include <QHttpServer>
 #include <QHttpServerResponder>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -43,6 +44,13 @@ private slots:
             const QByteArray method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
                 static_cast<int>(request.method())));
             return QHttpServerResponse(method + "|" + request.value("X-Probe") + "|" + request.body());
+        });
+        m_server.route("/bytes/<arg>", [](qint64 size) { return QHttpServerResponse(QByteArray(size, 'x')); });
+        // 8 MiB of zeros in a few KB on the wire: the decoded size is what counts.
+        m_server.route("/deflated", [] {
+            QHttpServerResponse response("application/octet-stream", qCompress(QByteArray(8 * 1024 * 1024, '\0'), 9).mid(4));
+            response.addHeader("Content-Encoding", "deflate");
+            return response;
         });
         m_server.route("/never", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
             ++m_neverHits;
@@ -124,6 +132,42 @@ private slots:
         QVERIFY(m_trickled > 0);
         m_trickle.stop();
         m_trickling.reset();
+    }
+
+    void replyBodiesAreCapped_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << "/bytes/4096" << qint64(4096) << true;
+        QTest::newRow("one byte over") << "/bytes/4097" << qint64(4096) << false;
+        QTest::newRow("3 MB against the default") << "/bytes/3000000" << HttpClient::kDefaultMaxBodyBytes << false;
+        QTest::newRow("default limit is generous for a small reply") << "/bytes/100000" << HttpClient::kDefaultMaxBodyBytes << true;
+        QTest::newRow("compressed reply that expands") << "/deflated" << qint64(1024 * 1024) << false;
+        QTest::newRow("declared length over the limit, body trickling") << "/trickle" << qint64(1000) << false;
+    }
+    void replyBodiesAreCapped() {
+        QFETCH(QString, path);
+        QFETCH(qint64, limit);
+        QFETCH(bool, accepted);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (accepted) {
+            const HttpResponse response = runTask(HttpClient::send("GET", url(path), {}, {}, 10s, limit));
+            QCOMPARE(response.status, 200);
+            QVERIFY(response.body.size() <= limit);
+        } else {
+            try {
+                runTask(HttpClient::send("GET", url(path), {}, {}, 10s, limit));
+                QFAIL("an oversized reply was read");
+            } catch (const NetworkError& e) {
+                QVERIFY2(e.text().contains(QStringLiteral("The reply is larger than ")), qPrintable(e.text()));
+            }
+            QVERIFY(elapsed.elapsed() < 5000); // refused as it arrives, not after the trickle or time-out
+        }
+        m_trickle.stop();
+        m_trickling.reset();
+        // The client is still usable afterwards.
+        QCOMPARE(runTask(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
     }
 
     void transportFailureIsANetworkError() {

@@ -126,6 +126,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatError, json::parse(bytes));
     }
 
+    // Nesting is bounded before anything is built: 60,000 levels in 120 KB once overflowed the stack.
+    void nestingDepth_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("accepted");
+        const auto nested = [](int levels, char open, char close, const QByteArray& inner = {}) {
+            return QByteArray(levels, open) + inner + QByteArray(levels, close);
+        };
+        QTest::newRow("60,000 arrays") << nested(60000, '[', ']') << false;
+        QTest::newRow("60,000 arrays, unclosed") << QByteArray(60000, '[') << false;
+        QByteArray objects;
+        for (int i = 0; i < 60000; ++i) objects += "{\"a\":";
+        QTest::newRow("60,000 objects") << objects + "1" + QByteArray(60000, '}') << false;
+        QTest::newRow("one past the limit") << nested(json::kMaxDepth + 1, '[', ']') << false;
+        QTest::newRow("at the limit") << nested(json::kMaxDepth, '[', ']') << true;
+        QTest::newRow("brackets inside text do not count")
+            << "{\"v\": \"" + QByteArray(1000, '[') + "\\\"" + QByteArray(1000, '{') + "\"}" << true;
+        QTest::newRow("an escaped quote does not end the text")
+            << "[\"\\\"[[[[\", " + nested(json::kMaxDepth - 1, '[', ']') + "]" << true;
+    }
+    void nestingDepth() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, accepted);
+        if (accepted) {
+            QVERIFY(!json::parse(bytes).is_null());
+            return;
+        }
+        try {
+            json::parse(bytes);
+            QFAIL("deep nesting was accepted");
+        } catch (const FormatError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("nested deeper than 256 levels")), qPrintable(e.text()));
+        }
+    }
+
     void parseFromTextRefusesLoneSurrogate() {
         QString text = QStringLiteral("{\"v\": \"a\"}");
         text[7] = QChar(0xD800);

@@ -139,6 +139,58 @@ private slots:
         QCOMPARE(after.value(), 102);
     }
 
+    // Invalidated while nothing listens, then an input changes before the next read: the old
+    // result belongs to the old input, so the repeat shows loading. Without such a change (or
+    // when a derived input recomputes to the same value) it shows the old result, refreshing.
+    void inputChangeAfterAnUnwatchedInvalidate_data() {
+        QTest::addColumn<int>("nextInput");
+        QTest::addColumn<bool>("loading");
+        QTest::newRow("input changed: loading") << 3 << true;
+        QTest::newRow("input set to the same: refreshing") << 1 << false;
+        QTest::newRow("derived input recomputes to the same: refreshing") << 5 << false;
+    }
+    void inputChangeAfterAnUnwatchedInvalidate() {
+        QFETCH(int, nextInput);
+        QFETCH(bool, loading);
+        Fixture f;
+        Provider<int> parity{[&f](Ref& ref) { return ref.watch(f.input) % 2; }};
+        std::vector<std::unique_ptr<Gate>> gates;
+        FutureProvider<int> value{[&](Ref& ref) -> QCoro::Task<int> {
+            const int input = ref.watch(f.input);
+            const int odd = ref.watch(parity);
+            gates.push_back(std::make_unique<Gate>());
+            co_await gates.back()->wait();
+            co_return input * 10 + odd;
+        }};
+        // The derived row watches only the parity (5 and 1 are both odd).
+        const bool derivedOnly = QByteArray(QTest::currentDataTag()).startsWith("derived");
+        FutureProvider<int> parityOnly{[&](Ref& ref) -> QCoro::Task<int> {
+            const int odd = ref.watch(parity);
+            gates.push_back(std::make_unique<Gate>());
+            co_await gates.back()->wait();
+            co_return odd;
+        }};
+        FutureProvider<int>& watched = derivedOnly ? parityOnly : value;
+        ProviderContainer container;
+
+        QVERIFY(container.read(watched).isLoading());
+        gates[0]->open();
+        const int first = container.read(watched).value();
+
+        container.invalidate(watched); // nothing listens: the repeat waits for the next read
+        container.notifier(f.input).set(nextInput);
+        const AsyncValue<int> during = container.read(watched);
+        QCOMPARE(during.isLoading(), loading);
+        QCOMPARE(during.isRefreshing(), !loading);
+        if (!loading) QCOMPARE(during.value(), first);
+
+        QCOMPARE(int(gates.size()), 2);
+        gates[1]->open();
+        const AsyncValue<int> after = container.read(watched);
+        QVERIFY(!after.isRefreshing());
+        QCOMPARE(after.value(), derivedOnly ? 1 : nextInput * 10 + nextInput % 2);
+    }
+
     void autoDisposedWhenNothingWatches() {
         Fixture f;
         FutureProvider<int> check{f.compute(), Lifetime::AutoDispose};

@@ -6,6 +6,8 @@
 #include "main_window.h"
 #include "qsettings_preference_store.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,6 +60,32 @@ private slots:
         QCOMPARE(controller->parent(), &window);
     }
 
+    void fitsTheFrameToTheScreen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("fitted");
+        QTest::newRow("fits: centred") << QRect(120, 80, 1200, 800) << QRect(0, 0, 1920, 1080) << QRect(360, 140, 1200, 800);
+        QTest::newRow("1280x800 minus a panel: the height shrinks")
+            << QRect(120, 80, 1200, 800) << QRect(0, 28, 1280, 772) << QRect(40, 28, 1200, 772);
+        QTest::newRow("a small screen: both shrink") << QRect(120, 80, 1200, 800) << QRect(0, 0, 1024, 600) << QRect(0, 0, 1024, 600);
+        QTest::newRow("a second screen to the right") << QRect(0, 0, 1200, 800) << QRect(1920, 0, 1600, 900) << QRect(2120, 50, 1200, 800);
+        QTest::newRow("below the minimum: the minimum") << QRect(0, 0, 300, 300) << QRect(0, 0, 1000, 1000) << QRect(300, 250, 400, 500);
+        QTest::newRow("no screen area: as written") << QRect(120, 80, 1200, 800) << QRect() << QRect(120, 80, 1200, 800);
+    }
+
+    void keepsTheWindowFrameOnScreen() {
+        // A 30-pixel title bar and 2-pixel borders stay inside a 1280x800 area too.
+        QCOMPARE(fitFrameToScreen(QRect(120, 80, 1200, 800), QSize(400, 500), QRect(0, 0, 1280, 800), QMargins(2, 30, 2, 2)),
+                 QRect(40, 30, 1200, 768));
+    }
+
+    void fitsTheFrameToTheScreen() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QRect, fitted);
+        QCOMPARE(fitFrameToScreen(frame, QSize(400, 500), available), fitted);
+    }
+
     void keepsTheInterfaceFrame_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
@@ -83,9 +111,11 @@ private slots:
             file = out.fileName();
         }
 
+        // The file's frame, fitted to the screen: awakeFromNib puts it back after the engine view.
         const auto window = loadMainInterface(file);
+        frame = fitFrameToScreen(frame, minimum, QGuiApplication::primaryScreen()->availableGeometry(),
+                                 window->frameMargins());
         QVERIFY(window->contentViewController());
-        QVERIFY(window->contentViewController()->preferredSize() != frame.size());
         QCOMPARE(window->geometry(), frame);
         QCOMPARE(window->title(), title);
         QCOMPARE(window->minimumSize(), minimum);

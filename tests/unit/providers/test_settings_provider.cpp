@@ -147,10 +147,16 @@ private slots:
                      state->lastError->endsWith("). Please pick it again.") &&
                      state->lastError->size() > 60,
                  qPrintable(*state->lastError));
+        // On screen the real folder; only the log entry is redacted.
+        QVERIFY2(state->lastError->contains(notAFolder + "/Tarnwick") && !state->lastError->contains("<library-root>"),
+                 qPrintable(*state->lastError));
         QCOMPARE(state->unitSystem, UnitSystem::imperial);
         QVERIFY(!prefs().values.contains("library_root_path"));
         QVERIFY(!Log::libraryRoot());
-        QCOMPARE(log.startingWith("Settings", "Service configuration failed for <library-root>; clearing saved path so user can re-pick").size(), 1);
+        const auto failed = log.startingWith("Settings", "Service configuration failed for <library-root>; clearing saved path so user can re-pick");
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().error && failed.first().error->contains("<library-root>/Tarnwick") &&
+                !failed.first().error->contains(notAFolder));
         QVERIFY(log.contains("Settings", "Settings loaded: libraryRoot=null, unitSystem=UnitSystem.imperial"));
 
         // clearError keeps the loaded state.
@@ -270,11 +276,15 @@ private slots:
         QCOMPARE(log.startingWith("Settings", "DatabaseService.configure completed in ").size(), 1);
         QCOMPARE(log.messages("Settings").last(), QStringLiteral("Services configured"));
 
-        // A folder in which the application folder cannot be made: raised, saved, not published.
+        // A folder in which the application folder cannot be made: raised, and the previous folder
+        // stays published, stored and in use.
         const QString notAFolder = m_library->writeFile("plain-file", "x");
         QVERIFY_THROWS_EXCEPTION(FileSystemError, runTask(settings.setLibraryRootPath(notAFolder)));
         QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(m_library->root()));
-        QCOMPARE(prefs().values.value("library_root_path"), QVariant(notAFolder));
+        QCOMPARE(prefs().values.value("library_root_path"), QVariant(m_library->root()));
+        QCOMPARE(DatabaseService::instance().libraryRoot(), std::optional<QString>(m_library->root()));
+        QCOMPARE(VenueStorageService::instance().libraryRoot(), std::optional<QString>(m_library->root()));
+        QCOMPARE(Log::libraryRoot(), std::optional<QString>(m_library->root()));
         QVERIFY(!container.read(settingsProvider)->lastError);
         QCOMPARE(log.startingWith("Settings", "DatabaseService.configure failed after ").size(), 1);
     }

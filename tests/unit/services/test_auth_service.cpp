@@ -100,6 +100,14 @@ private slots:
         QTest::newRow("login, 200 JSON array") << "login" << true << 200 << QByteArray("[1]") << format << "" << old << old;
         QTest::newRow("login, token of wrong type") << "login" << true << 200
             << QByteArray(R"({"token":7,"displayName":"Ann"})") << format << "" << old << old;
+        // Hostile replies: one that never ends and one nested past any sane depth.
+        QTest::newRow("login, display name of 1 MB") << "login" << true << 200
+            << QByteArray(R"({"token":")" + t + R"(","displayName":")" + QByteArray(1024 * 1024, 'a') + R"("})")
+            << "other" << "The reply is larger than 256 KiB" << old << old;
+        QTest::newRow("login, 60,000 levels deep") << "login" << true << 200
+            << QByteArray(60000, '[') + QByteArray(60000, ']') << format << "" << old << old;
+        QTest::newRow("login, 401 with a deep error body") << "login" << true << 401
+            << QByteArray(60000, '{') << http << "Login failed (401)" << old << old;
         QTest::newRow("login, 401 message") << "login" << true << 401
             << QByteArray(R"({"message":"Wrong e-mail or password","error":"Unauthorized"})") << http
             << "Wrong e-mail or password" << old << old;

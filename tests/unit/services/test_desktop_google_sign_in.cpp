@@ -6,6 +6,7 @@
 #include "services/auth_service.h"
 #include "services/desktop_google_sign_in.h"
 
+#include "core/async/async.h"
 #include "core/http/service_config.h"
 #include "exceptions/exceptions.h"
 #include "platform/platform.h"
@@ -16,11 +17,16 @@
 #include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+#include <qcoro/qcoroabstractsocket.h>
 
 using namespace tarnwick;
 using namespace std::chrono_literals;
@@ -118,15 +124,18 @@ private slots:
 
         const QString origin = m_server->origin().toString();
         QCOMPARE(m_log->messages("DesktopOAuth"),
-                 QStringList({"Starting backend-mediated OAuth via " + origin + " (callback=" + callback + ", timeout=180s)",
+                 QStringList({"Starting backend-mediated OAuth via " + origin + " (callback=http://127.0.0.1:8765/<redacted>, timeout=180s)",
                               "Loopback server bound on 127.0.0.1:8765, opening browser",
                               "Launching browser for backend OAuth entrypoint (host=127.0.0.1)",
-                              "Received callback: GET " + callback.mid(QStringLiteral("http://127.0.0.1:8765").size()),
+                              "Received callback: GET /<redacted>",
                               "Redeeming exchange code at " + origin + "/api/auth/desktop/exchange",
                               "Sign-in complete (token=" + QString::number(result.token.size()) +
                                   " chars, displayName=Browser Angler)",
                               "Loopback server closed"}));
         verifyNoTokenLogged();
+        // The callback path is a secret: no log line may carry it.
+        const QString secret = callback.section('/', 3);
+        for (const LogEntry& entry : m_log->entries()) QVERIFY2(!entry.message.contains(secret), qPrintable(entry.message));
     }
 
     void outcomes_data() {
@@ -223,6 +232,8 @@ private slots:
             }
         }
         verifyNoTokenLogged();
+        const QString secret = attempt._callbackUrl().section('/', 3);
+        for (const LogEntry& entry : m_log->entries()) QVERIFY2(!entry.message.contains(secret), qPrintable(entry.message));
     }
 
     void portAlreadyTaken() {
@@ -262,6 +273,56 @@ private slots:
         QTRY_COMPARE(m_browser->pages.size(), 1);
         QCOMPARE(m_browser->pages.first().status, 200);
         QCOMPARE(m_log->startingWith("DesktopOAuth", "Received callback: ").size(), 1);
+    }
+
+    // Another local process may open connections and never finish a request: the listener keeps
+    // only a few open and closes idle ones, and the browser's callback still gets through.
+    void halfSentRequestsDoNotStarveTheCallback_data() {
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<int>("idleMs");
+        QTest::addColumn<int>("mustBeDropped");
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray halfSent = "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:8765\r\n";
+        QTest::newRow("200 connections: all beyond the cap pushed out")
+            << 200 << 60000 << 200 - DesktopGoogleSignIn::kMaxOpenConnections << halfSent;
+        QTest::newRow("a few connections: closed when idle") << 3 << 200 << 3 << halfSent;
+        QTest::newRow("a body without end: closed") << 1 << 60000 << 1
+            << "POST /x HTTP/1.1\r\nHost: 127.0.0.1:8765\r\nContent-Length: 100000000\r\n\r\n" + QByteArray(1024 * 1024, 'x');
+    }
+    void halfSentRequestsDoNotStarveTheCallback() {
+        QFETCH(int, connections);
+        QFETCH(int, idleMs);
+        QFETCH(int, mustBeDropped);
+        QFETCH(QByteArray, sent);
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        int dropped = 0;
+        m_browser->beforeCallback = [&](const QUrl&) -> QCoro::Task<void> {
+            for (int i = 0; i < connections; ++i) {
+                auto socket = std::make_unique<QTcpSocket>();
+                socket->connectToHost(QHostAddress::LocalHost, kPort);
+                QTcpSocket* raw = socket.get();
+                held.push_back(std::move(socket));
+                co_await qCoro(raw).waitForConnected(std::chrono::milliseconds(2000));
+                raw->write(sent); // never finished
+            }
+            QElapsedTimer waited;
+            waited.start();
+            const auto countDropped = [&held] {
+                return int(std::count_if(held.begin(), held.end(), [](const auto& s) {
+                    return s->state() == QAbstractSocket::UnconnectedState;
+                }));
+            };
+            while ((dropped = countDropped()) < mustBeDropped && waited.elapsed() < 5000)
+                co_await sleepFor(std::chrono::milliseconds(20));
+        };
+
+        DesktopGoogleSignIn attempt(m_server->origin());
+        attempt._setIdleConnectionLimit(std::chrono::milliseconds(idleMs));
+        const DesktopOAuthResult result = runTask(attempt.signIn());
+        QVERIFY(m_routes->sessions().contains(result.token));
+        QCOMPARE(dropped, mustBeDropped);
+        QTRY_COMPARE(m_browser->pages.size(), 1);
+        QCOMPARE(m_browser->pages.first().status, 200);
     }
 
     void refusesPlainHttpOrigin() {

@@ -2,10 +2,13 @@
 #include "data/journal_database.h"
 #include "services/database_service.h"
 #include "support/log_capture.h"
+#include "support/permissions_enforced.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
 
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -84,6 +87,9 @@ private slots:
             << QList<int>{1, 1, 1, 1} << 0 << "data.backup.pre-sqlite" << QList<int>{};
         QTest::newRow("trip file holding an array") << Tree{{"data/trips/t.json", "[1, 2]"}} << QStringList{"quarantine/t.json"}
                                                     << QList<int>{0, 0, 0, 0} << 1 << "data.backup.pre-sqlite" << QList<int>{};
+        QTest::newRow("nested past any sane depth") << Tree{{"data/catches/deep.json", QByteArray(60000, '[') + QByteArray(60000, ']')}}
+                                                    << QStringList{"quarantine/deep.json"} << QList<int>{0, 0, 0, 0} << 1
+                                                    << "data.backup.pre-sqlite" << QList<int>{};
         QTest::newRow("catch without title") << Tree{{"data/catches/c.json", kCatchNoTitle}} << QStringList{"quarantine/c.json"}
                                              << QList<int>{0, 0, 0, 0} << 1 << "data.backup.pre-sqlite" << QList<int>{};
         QTest::newRow("not UTF-8") << Tree{{"data/pending/p.json", "{\"id\":\"\xff\xfe\"}"}} << QStringList{"quarantine/p.json"}
@@ -213,6 +219,111 @@ private slots:
         QCOMPARE(storedCounts(library), (QList<int>{1, 1, 0, 0}));
         QCOMPARE(marker(library), QStringLiteral("done"));
         QVERIFY(library.exists(QStringLiteral("Tarnwick/data.backup.pre-sqlite/catches/a.json")));
+    }
+
+    // A folder that is there but cannot be listed is no empty journal: the run fails, nothing is
+    // moved or marked, and the next start imports everything.
+    void unlistableFolderFailsTheRun_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("data/ itself") << "data" << 0;
+        QTest::newRow("data/ readable but not searchable") << "data" << 0444;
+        QTest::newRow("a sub-folder") << "data/trips" << 0;
+    }
+    void unlistableFolderFailsTheRun() {
+        QFETCH(QString, folder);
+        QFETCH(int, mode);
+        TempLibrary library;
+        lay(library, {{"data/catches/a.json", kCatch1}, {"data/trips/t.json", kTrip}});
+        const QByteArray path = QFile::encodeName(library.appPath(folder));
+        QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+        {
+            PermissionsEnforced asAnAngler;
+            LogCapture log;
+            DatabaseService service;
+            runTask(service.configure(library.root()));
+            QVERIFY(service.hasDatabase());
+            const auto errors = log.startingWith(kTag, QStringLiteral("JSON \u2192 SQLite migration failed; will retry next launch"));
+            QCOMPARE(errors.size(), 1);
+            QVERIFY(errors.first().error.has_value());
+            QVERIFY(log.startingWith(kTag, QStringLiteral("JSON \u2192 SQLite migration complete")).isEmpty());
+        }
+        QCOMPARE(::chmod(path.constData(), 0755), 0);
+        QCOMPARE(marker(library), std::nullopt);
+        QCOMPARE(storedCounts(library), (QList<int>{0, 0, 0, 0}));
+        QVERIFY(library.exists(QStringLiteral("Tarnwick/data/trips/t.json")));
+        QVERIFY(!library.exists(QStringLiteral("Tarnwick/data.backup.pre-sqlite")));
+
+        DatabaseService nextStart;
+        runTask(nextStart.configure(library.root()));
+        QCOMPARE(storedCounts(library), (QList<int>{1, 1, 0, 0}));
+        QCOMPARE(marker(library), QStringLiteral("done"));
+    }
+
+    // Only regular files are read: a FIFO would block the start for ever and a link to a device
+    // never ends. Those and an oversized file are put aside; the rest is imported.
+    void filesThatAreNoRecordsAreQuarantined() {
+        TempLibrary library;
+        lay(library, {{"data/catches/a.json", kCatch1}, {"data/trips/t.json", kTrip}});
+        const QString catches = library.appPath(QStringLiteral("data/catches")) + QLatin1Char('/');
+        QCOMPARE(::mkfifo(QFile::encodeName(catches + QStringLiteral("fifo.json")).constData(), 0644), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), catches + QStringLiteral("zero.json")));
+        QFile huge(library.appPath(QStringLiteral("data/pois/huge.json")));
+        QVERIFY(QDir().mkpath(library.appPath(QStringLiteral("data/pois"))));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(16 * 1024 * 1024 + 1)); // sparse: nothing is written
+        huge.close();
+
+        LogCapture log;
+        DatabaseService service;
+        runTask(service.configure(library.root()));
+
+        QCOMPARE(storedCounts(library), (QList<int>{1, 1, 0, 0}));
+        QCOMPARE(marker(library), QStringLiteral("done"));
+        QCOMPARE(service.quarantinedCount(), 3);
+        const QFileInfo fifo(library.appPath(QStringLiteral("quarantine/fifo.json")));
+        QVERIFY(fifo.exists() && !fifo.isFile());
+        QVERIFY(QFileInfo(library.appPath(QStringLiteral("quarantine/zero.json"))).isSymLink());
+        QVERIFY(library.exists(QStringLiteral("Tarnwick/quarantine/huge.json")));
+        QStringList reasons;
+        for (const auto& w : log.startingWith(kTag, QStringLiteral("Corrupt file quarantined during migration: ")))
+            reasons << w.error.value_or(QString());
+        reasons.sort();
+        QCOMPARE(reasons.size(), 3);
+        QVERIFY2(reasons.filter(QStringLiteral("Not a regular file")).size() == 2, qPrintable(reasons.join(" | ")));
+        QVERIFY2(reasons.filter(QStringLiteral("The file is larger than 16 MiB")).size() == 1, qPrintable(reasons.join(" | ")));
+    }
+
+    // A run stopped after its commit but before the data folder was put away runs again at the
+    // next start: records read without an id must be replaced, not added a second time.
+    void rerunAfterCommitReplacesRecordsWithoutId() {
+        TempLibrary library;
+        QByteArray otherNoId = kCatchNoId;
+        otherNoId.replace("Roach", "Rudd");
+        lay(library, {{"data/catches/a.json", kCatchNoId}, {"data/catches/b.json", otherNoId}, {"data/catches/c.json", kCatch1}});
+        {
+            DatabaseService service;
+            runTask(service.configure(library.root()));
+        }
+        QCOMPARE(storedCounts(library), (QList<int>{3, 0, 0, 0}));
+        const auto ids = [&library] {
+            SqlDatabase db(library.appPath(QStringLiteral("journal.db")), JournalDatabase::migration());
+            QStringList out;
+            for (const auto& row : db.select(QStringLiteral("SELECT id FROM catches ORDER BY id"))) out << row.text(QStringLiteral("id"));
+            return out;
+        };
+        const QStringList first = ids();
+
+        // Back to where the stopped run left things: records committed, no marker, data in place.
+        JournalDatabase(library.appPath(QStringLiteral("journal.db"))).sql().execute(QStringLiteral("DELETE FROM journal_migration_states"));
+        QVERIFY(QDir().rename(library.appPath(QStringLiteral("data.backup.pre-sqlite")), library.appPath(QStringLiteral("data"))));
+        {
+            DatabaseService nextStart;
+            runTask(nextStart.configure(library.root()));
+        }
+        QCOMPARE(storedCounts(library), (QList<int>{3, 0, 0, 0}));
+        QCOMPARE(ids(), first);
+        QVERIFY(first.contains(QStringLiteral("c1")));
     }
 
     void markedLibraryIsNeverImportedAgain() {

@@ -2,6 +2,7 @@
 
 #include "core/sql/sql_database.h"
 #include "support/log_capture.h"
+#include "support/permissions_enforced.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
 #include "support/venue_fixtures.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace tarnwick;
 using namespace tarnwick::testing;
@@ -173,6 +176,78 @@ private slots:
         QCOMPARE(m_lib->readFile(QStringLiteral("Tarnwick/quarantine/bad.json")), QByteArray("from the journal import"));
         QCOMPARE(m_lib->readFile(QStringLiteral("Tarnwick/quarantine/bad-1.json")), QByteArray("older still"));
         QCOMPARE(m_lib->readFile(QStringLiteral("Tarnwick/quarantine/bad-2.json")), QByteArray("not json"));
+    }
+
+    // A venues folder that cannot be listed is not an empty one: no mark, nothing removed, and
+    // the next start imports it.
+    void anUnlistableLegacyFolderFailsTheRun() {
+        m_lib->writeFile(QStringLiteral("Tarnwick/venues/own.json"), legacyVenue(QStringLiteral("p1"), QStringLiteral("Own")));
+        const QByteArray folder = QFile::encodeName(m_lib->appPath(QStringLiteral("venues")));
+        QCOMPARE(::chmod(folder.constData(), 0), 0);
+        {
+            PermissionsEnforced asAnAngler;
+            LogCapture log;
+            runTask(service.configure(m_lib->root()));
+            QVERIFY(log.contains(kTag, QStringLiteral("Legacy JSON migration failed; will retry next launch")));
+        }
+        QCOMPARE(::chmod(folder.constData(), 0755), 0);
+        QCOMPARE(storedMark(*m_lib), std::optional<QString>());
+        QVERIFY(m_lib->exists(QStringLiteral("Tarnwick/venues/own.json")));
+
+        runTask(service._resetForTesting());
+        runTask(service.configure(m_lib->root()));
+        QCOMPARE(namesOf(runTask(service.loadAll())), QStringList{QStringLiteral("Own")});
+        QCOMPARE(storedMark(*m_lib), std::optional<QString>(QStringLiteral("done")));
+    }
+
+    // Only regular files of a sane size are read; a FIFO or a link to a device would hang or
+    // exhaust the start. They go to quarantine with the reason.
+    void filesThatAreNoVenuesAreQuarantined() {
+        m_lib->writeFile(QStringLiteral("Tarnwick/venues/own.json"), legacyVenue(QStringLiteral("p1"), QStringLiteral("Own")));
+        const QString folder = m_lib->appPath(QStringLiteral("venues")) + QLatin1Char('/');
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("fifo.json")).constData(), 0644), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("zero.json")));
+        QFile huge(folder + QStringLiteral("huge.json"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(16 * 1024 * 1024 + 1)); // sparse: nothing is written
+        huge.close();
+        LogCapture log;
+
+        runTask(service.configure(m_lib->root()));
+
+        QCOMPARE(namesOf(runTask(service.loadAll())), QStringList{QStringLiteral("Own")});
+        QCOMPARE(service.quarantinedCount(), 3);
+        QVERIFY(QFileInfo(m_lib->appPath(QStringLiteral("quarantine/zero.json"))).isSymLink());
+        QVERIFY(QFileInfo::exists(m_lib->appPath(QStringLiteral("quarantine/fifo.json"))));
+        QVERIFY(QFileInfo::exists(m_lib->appPath(QStringLiteral("quarantine/huge.json"))));
+        QStringList reasons;
+        for (const auto& w : log.startingWith(kTag, QStringLiteral("Corrupt venue file quarantined during migration: ")))
+            reasons << w.error.value_or(QString());
+        QCOMPARE(reasons.filter(QStringLiteral("Not a regular file")).size(), 2);
+        QCOMPARE(reasons.filter(QStringLiteral("The file is larger than 16 MiB")).size(), 1);
+        QCOMPARE(storedMark(*m_lib), std::optional<QString>(QStringLiteral("done")));
+    }
+
+    // A run stopped after its write but before the files were removed runs again at the next
+    // start: a venue read without an id must be replaced, not stored a second time.
+    void rerunAfterTheWriteReplacesVenuesWithoutId() {
+        const QByteArray noId = R"({"name":"Nameless","type":"lake","latitude":53.1,"longitude":-7.2,"fishSpecies":["Pike"]})";
+        m_lib->writeFile(QStringLiteral("Tarnwick/venues/nameless.json"), noId);
+        runTask(service.configure(m_lib->root()));
+        const QList<Venue> first = runTask(service.loadAll());
+        QCOMPARE(first.size(), 1);
+
+        // Back to where the stopped run left things: the venue written, no mark, the file in place.
+        {
+            SqlDatabase db(m_lib->appPath(QStringLiteral("venue.db")), VenueDatabase::migration());
+            db.execute(QStringLiteral("DELETE FROM migration_states"));
+        }
+        m_lib->writeFile(QStringLiteral("Tarnwick/venues/nameless.json"), noId);
+        runTask(service._resetForTesting());
+        runTask(service.configure(m_lib->root()));
+        const QList<Venue> second = runTask(service.loadAll());
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.first().id, first.first().id);
     }
 
     void aFailedDatabaseWriteLeavesEveryLegacyFile() {
