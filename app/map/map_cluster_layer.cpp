@@ -80,6 +80,7 @@ void MapClusterLayer::setClusterDelegate(QQmlComponent* d) {
 
 void MapClusterLayer::setPositions(std::vector<map::LatLng> positions) {
     m_positions = std::move(positions);
+    m_world0 = map::worldPixelsAtZoom0(m_positions);
     m_cache = {};
     m_level = -2;
     closeSpread();
@@ -105,7 +106,7 @@ void MapClusterLayer::reload() {
 
 const std::vector<map::MarkerCluster>& MapClusterLayer::clustersAt(int level) {
     const size_t slot = size_t(std::clamp(level, 0, int(m_cache.size()) - 1));
-    if (!m_cache[slot]) m_cache[slot] = map::clusterMarkers(m_positions, int(slot), m_radius);
+    if (!m_cache[slot]) m_cache[slot] = map::clusterMarkers(m_positions, m_world0, int(slot), m_radius);
     return *m_cache[slot];
 }
 
@@ -150,12 +151,47 @@ void MapClusterLayer::fillParent() {
 void MapClusterLayer::clearItems() {
     for (MapMarker* m : std::as_const(m_singles)) discard(m);
     for (MapMarker* m : std::as_const(m_symbols)) discard(m);
+    for (MapMarker* m : std::as_const(m_singlePool)) discard(m);
+    for (MapMarker* m : std::as_const(m_symbolPool)) discard(m);
     m_singles.clear();
     m_symbols.clear();
+    m_singlePool.clear();
+    m_symbolPool.clear();
+}
+
+void MapClusterLayer::retireSingle(MapMarker* m) {
+    m->setVisible(false);
+    // A key bound to the index ("venue_marker_" + index) no longer names a drawn marker.
+    if (m->metaObject()->indexOfProperty("index") >= 0) m->setProperty("index", -1);
+    m_singlePool.append(m);
+}
+
+void MapClusterLayer::retireSymbol(MapMarker* m) {
+    m->setVisible(false);
+    m->setObjectName(QString());
+    disconnect(m, &MapMarker::tapped, this, nullptr);
+    m_symbolPool.append(m);
 }
 
 MapMarker* MapClusterLayer::makeSingle(int index) {
     if (!m_delegate) return nullptr;
+    if (!m_singlePool.isEmpty()) {
+        MapMarker* m = m_singlePool.takeLast();
+        const map::LatLng p = m_positions[size_t(index)];
+        QVariantMap data;
+        if (m_model) {
+            const QModelIndex mi = m_model->index(index, 0);
+            const QHash<int, QByteArray> roles = m_model->roleNames();
+            for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+                data.insert(QString::fromUtf8(it.value()), m_model->data(mi, it.key()));
+        }
+        // Declared properties only (and their bindings, the key among them, follow).
+        if (m->metaObject()->indexOfProperty("markerData") >= 0) m->setProperty("markerData", data);
+        if (m->metaObject()->indexOfProperty("index") >= 0) m->setProperty("index", index);
+        m->setGeoPosition(p);
+        m->setVisible(true);
+        return m;
+    }
     QQmlContext* context = qmlContext(this);
     QObject* object = m_delegate->beginCreate(context ? context : qmlContext(m_delegate));
     if (!object) return nullptr;
@@ -187,6 +223,16 @@ MapMarker* MapClusterLayer::makeSingle(int index) {
 }
 
 MapMarker* MapClusterLayer::makeSymbol(const map::MarkerCluster& cluster) {
+    if (!m_symbolPool.isEmpty()) {
+        MapMarker* m = m_symbolPool.takeLast();
+        const int key = cluster.members.front();
+        if (m->metaObject()->indexOfProperty("count") >= 0) m->setProperty("count", int(cluster.members.size()));
+        m->setObjectName(QStringLiteral("marker_cluster_%1").arg(key));
+        m->setGeoPosition(cluster.center);
+        m->setVisible(true);
+        connect(m, &MapMarker::tapped, this, [this, key] { tapCluster(key); });
+        return m;
+    }
     QQmlComponent* component = m_clusterDelegate;
     if (!component) {
         if (!m_defaultSymbol) {
@@ -229,7 +275,7 @@ void MapClusterLayer::refresh() {
         m_level = level;
         closeSpread();
         // Symbols belong to one level's clusters.
-        for (MapMarker* m : std::as_const(m_symbols)) discard(m);
+        for (MapMarker* m : std::as_const(m_symbols)) retireSymbol(m);
         m_symbols.clear();
     }
     const QSizeF view = m_map->viewSize();
@@ -268,7 +314,7 @@ void MapClusterLayer::refresh() {
 
     for (auto it = m_singles.begin(); it != m_singles.end();) {
         if (!wantSingles.contains(it.key())) {
-            discard(it.value());
+            retireSingle(it.value());
             it = m_singles.erase(it);
         } else {
             ++it;
@@ -276,7 +322,7 @@ void MapClusterLayer::refresh() {
     }
     for (auto it = m_symbols.begin(); it != m_symbols.end();) {
         if (!wantSymbols.contains(it.key())) {
-            discard(it.value());
+            retireSymbol(it.value());
             it = m_symbols.erase(it);
         } else {
             ++it;

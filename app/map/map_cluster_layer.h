@@ -100,6 +100,7 @@ private:
     QPointer<QQmlComponent> m_clusterDelegate;
     QQmlComponent* m_defaultSymbol = nullptr;
     std::vector<map::LatLng> m_positions;
+    std::vector<QPointF> m_world0;
     std::array<std::optional<std::vector<map::MarkerCluster>>, 32> m_cache;
     int m_level = -2;
     double m_radius = 60;
@@ -110,6 +111,12 @@ private:
     int m_spreadKey = -1;
     QHash<int, MapMarker*> m_singles;  // by marker index
     QHash<int, MapMarker*> m_symbols;  // by the cluster's first member
+    // Markers and symbols that left the view, kept hidden for the next ones that enter it:
+    // making QML items is the dearest part of a frame.
+    QList<MapMarker*> m_singlePool;
+    QList<MapMarker*> m_symbolPool;
+    void retireSingle(MapMarker* m);
+    void retireSymbol(MapMarker* m);
     MapPolygon* m_outline = nullptr;
     bool m_refreshQueued = false;
 };

@@ -13,38 +13,55 @@ constexpr double kPi = 3.14159265358979323846;
 quint64 cellKey(qint64 cx, qint64 cy) { return (quint64(cx) << 32) ^ quint64(quint32(cy)); }
 } // namespace
 
-std::vector<MarkerCluster> clusterMarkers(const std::vector<LatLng>& markers, int zoom, double radiusPx) {
-    const size_t n = markers.size();
-    std::vector<QPointF> px(n);
-    for (size_t i = 0; i < n; ++i) px[i] = project(markers[i], zoom);
+std::vector<QPointF> worldPixelsAtZoom0(const std::vector<LatLng>& markers) {
+    std::vector<QPointF> out;
+    out.reserve(markers.size());
+    for (const LatLng& p : markers) out.push_back(project(p, 0));
+    return out;
+}
 
+std::vector<MarkerCluster> clusterMarkers(const std::vector<LatLng>& markers, int zoom, double radiusPx) {
+    return clusterMarkers(markers, worldPixelsAtZoom0(markers), zoom, radiusPx);
+}
+
+std::vector<MarkerCluster> clusterMarkers(const std::vector<LatLng>& markers, const std::vector<QPointF>& world0,
+                                          int zoom, double radiusPx) {
+    const size_t n = markers.size();
+    const double scale = std::exp2(zoom);
     const double cell = std::max(1.0, radiusPx);
-    // Cell -> markers in it, in list order.
-    QHash<quint64, std::vector<int>> grid;
-    grid.reserve(qsizetype(n));
-    std::vector<std::pair<qint64, qint64>> cellOf(n);
-    for (size_t i = 0; i < n; ++i) {
-        const qint64 cx = qint64(std::floor(px[i].x() / cell)), cy = qint64(std::floor(px[i].y() / cell));
-        cellOf[i] = {cx, cy};
-        grid[cellKey(cx, cy)].push_back(int(i));
+    // The grid as one list per cell threaded through `next`, in list order: one hash entry per
+    // cell and no allocation per marker.
+    std::vector<double> xs(n), ys(n);
+    std::vector<qint64> cx(n), cy(n);
+    std::vector<int> next(n, -1);
+    QHash<quint64, int> head;
+    head.reserve(qsizetype(std::min<size_t>(n, 1 << 20)));
+    for (size_t k = n; k-- > 0;) {
+        xs[k] = world0[k].x() * scale;
+        ys[k] = world0[k].y() * scale;
+        cx[k] = qint64(std::floor(xs[k] / cell));
+        cy[k] = qint64(std::floor(ys[k] / cell));
+        int& h = head[cellKey(cx[k], cy[k])];
+        if (h != 0) next[k] = h - 1;
+        h = int(k) + 1; // 0 marks an empty cell
     }
 
     std::vector<char> taken(n, 0);
     std::vector<MarkerCluster> out;
+    out.reserve(n / 2 + 1);
     const double r2 = radiusPx * radiusPx;
     for (size_t i = 0; i < n; ++i) {
         if (taken[i]) continue;
         taken[i] = 1;
         MarkerCluster c;
         c.members.push_back(int(i));
-        const auto [cx, cy] = cellOf[i];
         for (qint64 dx = -1; dx <= 1; ++dx) {
             for (qint64 dy = -1; dy <= 1; ++dy) {
-                auto it = grid.find(cellKey(cx + dx, cy + dy));
-                if (it == grid.end()) continue;
-                for (int j : *it) {
+                const auto it = head.constFind(cellKey(cx[i] + dx, cy[i] + dy));
+                if (it == head.constEnd()) continue;
+                for (int j = it.value() - 1; j >= 0; j = next[size_t(j)]) {
                     if (taken[size_t(j)]) continue;
-                    const double ddx = px[size_t(j)].x() - px[i].x(), ddy = px[size_t(j)].y() - px[i].y();
+                    const double ddx = xs[size_t(j)] - xs[i], ddy = ys[size_t(j)] - ys[i];
                     if (ddx * ddx + ddy * ddy <= r2) {
                         taken[size_t(j)] = 1;
                         c.members.push_back(j);
@@ -52,16 +69,27 @@ std::vector<MarkerCluster> clusterMarkers(const std::vector<LatLng>& markers, in
                 }
             }
         }
-        std::sort(c.members.begin(), c.members.end());
-        QPointF sum;
-        std::vector<LatLng> pts;
-        pts.reserve(c.members.size());
-        for (int m : c.members) {
-            sum += px[size_t(m)];
-            pts.push_back(markers[size_t(m)]);
+        if (c.members.size() == 1) {
+            c.center = markers[i];
+            c.bounds = {markers[i].latitude, markers[i].longitude, markers[i].latitude, markers[i].longitude};
+            out.push_back(std::move(c));
+            continue;
         }
-        c.center = c.members.size() == 1 ? markers[i] : unproject(sum / double(c.members.size()), zoom);
-        c.bounds = LatLngBounds::of(pts);
+        std::sort(c.members.begin(), c.members.end());
+        double sx = 0, sy = 0;
+        LatLngBounds b{markers[i].latitude, markers[i].longitude, markers[i].latitude, markers[i].longitude};
+        for (int m : c.members) {
+            sx += xs[size_t(m)];
+            sy += ys[size_t(m)];
+            const LatLng& p = markers[size_t(m)];
+            b.south = std::min(b.south, p.latitude);
+            b.north = std::max(b.north, p.latitude);
+            b.west = std::min(b.west, p.longitude);
+            b.east = std::max(b.east, p.longitude);
+        }
+        const double count = double(c.members.size());
+        c.center = unproject(QPointF(sx / count, sy / count), zoom);
+        c.bounds = b;
         out.push_back(std::move(c));
     }
     return out;

@@ -16,6 +16,10 @@ struct MarkerCluster {
 };
 
 std::vector<MarkerCluster> clusterMarkers(const std::vector<LatLng>& markers, int zoom, double radiusPx);
+// The same from the markers' world pixels at zoom 0 (project(p, 0)), computed once for all levels.
+std::vector<MarkerCluster> clusterMarkers(const std::vector<LatLng>& markers, const std::vector<QPointF>& world0,
+                                          int zoom, double radiusPx);
+std::vector<QPointF> worldPixelsAtZoom0(const std::vector<LatLng>& markers);
 
 // The convex hull of the points (counter-clockwise on screen), for a cluster's outline.
 std::vector<LatLng> convexHull(const std::vector<LatLng>& points);

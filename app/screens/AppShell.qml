@@ -37,7 +37,7 @@ Page {
             currentIndex: shellModel.navigationIndex
             HomeScreen { objectName: "tab_home"; windowWidth: shell.windowWidth }
             FishingTripsScreen { objectName: "tab_catches"; windowWidth: shell.windowWidth }
-            TabPlaceholderPage { objectName: "tab_map"; pageTitle: "Map" }
+            MapScreen { objectName: "tab_map" }
             VenuesScreen { objectName: "tab_venues" }
         }
     }

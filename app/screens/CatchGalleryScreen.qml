@@ -364,8 +364,7 @@ Rectangle {
         height: 80
         radius: 12
         color: "#E0E0E0"
-        border.width: 2
-        border.color: Qt.rgba(1, 1, 1, 0.54)
+        clip: true
         GalleryMap {
             anchors.fill: parent
             anchors.margins: 2
@@ -375,6 +374,14 @@ Rectangle {
             latitude: galleryModel.current.latitude
             longitude: galleryModel.current.longitude
             tilesEnabled: galleryModel.mapTilesEnabled
+        }
+        // The border over the map, so the map's edge stays under it.
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: "transparent"
+            border.width: 2
+            border.color: Qt.rgba(1, 1, 1, 0.54)
         }
         TapHandler {
             onTapped: galleryModel.mapExpanded = !galleryModel.mapExpanded

@@ -33,7 +33,7 @@ public:
     bool started() const { return m_container != nullptr; }
 
     // A fresh library and container; `preferences` are stored before the settings load (for
-    // example {unit_system: "imperial", has_seen_photo_swipe_hint: true}).
+    // example {unit_system: "imperial", has_seen_photo_swipe_hint: true}); map tiles are off.
     Q_INVOKABLE void start(const QVariantMap& preferences = {}) {
         stop();
         m_library = std::make_unique<TempLibrary>();
@@ -41,6 +41,8 @@ public:
         m_platform = std::make_unique<FakePlatform>(m_library->root());
         auto& values = m_platform->preferences->data().values;
         values[QStringLiteral("library_root_path")] = m_library->root();
+        // No tile requests leave a view test unless it asks for tiles.
+        values[QStringLiteral("map_tiles_enabled")] = false;
         for (auto it = preferences.begin(); it != preferences.end(); ++it) values[it.key()] = it.value();
         m_container = std::make_unique<ProviderContainer>();
         setAppContainer(m_container.get());

@@ -11,6 +11,7 @@
 #include "utils/log.h"
 #include "venues/portal_links.h"
 #include "venues/providers/venue_sharing_provider.h"
+#include "venues/screens/venue_value.h"
 #include "venues/services/venue_api_service.h"
 #include "venues/services/venue_image_service.h"
 
@@ -183,10 +184,8 @@ void VenuesScreenModel::clearAllFilters() {
 void VenuesScreenModel::openVenue(int row) {
     const VenuePtr v = m_list.at(row);
     if (!v) return;
-    // The venue page (VenueProfileScreen) is built on another branch; it is handed the venue's name
-    // and id, by which it finds the record in the library.
-    AppNavigator::instance()->push(QStringLiteral("qrc:/Tarnwick/venues/screens/VenueProfileScreen.qml"),
-                                   {{QStringLiteral("venueName"), v->name}, {QStringLiteral("venueId"), v->id}});
+    // The venue page shows the very record of the card for its whole life.
+    openVenueProfile(v);
 }
 
 void VenuesScreenModel::addVenueViaPortal() { spawn(PortalLinks::open(this, PortalLinks::addVenue()), QStringLiteral("VenuesScreen")); }

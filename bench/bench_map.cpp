@@ -1,0 +1,170 @@
+// The map view in a window with 10,000 catch points (the bulk point layer) and 5,000 clustered
+// venue markers (delegates), driven through a fixed path of 600 frames of panning and zooming.
+// Prints the median and 99th percentile of the frame time (camera change to a drawn frame), the
+// time to re-cluster 50,000 venues at a zoom change, and the peak memory of the run.
+// Goals: median under 8 ms, 99th under 16 ms, re-clustering under 16 ms.
+
+#include "map/map_cluster_layer.h"
+#include "map/map_controller.h"
+#include "map/map_point_layer.h"
+#include "map/marker_clustering.h"
+#include "map/slippy_map.h"
+
+#include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr int kCatches = 10000;
+constexpr int kVenues = 5000;
+constexpr int kReclusterVenues = 50000;
+constexpr int kFrames = 600;
+
+class VenuePoints : public QAbstractListModel {
+public:
+    std::vector<map::LatLng> points;
+    int rowCount(const QModelIndex& = {}) const override { return int(points.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const map::LatLng& p = points[size_t(index.row())];
+        return role == Qt::UserRole ? p.latitude : p.longitude;
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "latitude"}, {Qt::UserRole + 1, "longitude"}}; }
+};
+
+// Positions over Ireland, denser around a few lakes, as an angler's log would be.
+std::vector<map::LatLng> scatter(int n, QRandomGenerator& rng) {
+    const map::LatLng hubs[] = {{52.9, -8.3}, {53.5, -9.3}, {54.1, -7.5}, {52.2, -9.6}, {53.3, -6.4}};
+    std::vector<map::LatLng> out;
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const map::LatLng& h = hubs[i % 5];
+        const double r = std::abs(rng.generateDouble() - rng.generateDouble()) * 1.2;
+        const double a = rng.generateDouble() * 6.283185307179586;
+        out.push_back({h.latitude + r * std::sin(a) * 0.6, h.longitude + r * std::cos(a)});
+    }
+    return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+long peakKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // One thread renders as it syncs, so a frame's time is the time until it is drawn.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication app(argc, argv);
+    QRandomGenerator rng(17);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import Tarnwick
+SlippyMap {
+    width: 1280; height: 800
+    initialLatitude: 53.4; initialLongitude: -7.8; initialZoom: 7
+    MapPointLayer { objectName: "catches" }
+    MapClusterLayer {
+        objectName: "venues"
+        delegate: MapMarker {
+            width: 20; height: 20
+            Rectangle { anchors.fill: parent; radius: 4; color: "#3f51b5"
+                Icon { anchors.centerIn: parent; name: "water"; size: 18; color: "white" } }
+        }
+    }
+})", QUrl());
+    auto* map = qobject_cast<SlippyMap*>(component.create());
+    if (!map) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    QQuickWindow window;
+    window.resize(1280, 800);
+    map->setParentItem(window.contentItem());
+
+    map->findChild<MapPointLayer*>(QStringLiteral("catches"))
+        ->setPoints(std::make_shared<const std::vector<map::LatLng>>(scatter(kCatches, rng)));
+    VenuePoints venues;
+    venues.points = scatter(kVenues, rng);
+    map->findChild<MapClusterLayer*>(QStringLiteral("venues"))->setModel(&venues);
+
+    window.show();
+    QElapsedTimer clock;
+    bool swapped = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { swapped = true; });
+    auto frame = [&] {
+        swapped = false;
+        window.update();
+        QElapsedTimer limit;
+        limit.start();
+        while (!swapped && limit.elapsed() < 2000) app.processEvents(QEventLoop::AllEvents, 5);
+        if (!swapped) std::fprintf(stderr, "bench_map: no frame drawn\n");
+    };
+    for (int i = 0; i < 10; ++i) frame(); // warm up: textures, delegates, first clusters
+
+    // The path: pan east at zoom 7, zoom in to 11.5 over a lake, pan there, turn, zoom out to 6.
+    std::vector<map::Camera> path;
+    for (int i = 0; i < 150; ++i) path.push_back({{53.4, -7.8 + i * 0.01}, 7, 0});
+    for (int i = 0; i < 150; ++i) path.push_back({{53.4 - i * 0.003, -6.3 - i * 0.013}, 7 + i * 0.03, 0});
+    for (int i = 0; i < 150; ++i) path.push_back({{52.95 + i * 0.0005, -8.25 + i * 0.001}, 11.5, i * 0.2});
+    for (int i = 0; i < 150; ++i) path.push_back({{53.0 + i * 0.002, -8.1 + i * 0.002}, 11.5 - i * 0.037, 30 - i * 0.2});
+
+    MapController* controller = map->controller();
+    std::vector<double> times;
+    times.reserve(kFrames);
+    for (const map::Camera& c : path) {
+        clock.start();
+        controller->move(c.center, c.zoom);
+        controller->rotate(c.rotation);
+        frame();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+
+    // Re-clustering a large library at a zoom change, per level.
+    // (The layer projects its markers once when they are set; a zoom change only re-clusters.)
+    const std::vector<map::LatLng> many = scatter(kReclusterVenues, rng);
+    const std::vector<QPointF> world0 = map::worldPixelsAtZoom0(many);
+    std::vector<double> cluster;
+    for (int z = 1; z <= 19; ++z) {
+        clock.start();
+        const auto clusters = map::clusterMarkers(many, world0, z, 60);
+        cluster.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (clusters.empty()) return 1;
+    }
+
+    std::printf("bench_map: %d frames, %d catch points, %d clustered venues, 1280x800 window\n", kFrames, kCatches,
+                kVenues);
+    std::printf("  frame time   median %.2f ms   p99 %.2f ms   max %.2f ms   (goal: < 8 ms, < 16 ms)\n",
+                percentile(times, 0.5), percentile(times, 0.99), *std::max_element(times.begin(), times.end()));
+    std::printf("  re-cluster %d venues at a zoom change   median %.2f ms   max %.2f ms   (goal: < 16 ms)\n",
+                kReclusterVenues, percentile(cluster, 0.5), *std::max_element(cluster.begin(), cluster.end()));
+    std::printf("  peak memory %.1f MB\n", double(peakKb()) / 1024.0);
+    delete map;
+    return 0;
+}

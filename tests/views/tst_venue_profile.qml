@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnwick
+import TarnwickTest
+
+// The venue page over a real library: the map's overlay by boundary and type, the camera it opens
+// at, the boundary toggle, pin placing's banner, the markers of catches and points, the tag row,
+// the catch filter rows with their "Clear" chip, the details with the badge, and the menu's texts.
+TestCase {
+    id: testCase
+    name: "VenueProfile"
+    width: 900
+    height: 800
+    when: windowShown
+    visible: true
+
+    Component {
+        id: pageComponent
+        VenueProfileScreen { width: 900; height: 800 }
+    }
+
+    function init() { CatchFixture.start({ map_tiles_enabled: false }) }
+    function cleanup() { CatchFixture.stop() }
+
+    readonly property var lakeBoundary: [[53.00, -7.01], [53.01, -7.01], [53.01, -7.005], [53.00, -7.005]]
+
+    function open(venue) {
+        const page = createTemporaryObject(pageComponent, testCase, { venue: venue })
+        waitForRendering(page)
+        return page
+    }
+    function child(page, name) { return findChild(page, name) }
+
+    function test_withoutBoundary() {
+        const page = open(VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 }))
+        verify(child(page, "venue_overlay_circle").visible)
+        verify(!child(page, "venue_overlay_polygon").visible)
+        verify(child(page, "venue_fetch_boundary").visible)
+        verify(!child(page, "venue_boundary_toggle").visible)
+        const map = child(page, "venue_map")
+        tryVerify(() => map.ready)
+        fuzzyCompare(map.camera.zoom, 13, 1e-9)
+        fuzzyCompare(map.camera.latitude, 53.2, 1e-9)
+        compare(child(page, "venue_catches_empty").text, "No catches recorded near this venue yet.")
+        verify(!child(page, "venue_dropdown_row").visible)
+        verify(!child(page, "venue_catch_clear_filters").visible)
+        verify(!child(page, "venue_poi_tag_row").visible)
+        verify(!child(page, "venue_profile_badge").visible)
+        // The fit button brings the camera back to the venue at 13.
+        map.controller.move(52, -6, 9)
+        mouseClick(child(page, "venue_fit_bounds"))
+        fuzzyCompare(map.camera.zoom, 13, 1e-9)
+        fuzzyCompare(map.camera.longitude, -7.3, 1e-9)
+    }
+
+    function test_overlayByType_data() {
+        return [
+            { tag: "lake: polygon", type: "lake", shape: "venue_overlay_polygon" },
+            { tag: "river: line", type: "river", shape: "venue_overlay_line" },
+            { tag: "estuary: polygon", type: "estuary", shape: "venue_overlay_polygon" }
+        ]
+    }
+    function test_overlayByType(data) {
+        const page = open(VenueProfileFixture.addVenue({ name: "Water", type: data.type, latitude: 53.005, longitude: -7.0075,
+                                                  boundary: lakeBoundary }))
+        const shape = child(page, data.shape)
+        verify(shape.visible)
+        verify(!child(page, "venue_overlay_circle").visible)
+        verify(!child(page, "venue_fetch_boundary").visible)
+        const map = child(page, "venue_map")
+        tryVerify(() => map.ready)
+        fuzzyCompare(map.camera.zoom, Math.log2(36000), 1e-9)
+        const toggle = child(page, "venue_boundary_toggle")
+        verify(toggle.visible)
+        compare(toggle.iconName, "layers")
+        mouseClick(toggle)
+        verify(!shape.visible)
+        compare(toggle.iconName, "layers_clear")
+        mouseClick(toggle)
+        verify(shape.visible)
+    }
+
+    function test_pinPlacingBanner() {
+        const page = open(VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 }))
+        const toggle = child(page, "venue_pin_toggle")
+        verify(!child(page, "venue_pin_banner").visible)
+        compare(toggle.iconName, "add_location")
+        mouseClick(toggle)
+        verify(child(page, "venue_pin_banner").visible)
+        compare(toggle.iconName, "close")
+        mouseClick(toggle)
+        verify(!child(page, "venue_pin_banner").visible)
+    }
+
+    function test_catchesAndFilters() {
+        const venue = VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3, shared: true, downloaded: true,
+                                              region: "Wexford", fishSpecies: ["Pike", "Perch"] })
+        CatchFixture.addCatch({ id: "a", title: "June pike", species: "Pike", method: "Lure", weightGrams: 3000,
+                                latitude: 53.201, longitude: -7.3, date: "2024-06-02T10:00:00" })
+        CatchFixture.addCatch({ id: "b", title: "May perch", species: "Perch", weightGrams: 200,
+                                latitude: 53.2, longitude: -7.301, date: "2024-05-02T10:00:00" })
+        CatchFixture.addCatch({ id: "far", title: "Far", latitude: 54, longitude: -8, date: "2024-06-02T10:00:00" })
+        const page = open(venue)
+        compare(child(page, "venue_profile_subtitle").text, "Lake · Wexford")
+        compare(child(page, "venue_profile_badge").visible, true)
+        verify(child(page, "venue_catch_a") !== null)
+        verify(child(page, "venue_catch_b") !== null)
+        compare(child(page, "venue_catch_far"), null)
+        verify(child(page, "venue_catch_marker_a") !== null)
+        verify(child(page, "venue_dropdown_row").visible)
+        verify(child(page, "venue_catch_species_dropdown").visible)
+        verify(child(page, "venue_catch_method_dropdown").visible)
+
+        mouseClick(child(page, "venue_sort_heaviest"))
+        verify(child(page, "venue_sort_heaviest").checked)
+        verify(!child(page, "venue_sort_recent").checked)
+        verify(!child(page, "venue_catch_clear_filters").visible)
+
+        const june = child(page, "venue_month_6")
+        mouseClick(june)
+        verify(june.checked)
+        mouseClick(june) // a second tap keeps it
+        verify(june.checked)
+        verify(!child(page, "venue_month_all").checked)
+        tryCompare(page.model, "catchCount", 1)
+        verify(child(page, "venue_catch_clear_filters").visible)
+
+        mouseClick(child(page, "venue_month_1"))
+        compare(child(page, "venue_catches_empty").text, "No catches match the active filters")
+        mouseClick(child(page, "venue_catch_clear_filters"))
+        compare(page.model.catchCount, 2)
+        verify(child(page, "venue_month_all").checked)
+        verify(!child(page, "venue_catch_clear_filters").visible)
+        verify(child(page, "venue_sort_heaviest").checked) // the sort stays
+    }
+
+    function test_pointsAndTagRow() {
+        VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 })
+        const parking = VenueProfileFixture.addPoi("Inch Pond", { type: "parking", tags: ["parking"], latitude: 53.2005, longitude: -7.3 })
+        const wall = VenueProfileFixture.addPoi("Inch Pond", { type: "Dam Wall", tags: ["Dam Wall", "fishing_spot"],
+                                                       latitude: 53.199, longitude: -7.301 })
+        const page = open(VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 }))
+        tryVerify(() => child(page, "venue_poi_marker_" + parking) !== null)
+        verify(child(page, "venue_poi_marker_" + wall) !== null)
+        verify(child(page, "venue_poi_tag_row").visible)
+        const row = child(page, "venue_poi_tag_row")
+        // The row's chips, by key, from its delegates.
+        function tagChip(tag) {
+            for (const d of Array.from(row.contentItem.children))
+                if (d.children.length > 0 && d.children[0].objectName === "poi_tag_" + tag) return d.children[0]
+            return null
+        }
+        tryVerify(() => tagChip("Dam Wall") !== null && tagChip("fishing_spot") !== null)
+        compare(tagChip("fishing_spot").text, "Fishing Spot")
+        compare(tagChip("Dam Wall").text, "Dam Wall")
+        const chip = tagChip("parking")
+        compare(chip.text, "Parking")
+        mouseClick(chip)
+        verify(chip.checked)
+        tryVerify(() => page.model.pois.rowCount() === 1)
+        tryVerify(() => child(page, "venue_poi_marker_" + wall) === null)
+        mouseClick(chip)
+        verify(!chip.checked)
+        tryVerify(() => child(page, "venue_poi_marker_" + wall) !== null)
+    }
+
+    function test_menuTexts_data() {
+        return [{ tag: "shown", hidden: false, text: "Hide Venue" }, { tag: "hidden", hidden: true, text: "Show Venue" }]
+    }
+    function test_menuTexts(data) {
+        const page = open(VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3, hidden: data.hidden }))
+        mouseClick(child(page, "venue_profile_menu"))
+        const item = child(page, "venue_menu_toggle_hidden")
+        tryVerify(() => item.visible)
+        compare(item.text, data.text)
+        compare(child(page, "venue_menu_delete").text, "Remove from library")
+        keyClick(Qt.Key_Escape)
+    }
+}
