@@ -63,35 +63,52 @@ Item {
                 onAccepted: sheetModel.save()
                 Component.onCompleted: forceActiveFocus()
             }
-            // Room for an error line under both measures is kept, so the form never jumps.
-            RowLayout {
+            // The measures keep their error line's room, so the form never jumps; the reason
+            // runs under both fields at full width, the refused field outlined in red.
+            Item {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 76
-                Layout.bottomMargin: -8
-                spacing: 12
-                OutlinedTextField {
-                    objectName: "edit_catch_weight"
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    surfaceColor: Theme.surfaceContainerLow
-                    label: "Weight (g)"
-                    inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    text: sheetModel.weight
-                    errorText: sheetModel.weightError
-                    onTextEdited: sheetModel.weight = text
-                    onAccepted: sheetModel.save()
+                implicitHeight: measures.implicitHeight
+                RowLayout {
+                    id: measures
+                    width: parent.width
+                    spacing: 12
+                    OutlinedTextField {
+                        objectName: "edit_catch_weight"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        surfaceColor: Theme.surfaceContainerLow
+                        label: "Weight (g)"
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        reserveErrorSpace: true
+                        text: sheetModel.weight
+                        errorText: sheetModel.weightError !== "" ? " " : ""
+                        onTextEdited: sheetModel.weight = text
+                        onAccepted: sheetModel.save()
+                    }
+                    OutlinedTextField {
+                        objectName: "edit_catch_length"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        surfaceColor: Theme.surfaceContainerLow
+                        label: "Length (mm)"
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        reserveErrorSpace: true
+                        text: sheetModel.length
+                        errorText: sheetModel.lengthError !== "" ? " " : ""
+                        onTextEdited: sheetModel.length = text
+                        onAccepted: sheetModel.save()
+                    }
                 }
-                OutlinedTextField {
-                    objectName: "edit_catch_length"
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    surfaceColor: Theme.surfaceContainerLow
-                    label: "Length (mm)"
-                    inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    text: sheetModel.length
-                    errorText: sheetModel.lengthError
-                    onTextEdited: sheetModel.length = text
-                    onAccepted: sheetModel.save()
+                PlainLabel {
+                    objectName: "edit_catch_measure_error"
+                    x: 16
+                    y: 60
+                    width: parent.width - 32
+                    visible: text !== ""
+                    text: [sheetModel.weightError, sheetModel.lengthError].filter(function(t) { return t !== "" }).join("\n")
+                    textStyle: "bodySmall"
+                    color: Theme.error
+                    wrapMode: Text.Wrap
                 }
             }
             OutlinedTextField {

@@ -85,8 +85,10 @@ TestCase {
 
         typeInto(child("edit_catch_weight"), "600000")
         mouseClick(child("edit_catch_save"))
-        tryCompare(child("edit_catch_weight"), "errorText", "Weight must be under 500kg (500000g), got 600000.0g", 3000)
-        verify(child("edit_catch_weight_error").visible)
+        tryCompare(child("edit_catch_measure_error"), "text", "Weight must be under 500kg (500000g), got 600000.0g", 3000)
+        verify(child("edit_catch_measure_error").visible)
+        verify(child("edit_catch_weight").hasError)
+        verify(!child("edit_catch_length").hasError)
         verify(child("edit_catch_sheet").opened)
         verify(!answered)
         compare(CatchFixture.catches()[0].weightGrams, 1500)
