@@ -51,6 +51,8 @@ std::vector<map::LatLng> latLngsFromVariant(const QVariantList& points) {
 
 MapController::MapController(QObject* parent) : QObject(parent) {}
 
+SlippyMap* MapController::map() const { return m_map.data(); }
+
 void MapController::attach(SlippyMap* map) {
     if (m_map == map) return;
     const bool wasReady = ready();

@@ -68,7 +68,7 @@ public:
 
     // Set by the map that uses this controller.
     void attach(SlippyMap* map);
-    SlippyMap* map() const { return m_map; }
+    SlippyMap* map() const;
 
 signals:
     void cameraChanged();

@@ -34,11 +34,38 @@ QPointF rotated(const QPointF& v, double degrees) {
 }
 
 double dragThreshold() { return QGuiApplication::styleHints()->startDragDistance(); }
+
+// The plain ground where no tile is drawn. A child below every layer: a parent's own content
+// would lie above children of negative z, so the map draws nothing itself.
+class MapBackground : public QQuickItem {
+public:
+    explicit MapBackground(QQuickItem* parent) : QQuickItem(parent) {
+        setFlag(ItemHasContents, true);
+        setZ(-2e6);
+    }
+    void setColor(const QColor& c) {
+        m_color = c;
+        update();
+    }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
+        auto* node = static_cast<QSGRectangleNode*>(old);
+        if (!node) node = window()->createRectangleNode();
+        node->setRect(boundingRect());
+        node->setColor(m_color);
+        return node;
+    }
+
+private:
+    QColor m_color;
+};
 } // namespace
 
 SlippyMap::SlippyMap(QQuickItem* parent) : QQuickItem(parent) {
-    setFlag(ItemHasContents, true);
     setClip(true);
+    m_backgroundItem = new MapBackground(this);
+    static_cast<MapBackground*>(m_backgroundItem)->setColor(m_background);
     m_ownController = new MapController(this);
     m_controller = m_ownController;
     m_controller->attach(this);
@@ -144,7 +171,7 @@ TileLayer* SlippyMap::tileLayer() const { return m_tileItem ? m_tileItem->layer(
 void SlippyMap::setBackgroundColor(const QColor& c) {
     if (c == m_background) return;
     m_background = c;
-    update();
+    static_cast<MapBackground*>(m_backgroundItem)->setColor(c);
     emit backgroundColorChanged();
 }
 
@@ -156,6 +183,7 @@ void SlippyMap::componentComplete() {
 void SlippyMap::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (m_tileItem) m_tileItem->setSize(newGeometry.size());
+    m_backgroundItem->setSize(newGeometry.size());
     if (newGeometry.size() == oldGeometry.size()) return;
     if (!m_ready) {
         layOutFirstTime();
@@ -233,13 +261,6 @@ void SlippyMap::stopMotion() {
     if (was == Motion::Fit) emit animationFinished();
 }
 
-QSGNode* SlippyMap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    auto* node = static_cast<QSGRectangleNode*>(old);
-    if (!node) node = window()->createRectangleNode();
-    node->setRect(boundingRect());
-    node->setColor(m_background);
-    return node;
-}
 
 // ---- Camera helpers ----
 

@@ -150,7 +150,6 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
-    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -192,6 +191,7 @@ private:
     bool m_tilesEnabled = false;
     QColor m_background = QColor::fromRgba(0xFFE0E0E0);
     MapTileLayerItem* m_tileItem = nullptr;
+    QQuickItem* m_backgroundItem = nullptr;
 
     // Gesture state.
     Gesture m_gesture = Gesture::None;

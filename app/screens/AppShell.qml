@@ -37,7 +37,7 @@ Page {
             currentIndex: shellModel.navigationIndex
             TabPlaceholderPage { objectName: "tab_home"; pageTitle: "Home" }
             TabPlaceholderPage { objectName: "tab_catches"; pageTitle: "Catches" }
-            TabPlaceholderPage { objectName: "tab_map"; pageTitle: "Map" }
+            MapScreen { objectName: "tab_map" }
             VenuesScreen { objectName: "tab_venues" }
         }
     }

@@ -4,6 +4,7 @@
 #include "core/async/async.h"
 #include "core/state/watched_value.h"
 #include "exceptions/exceptions.h"
+#include "location_picker_model.h"
 #include "providers/sync_provider.h"
 #include "services/catch_import_page.h"
 #include "services/catch_import_service.h"
@@ -42,9 +43,8 @@ public:
     }
 
     QCoro::Task<std::optional<GeoPoint>> pickLocation(std::optional<GeoPoint>) override {
-        // The map's location picker comes with the map screen; until then the photos keep no
-        // position and become pending photos.
-        co_return std::nullopt;
+        if (!isShown()) co_return std::nullopt;
+        co_return co_await showLocationPicker();
     }
 
 private:

@@ -1,0 +1,218 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick
+
+// "Pick Location": a tap on the map drops the pin, a venue search shows a library venue with its
+// outline, and coordinates may be typed by hand. "Confirm" hands the pin to the caller; leaving
+// the page any other way hands back nothing.
+TopBarPage {
+    id: page
+    objectName: "location_picker"
+    pageTitle: "Pick Location"
+    // Where the outcome goes (showLocationPicker); may be absent in a test.
+    property var result: null
+    readonly property alias model: pickerModel
+    readonly property alias map: map
+
+    focus: true
+    Keys.onEscapePressed: (event) => { event.accepted = AppNavigator.pop() }
+    property bool _answered: false
+    Component.onDestruction: if (page.result && !page._answered) page.result.cancel()
+
+    function confirm() {
+        if (!pickerModel.hasPoint) return
+        page._answered = true
+        if (page.result) page.result.confirm(pickerModel.pointLatitude, pickerModel.pointLongitude)
+        AppNavigator.pop()
+    }
+    function applyCoordinates() {
+        pickerModel.applyManualCoordinates(latitudeField.text, longitudeField.text)
+    }
+
+    LocationPickerModel {
+        id: pickerModel
+        mapController: map.controller
+    }
+
+    KitButton {
+        objectName: "picker_confirm"
+        parent: page.header
+        kind: "text"
+        text: "Confirm"
+        enabled: pickerModel.hasPoint
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        onClicked: page.confirm()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: bannerText.implicitHeight + 20
+            color: Theme.primaryContainer
+            PlainLabel {
+                id: bannerText
+                anchors.fill: parent
+                anchors.margins: 10
+                anchors.leftMargin: 16
+                textStyle: "bodyMedium"
+                color: Theme.onPrimaryContainer
+                wrapMode: Text.WordWrap
+                text: "Tap the map or enter coordinates to set the photo location"
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 8
+            spacing: 8
+            OutlinedTextField {
+                id: venueField
+                objectName: "picker_venue_search"
+                Layout.fillWidth: true
+                label: "Search venue"
+                placeholderText: "e.g. Lough Derg, River Shannon"
+                clearable: true
+                onTextEdited: {
+                    completions.model = pickerModel.venueCompletions(text)
+                    if (text === "") pickerModel.selectVenue("")
+                    completionPopup.open()
+                }
+                onActiveFocusChanged: if (activeFocus) { completions.model = pickerModel.venueCompletions(text); completionPopup.open() }
+                onCleared: { text = ""; pickerModel.selectVenue(""); completionPopup.close() }
+                Keys.onDownPressed: completions.forceActiveFocus()
+
+                Popup {
+                    id: completionPopup
+                    y: venueField.height
+                    width: venueField.width
+                    height: Math.min(240, completions.contentHeight + 8)
+                    padding: 4
+                    visible: false
+                    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                    ListView {
+                        id: completions
+                        objectName: "picker_venue_completions"
+                        anchors.fill: parent
+                        clip: true
+                        keyNavigationEnabled: true
+                        delegate: ItemDelegate {
+                            required property string modelData
+                            required property int index
+                            objectName: "picker_venue_option_" + index
+                            width: completions.width
+                            text: modelData
+                            onClicked: {
+                                venueField.text = modelData
+                                pickerModel.selectVenue(modelData)
+                                completionPopup.close()
+                            }
+                        }
+                    }
+                }
+            }
+            IconButton {
+                objectName: "picker_manual_toggle"
+                iconName: "edit_location_alt"
+                iconColor: pickerModel.manualOpen ? Theme.primary : Theme.onSurfaceVariant
+                ToolTip.visible: hovered
+                ToolTip.text: "Enter coordinates manually"
+                onClicked: pickerModel.toggleManualEntry()
+            }
+        }
+
+        RowLayout {
+            objectName: "picker_manual_entry"
+            visible: pickerModel.manualOpen
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            spacing: 8
+            OutlinedTextField {
+                id: latitudeField
+                objectName: "picker_latitude"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                label: "Latitude"
+                placeholderText: "e.g. 53.1234"
+                errorText: pickerModel.latitudeError
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onTextEdited: if (!pickerModel.acceptsCoordinateText(text)) text = ""
+                onAccepted: page.applyCoordinates()
+            }
+            OutlinedTextField {
+                id: longitudeField
+                objectName: "picker_longitude"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                label: "Longitude"
+                placeholderText: "e.g. -7.5678"
+                errorText: pickerModel.longitudeError
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onTextEdited: if (!pickerModel.acceptsCoordinateText(text)) text = ""
+                onAccepted: page.applyCoordinates()
+            }
+            IconButton {
+                objectName: "picker_apply"
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 8
+                iconName: "check"
+                iconColor: Theme.primary
+                ToolTip.visible: hovered
+                ToolTip.text: "Apply coordinates"
+                onClicked: page.applyCoordinates()
+            }
+        }
+
+        SlippyMap {
+            id: map
+            objectName: "picker_map"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            initialLatitude: pickerModel.defaultLatitude
+            initialLongitude: pickerModel.defaultLongitude
+            initialZoom: pickerModel.defaultZoom
+            initialRotation: 0
+            tilesEnabled: pickerModel.mapTilesEnabled
+            onTapped: (latitude, longitude) => pickerModel.pick(latitude, longitude)
+
+            MapPolygon {
+                objectName: "picker_venue_outline"
+                visible: pickerModel.overlayIsArea && pickerModel.overlayPath.length > 2
+                path: visible ? pickerModel.overlayPath : []
+                borderColor: "#2196F3"
+                borderWidth: 2
+                fillColor: "#1E2196F3"
+            }
+            MapPolyline {
+                objectName: "picker_venue_line"
+                visible: !pickerModel.overlayIsArea && pickerModel.overlayPath.length > 2
+                path: visible ? pickerModel.overlayPath : []
+                lineColor: "#2196F3"
+                lineWidth: 3
+            }
+            MapMarker {
+                objectName: "picker_pin"
+                visible: pickerModel.hasPoint
+                tappable: false
+                latitude: pickerModel.pointLatitude
+                longitude: pickerModel.pointLongitude
+                width: 40
+                height: 40
+                Icon { anchors.centerIn: parent; name: "location_on"; size: 40; color: "#F44336" }
+            }
+
+            MapZoomControls {
+                mapController: map.controller
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+            }
+        }
+    }
+}

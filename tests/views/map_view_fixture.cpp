@@ -1,0 +1,135 @@
+// A library for the map screen and picker tests, reachable from QML as `MapFixture` (import
+// TarnwickTest): a real library folder with real journal and venue databases, the real state
+// container the screens read, fake platform services. Map tiles are off unless asked for.
+
+#include "core/http/service_config.h"
+#include "core/state/provider_container.h"
+#include "support/standin/stand_in_server.h"
+#include "support/standin/tile_routes.h"
+#include "providers/catch_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/app_container.h"
+#include "support/fake_platform.h"
+#include "support/run_task.h"
+#include "support/temp_library.h"
+#include "support/venue_fixtures.h"
+#include "venues/providers/venue_list_provider.h"
+#include "venues/providers/venue_sharing_provider.h"
+#include "widgets/catch_value.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QQmlEngine>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+namespace tarnwick {
+
+class MapViewFixture : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void start(const QVariantMap& preferences = {}) {
+        stop();
+        m_library = std::make_unique<TempLibrary>();
+        m_library->ensureAppFolder();
+        m_platform = std::make_unique<FakePlatform>(m_library->root());
+        auto& values = m_platform->preferences->data().values;
+        values[QStringLiteral("library_root_path")] = m_library->root();
+        values[QStringLiteral("map_tiles_enabled")] = false;
+        for (auto it = preferences.begin(); it != preferences.end(); ++it) values[it.key()] = it.value();
+        m_container = std::make_unique<ProviderContainer>();
+        setAppContainer(m_container.get());
+        m_container->read(catchProvider);
+        m_container->read(venueListProvider);
+        QDeadlineTimer deadline(10000);
+        while (!m_container->read(settingsProvider)->isLoaded && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    Q_INVOKABLE void stop() {
+        if (!m_container) return;
+        setAppContainer(nullptr);
+        m_retired.push_back({std::move(m_library), std::move(m_platform), std::move(m_container)});
+    }
+
+    ~MapViewFixture() override {
+        setAppContainer(nullptr);
+        m_container.reset();
+        m_platform.reset();
+        while (!m_retired.empty()) m_retired.pop_back();
+    }
+
+    // A library venue: {name, type ("lake", ...), latitude, longitude, region, hidden, species,
+    // boundary: [[lat, lng], ...]}.
+    Q_INVOKABLE void addVenue(const QVariantMap& f) {
+        std::optional<QList<GeoPoint>> boundary;
+        if (f.contains(QStringLiteral("boundary"))) {
+            QList<GeoPoint> points;
+            for (const QVariant& p : f.value(QStringLiteral("boundary")).toList())
+                points.append({p.toList().value(0).toDouble(), p.toList().value(1).toDouble()});
+            boundary = points;
+        }
+        Venue v = testing::makeVenue(f.value(QStringLiteral("id"), f.value(QStringLiteral("name"))).toString(),
+                                     f.value(QStringLiteral("name")).toString(),
+                                     f.value(QStringLiteral("latitude")).toDouble(),
+                                     f.value(QStringLiteral("longitude")).toDouble(), boundary);
+        v.type = venueTypeByName(f.value(QStringLiteral("type"), QStringLiteral("lake")).toString()).value_or(VenueType::lake);
+        v.region = f.value(QStringLiteral("region")).toString();
+        v.hidden = f.value(QStringLiteral("hidden")).toBool();
+        v.fishSpecies = f.value(QStringLiteral("species")).toStringList();
+        runTask(m_container->notifier(venueListProvider).upsertVenue(v));
+    }
+
+    // Tiles from a local stand-in of the web service (screenshots); call before start().
+    Q_INVOKABLE void serveTiles() {
+        if (!m_tiles) {
+            m_tiles = std::make_unique<StandInServer>();
+            m_tiles->addRouteHandler(testing::tileRoute());
+            m_tiles->listen();
+        }
+        ServiceConfig::setServiceOrigin(m_tiles->origin());
+    }
+
+    Q_INVOKABLE tarnwick::CatchValue addCatch(const QVariantMap& fields) {
+        const CatchValue value = CatchValues().fromMap(fields);
+        runTask(m_container->notifier(catchProvider).addCatch(value.record()));
+        return value;
+    }
+    Q_INVOKABLE void deleteCatch(const QString& id) { runTask(m_container->notifier(catchProvider).removeCatch(id)); }
+    Q_INVOKABLE int viewportVenueCount() const {
+        const VenueList v = m_container->read(venuesInViewportProvider);
+        return v ? int(v->size()) : 0;
+    }
+    Q_INVOKABLE int viewportCalls() { return m_container->notifier(venuesInViewportProvider).callCounter(); }
+
+private:
+    struct Retired {
+        std::unique_ptr<TempLibrary> library;
+        std::unique_ptr<FakePlatform> platform;
+        std::unique_ptr<ProviderContainer> container;
+        ~Retired() {
+            container.reset();
+            platform.reset();
+        }
+        Retired(std::unique_ptr<TempLibrary> l, std::unique_ptr<FakePlatform> p, std::unique_ptr<ProviderContainer> c)
+            : library(std::move(l)), platform(std::move(p)), container(std::move(c)) {}
+        Retired(Retired&&) = default;
+    };
+    std::vector<Retired> m_retired;
+    std::unique_ptr<StandInServer> m_tiles;
+    std::unique_ptr<TempLibrary> m_library;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<ProviderContainer> m_container;
+};
+
+} // namespace tarnwick
+
+static void registerMapViewFixture() {
+    qmlRegisterSingletonType<tarnwick::MapViewFixture>(
+        "TarnwickTest", 1, 0, "MapFixture", [](QQmlEngine*, QJSEngine*) -> QObject* { return new tarnwick::MapViewFixture(); });
+}
+Q_COREAPP_STARTUP_FUNCTION(registerMapViewFixture)
+
+#include "map_view_fixture.moc"

@@ -1,0 +1,107 @@
+import QtQuick
+import QtTest
+import Tarnwick
+import TarnwickTest
+
+// The picker page over a real library: Confirm only with a pin, a tap moves the pin, a venue
+// shows its outline but picks nothing, the result reaches the caller once.
+TestCase {
+    id: testCase
+    name: "LocationPicker"
+    width: 800
+    height: 600
+    when: windowShown
+    visible: true
+
+    Component {
+        id: pageComponent
+        LocationPickerSheet { width: testCase.width; height: testCase.height }
+    }
+
+    property var outcome: []
+    QtObject {
+        id: sink
+        function confirm(lat, lng) { testCase.outcome.push(["confirm", lat, lng]) }
+        function cancel() { testCase.outcome.push(["cancel"]) }
+    }
+
+    function init() {
+        outcome = []
+        MapFixture.start({ home_country: "IE" })
+        MapFixture.addVenue({ name: "Lough Ree", type: "lake", latitude: 53.5, longitude: -7.98,
+                              boundary: [[53.4, -8.05], [53.6, -8.0], [53.55, -7.9]] })
+        MapFixture.addVenue({ name: "River Suck", type: "river", latitude: 53.3, longitude: -8.2,
+                              boundary: [[53.2, -8.3], [53.4, -8.1]] })
+    }
+    function cleanup() { MapFixture.stop() }
+
+    function test_confirmNeedsAPinAndGivesIt() {
+        const page = createTemporaryObject(pageComponent, testCase, { result: sink })
+        tryVerify(() => page.map.ready)
+        const confirm = findChild(page, "picker_confirm")
+        verify(!confirm.enabled)
+        mouseClick(page.map, 100, 100)
+        verify(confirm.enabled)
+        const first = page.model.pointLatitude
+        mouseClick(page.map, 300, 200)
+        verify(page.model.pointLatitude !== first)
+        mouseClick(confirm)
+        compare(outcome.length, 1)
+        compare(outcome[0][0], "confirm")
+        fuzzyCompare(outcome[0][1], page.model.pointLatitude, 1e-12)
+        page.destroy()
+        wait(0)
+        compare(outcome.length, 1)
+    }
+
+    function test_leavingGivesNothing() {
+        const page = createTemporaryObject(pageComponent, testCase, { result: sink })
+        tryVerify(() => page.map.ready)
+        mouseClick(page.map, 100, 100)
+        page.destroy()
+        tryCompare(testCase, "outcome", [["cancel"]])
+    }
+
+    function test_venueSelectionMovesAndOutlines() {
+        const page = createTemporaryObject(pageComponent, testCase, { result: sink })
+        tryVerify(() => page.map.ready)
+        compare(page.model.venueCompletions("").length, 2)
+        compare(page.model.venueCompletions("ree"), ["Lough Ree"])
+        page.model.selectVenue("Lough Ree")
+        verify(findChild(page, "picker_venue_outline").visible)
+        const b = page.map.controller.visibleBounds
+        verify(b.south <= 53.4 && b.north >= 53.6 && b.west <= -8.05 && b.east >= -7.9)
+        verify(!findChild(page, "picker_confirm").enabled)
+        // Two boundary points: the centre at zoom 13 and no outline.
+        page.model.selectVenue("River Suck")
+        compare(page.map.camera.zoom, 13)
+        verify(!findChild(page, "picker_venue_line").visible)
+        verify(!findChild(page, "picker_venue_outline").visible)
+        // Cleared: the home country's view again; a pin stays.
+        mouseClick(page.map, 200, 200)
+        page.model.selectVenue("")
+        compare(page.map.camera.zoom, page.model.defaultZoom)
+        verify(page.model.hasPoint)
+    }
+
+    function test_manualEntry() {
+        const page = createTemporaryObject(pageComponent, testCase, { result: sink })
+        tryVerify(() => page.map.ready)
+        mouseClick(findChild(page, "picker_manual_toggle"))
+        const lat = findChild(page, "picker_latitude")
+        const lng = findChild(page, "picker_longitude")
+        verify(lat.visible)
+        lat.forceActiveFocus()
+        keyClick(Qt.Key_5)
+        keyClick(Qt.Key_A)
+        compare(lat.text, "")
+        lat.text = "53.25"
+        lng.text = "-7.75"
+        lng.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        verify(page.model.hasPoint)
+        compare(page.model.pointLatitude, 53.25)
+        compare(page.map.camera.zoom, 14)
+        verify(!lat.visible)
+    }
+}
