@@ -3,21 +3,81 @@
 #include "utils/date_utils.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tarnwick {
 
 namespace {
 
 constexpr qint64 kUsPerDay = 86400LL * 1000000LL;
+constexpr qint64 kUsPerSecond = 1000000LL;
+// Spans of the offset cache are whole UTC weeks, split where the zone's offset changes.
+constexpr qint64 kSpanSeconds = 7LL * 86400LL;
+
+qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a - 1) / b) - 1; }
+
+// The system zone's offset at an instant, looked up once per stretch of constant offset: a
+// rebuild of the trip list reduces every date to its day, and asking the zone for each of tens of
+// thousands of dates was the better part of the rebuild. A stretch is a UTC week, cut at the one
+// change of offset it holds (found by halving), so each answer equals the zone's own.
+class OffsetCache {
+public:
+    int offsetAt(qint64 us) {
+        const qint64 s = floorDiv(us, kUsPerSecond);
+        if (m_last && s >= m_last->start && s < m_last->end) return m_last->offset;
+        auto it = std::upper_bound(m_spans.begin(), m_spans.end(), s,
+                                   [](qint64 value, const Span& span) { return value < span.start; });
+        if (it != m_spans.begin() && s < std::prev(it)->end) {
+            m_last = &*std::prev(it);
+            return m_last->offset;
+        }
+        fill(floorDiv(s, kSpanSeconds) * kSpanSeconds);
+        return offsetAt(us);
+    }
+
+private:
+    struct Span {
+        qint64 start; // seconds, inclusive
+        qint64 end;   // seconds, exclusive
+        int offset;
+    };
+    static int zoneOffset(qint64 s) { return DateTime::fromSecondsSinceEpoch(s).utcOffsetSeconds(); }
+
+    void fill(qint64 weekStart) {
+        const qint64 weekEnd = weekStart + kSpanSeconds;
+        const int first = zoneOffset(weekStart);
+        const int last = zoneOffset(weekEnd - 1);
+        QList<Span> spans;
+        if (first == last) {
+            spans.append({weekStart, weekEnd, first});
+        } else {
+            // The first second with the later offset.
+            qint64 lo = weekStart, hi = weekEnd - 1;
+            while (hi - lo > 1) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                (zoneOffset(mid) == first ? lo : hi) = mid;
+            }
+            spans.append({weekStart, hi, first});
+            spans.append({hi, weekEnd, last});
+        }
+        m_last = nullptr; // the insert may move the spans
+        auto at = std::upper_bound(m_spans.begin(), m_spans.end(), weekStart,
+                                   [](qint64 value, const Span& span) { return value < span.start; });
+        m_spans.insert(at, spans.begin(), spans.end());
+    }
+
+    std::vector<Span> m_spans; // sorted by start, not overlapping
+    const Span* m_last = nullptr;
+};
 
 // normalizeDate for many dates: the local midnight depends only on the date's wall-clock day, so
-// it is worked out once per day; each date costs one offset lookup.
+// it is worked out once per day; the day of a date comes from the cached offsets.
 class DayKeys {
 public:
     // The wall-clock day number of the date (days since 1970-01-01 as the date reckons them).
-    static qint64 dayNumber(const DateTime& date) {
-        const qint64 wall = date.microsecondsSinceEpoch() + qint64(date.utcOffsetSeconds()) * 1000000LL;
-        return wall >= 0 ? wall / kUsPerDay : -((-wall - 1) / kUsPerDay) - 1;
+    qint64 dayNumber(const DateTime& date) {
+        const int offset = date.isUtc() ? 0 : m_offsets.offsetAt(date.microsecondsSinceEpoch());
+        return floorDiv(date.microsecondsSinceEpoch() + qint64(offset) * kUsPerSecond, kUsPerDay);
     }
     const DateTime& midnight(qint64 day, const DateTime& date) {
         auto it = m_midnights.constFind(day);
@@ -26,6 +86,7 @@ public:
     }
 
 private:
+    OffsetCache m_offsets;
     QHash<qint64, DateTime> m_midnights;
 };
 
@@ -42,7 +103,7 @@ TripListPtr buildTripList(const QList<FishingTripPtr>& trips, const QList<CatchP
     QHash<qint64, qsizetype> groupOfDay;
     groupOfDay.reserve(catches.size());
     for (const CatchPtr& item : catches) {
-        const qint64 day = DayKeys::dayNumber(item->date);
+        const qint64 day = days.dayNumber(item->date);
         auto it = groupOfDay.constFind(day);
         if (it == groupOfDay.constEnd()) {
             groupOfDay.insert(day, groups.size());
@@ -55,7 +116,7 @@ TripListPtr buildTripList(const QList<FishingTripPtr>& trips, const QList<CatchP
     QHash<qint64, FishingTripPtr> tripOfDay;
     if (!groups.isEmpty()) {
         tripOfDay.reserve(trips.size());
-        for (const FishingTripPtr& trip : trips) tripOfDay.insert(DayKeys::dayNumber(trip->date), trip); // later wins
+        for (const FishingTripPtr& trip : trips) tripOfDay.insert(days.dayNumber(trip->date), trip); // later wins
     }
 
     auto list = std::make_shared<TripList>();

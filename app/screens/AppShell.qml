@@ -35,8 +35,8 @@ Page {
         StackLayout {
             objectName: "shell_tabs"
             currentIndex: shellModel.navigationIndex
-            TabPlaceholderPage { objectName: "tab_home"; pageTitle: "Home" }
-            TabPlaceholderPage { objectName: "tab_catches"; pageTitle: "Catches" }
+            HomeScreen { objectName: "tab_home"; windowWidth: shell.windowWidth }
+            FishingTripsScreen { objectName: "tab_catches"; windowWidth: shell.windowWidth }
             MapScreen { objectName: "tab_map" }
             VenuesScreen { objectName: "tab_venues" }
         }

@@ -120,7 +120,7 @@ Rectangle {
                 onAccepted: screen.submit()
                 visible: screen.mode === AuthScreenModel.Register
                 Layout.fillWidth: true
-                Layout.bottomMargin: 4
+                Layout.bottomMargin: 10
                 label: "Display name"
                 text: screen.model.displayName
                 errorText: screen.model.displayNameError
@@ -161,7 +161,7 @@ Rectangle {
                 visible: screen.mode === AuthScreenModel.Login || screen.mode === AuthScreenModel.Register
                          || (screen.mode === AuthScreenModel.ForgotPassword && screen.model.confirmationText === "")
                 Layout.fillWidth: true
-                Layout.bottomMargin: 4
+                Layout.bottomMargin: 10
                 label: "Email"
                 text: screen.model.email
                 onTextEdited: screen.model.email = text
@@ -176,7 +176,7 @@ Rectangle {
                 onAccepted: screen.submit()
                 visible: screen.mode === AuthScreenModel.Login || screen.mode === AuthScreenModel.Register
                 Layout.fillWidth: true
-                Layout.bottomMargin: 4
+                Layout.bottomMargin: 10
                 label: screen.mode === AuthScreenModel.Register ? "Password (min 8 characters)" : "Password"
                 text: screen.model.password
                 onTextEdited: screen.model.password = text
@@ -194,7 +194,7 @@ Rectangle {
                 onAccepted: screen.submit()
                 visible: screen.mode === AuthScreenModel.Register
                 Layout.fillWidth: true
-                Layout.bottomMargin: 4
+                Layout.bottomMargin: 10
                 label: "Confirm password"
                 text: screen.model.confirmation
                 onTextEdited: screen.model.confirmation = text

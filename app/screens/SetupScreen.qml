@@ -34,6 +34,7 @@ Rectangle {
                 visible: screen.step > 0
                 enabled: !screen.model.busy
                 iconName: "arrow_back"
+                toolTip: "Back"
                 iconColor: Theme.onSurface
                 anchors.left: parent.left
                 anchors.leftMargin: 4

@@ -1,15 +1,20 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
 import Tarnwick
 
-// A round 40-pixel button holding one icon.
+// A round 40-pixel button holding one icon; toolTip says what it does while the pointer rests on it.
 T.ToolButton {
     id: control
     property string iconName: ""
+    property string toolTip: ""
     property color iconColor: checked ? Theme.primary : Theme.onSurfaceVariant
     property real iconSize: 24
 
     hoverEnabled: true
+    ToolTip.visible: toolTip !== "" && hovered
+    ToolTip.text: toolTip
+    ToolTip.delay: 600
     implicitWidth: 40
     implicitHeight: 40
     padding: 8

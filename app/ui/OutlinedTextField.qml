@@ -127,6 +127,7 @@ T.TextField {
             objectName: control.objectName + "_clear"
             visible: control.clearable && control.text !== "" && control.enabled && !control.readOnly
             iconName: "clear"
+            toolTip: "Clear"
             focusPolicy: Qt.NoFocus
             onClicked: {
                 control.clear()
@@ -139,6 +140,7 @@ T.TextField {
             visible: control.passwordToggle
             // A crossed-out eye while hidden, an open eye while shown.
             iconName: control.passwordHidden ? "visibility_off" : "visibility"
+            toolTip: control.passwordHidden ? "Show password" : "Hide password"
             focusPolicy: Qt.NoFocus
             onClicked: control.passwordToggleClicked()
         }

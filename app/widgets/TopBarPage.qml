@@ -18,6 +18,7 @@ Page {
             objectName: "page_back"
             visible: page.StackView.index > 0
             iconName: "arrow_back"
+            toolTip: "Back"
             iconColor: Theme.onSurface
             anchors.left: parent.left
             anchors.leftMargin: 8

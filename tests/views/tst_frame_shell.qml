@@ -77,7 +77,7 @@ TestCase {
         mouseClick(child("nav_catches"))
         compare(shell.model.navigationIndex, 1)
         compare(child("tab_catches"), catches)
-        compare(catches.pageTitle, "Catches")
+        compare(findChild(catches, "page_title").text, "Fishing Trips")
     }
 
     function test_importSheetOffersBothEntries() {

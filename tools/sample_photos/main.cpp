@@ -5,15 +5,32 @@
 
 #include "support/exif_photo.h"
 
+#include <QColor>
+#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
+#include <QImage>
 
 #include <cstdio>
 
 using namespace tarnwick;
 
+namespace {
+// A 640x480 picture of sky over water, tinted per photo, so the thumbnails tell them apart.
+QImage samplePicture(int seed) {
+    QImage image(640, 480, QImage::Format_RGB32);
+    const int hue = (seed * 29) % 360;
+    for (int y = 0; y < image.height(); ++y) {
+        const bool water = y > image.height() * 11 / 20;
+        const int value = water ? 120 + (y * 60 / image.height()) : 230 - (y * 80 / image.height());
+        const QColor colour = QColor::fromHsv(water ? (hue + 180) % 360 : hue, water ? 150 : 60, value);
+        for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, y, colour);
+    }
+    return image;
+}
+} // namespace
+
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: tarnwick_sample_photos <folder>\n");
         return 2;
@@ -48,7 +65,7 @@ int main(int argc, char** argv) {
     };
     int seed = 1;
     for (const Sample& sample : samples)
-        writeExifPhoto(folder.filePath(QString::fromLatin1(sample.name)), {sample.position, sample.taken}, seed++);
+        writeExifImage(folder.filePath(QString::fromLatin1(sample.name)), samplePicture(seed++), {sample.position, sample.taken}, 85);
     std::printf("%d sample photos in %s\n", seed - 1, qPrintable(folder.path()));
     return 0;
 }

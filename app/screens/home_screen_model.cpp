@@ -1,0 +1,262 @@
+#include "home_screen_model.h"
+
+#include "app_container.h"
+#include "core/async/async.h"
+#include "core/state/watched_value.h"
+#include "exceptions/exceptions.h"
+#include "providers/catch_provider.h"
+#include "providers/pending_photo_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/statistics_provider.h"
+#include "providers/sync_provider.h"
+#include "providers/trip_list_provider.h"
+#include "services/catch_import_page.h"
+#include "services/catch_import_service.h"
+#include "ui/window_services.h"
+#include "utils/date_utils.h"
+#include "utils/log.h"
+#include "utils/units.h"
+#include "widgets/calendar_month_handle.h"
+#include "widgets/journal_links.h"
+#include "widgets/journal_text.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+const QString kTag = QStringLiteral("HomeScreen");
+
+// The home view as the page of an import: shown while its view-model lives.
+class HomeImportPage : public CatchImportPage {
+public:
+    explicit HomeImportPage(HomeScreenModel* home) : m_home(home) {}
+
+    bool isShown() const override { return !m_home.isNull(); }
+    ProviderContainer& state() override {
+        if (!isShown()) throw StateError(QStringLiteral("The page is no longer shown"));
+        return requireAppContainer();
+    }
+    QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
+        if (!isShown()) co_return std::nullopt;
+        co_return co_await windowServices().confirm(std::move(request));
+    }
+    void showSnackBar(const QString& text, std::optional<int> durationMs) override {
+        if (isShown()) windowServices().showSnackBar(text, durationMs);
+    }
+    QCoro::Task<std::optional<GeoPoint>> pickLocation(std::optional<GeoPoint>) override {
+        // Without the map's location picker the photos keep no position and wait as pending photos.
+        co_return std::nullopt;
+    }
+
+private:
+    QPointer<HomeScreenModel> m_home;
+};
+
+QCoro::Task<void> runPhotoImport(std::shared_ptr<HomeImportPage> page) {
+    try {
+        co_await importCatchPhoto(*page);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        Log::error(kTag, QStringLiteral("Photo import failed"), error);
+        if (page->isShown()) windowServices().showSnackBar(QStringLiteral("Import failed: ") + errorText(error));
+    }
+}
+
+} // namespace
+
+QList<std::pair<QString, PersonalBest>> sortedPersonalBests(const PersonalBests& bests) {
+    QList<std::pair<QString, PersonalBest>> shown;
+    for (const auto& entry : bests.entries())
+        if (entry.second.heaviest || entry.second.longest) shown.append(entry);
+    const auto weight = [](const PersonalBest& best) {
+        return best.heaviest && best.heaviest->weightGrams ? *best.heaviest->weightGrams : 0.0;
+    };
+    std::stable_sort(shown.begin(), shown.end(), [&weight](const auto& a, const auto& b) {
+        return weight(a.second) > weight(b.second);
+    });
+    return shown;
+}
+
+QString pendingBannerTitle(int count) {
+    return QString::number(count) + (count == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
+           QStringLiteral(" need attention");
+}
+
+int distinctVenueCount(const TripList& days) {
+    QSet<QString> names;
+    for (const TripWithCatches& day : days)
+        if (day.trip()->venueName) names.insert(*day.trip()->venueName);
+    return int(names.size());
+}
+
+void PersonalBestListModel::setEntries(QList<std::pair<QString, PersonalBest>> entries, UnitSystem units) {
+    const int before = count();
+    beginResetModel();
+    m_entries = std::move(entries);
+    m_units = units;
+    endResetModel();
+    if (count() != before) emit countChanged();
+}
+
+const std::pair<QString, PersonalBest>* PersonalBestListModel::at(int row) const {
+    return row >= 0 && row < count() ? &m_entries[row] : nullptr;
+}
+
+QVariant PersonalBestListModel::data(const QModelIndex& index, int role) const {
+    const auto* entry = at(index.row());
+    if (!entry) return {};
+    const PersonalBest& best = entry->second;
+    switch (role) {
+    case SpeciesRole: return entry->first;
+    case CoverUrlRole: return catchPhotoUrl(best.heaviest ? best.heaviest : best.longest);
+    case WeightTextRole:
+        return best.heaviest && best.heaviest->weightGrams ? formatWeight(m_units, *best.heaviest->weightGrams) : QString();
+    case LengthTextRole:
+        return best.longest && best.longest->lengthMm ? formatLength(m_units, *best.longest->lengthMm) : QString();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> PersonalBestListModel::roleNames() const {
+    return {{SpeciesRole, "species"}, {CoverUrlRole, "coverUrl"}, {WeightTextRole, "weightText"},
+            {LengthTextRole, "lengthText"}};
+}
+
+struct HomeScreenModel::Watch {
+    ProviderContainer& container;
+    WatchedValue<CatchList> catches;
+    WatchedValue<TripListPtr> trips;
+    WatchedValue<PersonalBestsPtr> bests;
+    WatchedValue<int> pending;
+    WatchedValue<UnitSystem> units;
+    Watch(ProviderContainer& c, HomeScreenModel* owner)
+        : container(c),
+          catches(c, catchProvider, [owner] { owner->refresh(); }),
+          trips(c, tripListProvider, [owner] { owner->refresh(); }),
+          bests(c, pbBySpeciesProvider, [owner] { owner->refresh(); }),
+          pending(c, pendingPhotoCountProvider, [owner] { owner->refresh(); }),
+          units(c, settingsProvider.select([](const SettingsStatePtr& s) { return s->unitSystem; }),
+                [owner] { owner->refresh(); }) {}
+};
+
+HomeScreenModel::HomeScreenModel(QObject* parent) : QObject(parent) {
+    if (auto* container = appContainer()) m_watch = std::make_unique<Watch>(*container, this);
+    refresh();
+}
+
+HomeScreenModel::~HomeScreenModel() = default;
+
+void HomeScreenModel::refresh() {
+    if (m_watch) {
+        m_bests.setEntries(m_watch->bests.value() ? sortedPersonalBests(*m_watch->bests.value())
+                                                  : QList<std::pair<QString, PersonalBest>>{},
+                           m_watch->units.value());
+        m_recent.setEntries(m_watch->trips.value(), 5);
+    }
+    emit changed();
+}
+
+int HomeScreenModel::catchCount() const {
+    return m_watch && m_watch->catches.value() ? int(m_watch->catches.value()->size()) : 0;
+}
+
+int HomeScreenModel::speciesCount() const {
+    return m_watch && m_watch->bests.value() ? int(m_watch->bests.value()->size()) : 0;
+}
+
+int HomeScreenModel::sessionCount() const { return m_watch ? int(m_watch->trips.value()->size()) : 0; }
+
+int HomeScreenModel::venueCount() const { return m_watch ? distinctVenueCount(*m_watch->trips.value()) : 0; }
+
+int HomeScreenModel::pendingCount() const { return m_watch ? m_watch->pending.value() : 0; }
+
+void HomeScreenModel::addCatch() {
+    if (!m_watch) return;
+    spawn(runPhotoImport(std::make_shared<HomeImportPage>(this)), kTag);
+}
+
+void HomeScreenModel::openSettings() { openScreen(QStringLiteral("SettingsScreen")); }
+
+void HomeScreenModel::openPendingPhotos() { openScreen(QStringLiteral("PendingPhotosScreen")); }
+
+void HomeScreenModel::openSpeciesStats() { openScreen(QStringLiteral("SpeciesStatsScreen")); }
+
+void HomeScreenModel::seeAllTrips() {
+    if (m_watch) m_watch->container.notifier(navigationIndexProvider).set(1);
+}
+
+void HomeScreenModel::openRecentTrip(int row) {
+    if (const TripWithCatches* entry = m_recent.at(row)) openTripPage(*entry);
+}
+
+void HomeScreenModel::openPersonalBest(int row) {
+    const auto* entry = m_bests.at(row);
+    if (!entry || !m_watch) return;
+    const CatchPtr cover = entry->second.heaviest ? entry->second.heaviest : entry->second.longest;
+    if (!cover) return;
+    openSpeciesGallery(m_watch->container, entry->first, cover);
+}
+
+struct MiniCalendarSectionModel::Watch {
+    ProviderContainer& container;
+    std::unique_ptr<WatchedValue<CalendarMonth>> month;
+    explicit Watch(ProviderContainer& c) : container(c) {}
+};
+
+MiniCalendarSectionModel::MiniCalendarSectionModel(QObject* parent) : QObject(parent) {
+    const DateTime now = Clock::now().toLocal();
+    m_year = now.year();
+    m_month = now.month();
+    if (auto* container = appContainer()) m_watch = std::make_unique<Watch>(*container);
+    watchMonth();
+}
+
+MiniCalendarSectionModel::~MiniCalendarSectionModel() = default;
+
+void MiniCalendarSectionModel::watchMonth() {
+    if (m_watch) {
+        m_watch->month.reset();
+        m_watch->month = std::make_unique<WatchedValue<CalendarMonth>>(
+            m_watch->container, calendarTripsProvider(YearMonth{m_year, m_month}), [this] { emit changed(); });
+    }
+    emit changed();
+}
+
+QString MiniCalendarSectionModel::title() const {
+    return formatJournalDate(DateTime::local(m_year, m_month, 1), DateForm::yMMMM);
+}
+
+QVariant MiniCalendarSectionModel::trips() const {
+    return m_watch && m_watch->month ? toVariant(m_watch->month->value()) : QVariant();
+}
+
+void MiniCalendarSectionModel::prevMonth() {
+    if (--m_month == 0) {
+        m_month = 12;
+        --m_year;
+    }
+    watchMonth();
+}
+
+void MiniCalendarSectionModel::nextMonth() {
+    if (++m_month == 13) {
+        m_month = 1;
+        ++m_year;
+    }
+    watchMonth();
+}
+
+bool MiniCalendarSectionModel::openDay(const QDateTime& day) {
+    if (!m_watch || !m_watch->month) return false;
+    const TripWithCatches* entry = m_watch->month->value().value(normalizeDate(DateTime::fromQDateTime(day).toLocal()));
+    if (!entry) return false;
+    openTripPage(*entry);
+    return true;
+}
+
+} // namespace tarnwick

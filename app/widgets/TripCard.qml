@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwick
+
+// A grid card of one fishing day: the first catch's photo, the catch count at the top right and,
+// on a band darkened towards the bottom, the date, the venue (or species) and the weather.
+ItemDelegate {
+    id: card
+    property string dateText: ""
+    property string venueLine: ""
+    property string weatherLine: ""
+    property int catchCount: 0
+    property url photo
+
+    padding: 0
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+
+    background: Rectangle {
+        radius: 12
+        color: Theme.surfaceContainerHigh
+        border.width: card.visualFocus ? 2 : 0
+        border.color: Theme.primary
+    }
+    contentItem: Item {
+        clip: true
+        CoverImage {
+            anchors.fill: parent
+            source: card.photo
+            placeholderIcon: "broken_image"
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.withAlpha(Theme.onSurface, 0.08)
+            visible: card.hovered
+        }
+        Rectangle {
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 8
+            height: 24
+            width: Math.max(24, badge.implicitWidth + 12)
+            radius: 12
+            color: Theme.primary
+            PlainLabel {
+                id: badge
+                anchors.centerIn: parent
+                text: card.catchCount
+                textStyle: "labelMedium"
+                font.weight: Font.Bold
+                color: Theme.onPrimary
+            }
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: lines.implicitHeight + 28
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#00000000" }
+                GradientStop { position: 1.0; color: "#D9000000" }
+            }
+            Column {
+                id: lines
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 8
+                spacing: 1
+                PlainLabel {
+                    text: card.dateText
+                    textStyle: "titleSmall"
+                    font.weight: Font.Bold
+                    color: "white"
+                }
+                PlainLabel {
+                    visible: card.venueLine !== ""
+                    width: parent.width
+                    text: card.venueLine
+                    textStyle: "bodySmall"
+                    color: "#DDFFFFFF"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                PlainLabel {
+                    visible: card.weatherLine !== ""
+                    width: parent.width
+                    text: card.weatherLine
+                    textStyle: "bodySmall"
+                    color: "#DDFFFFFF"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+    }
+}

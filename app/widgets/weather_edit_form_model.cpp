@@ -1,0 +1,146 @@
+#include "widgets/weather_edit_form_model.h"
+
+#include "core/number_text.h"
+#include "ui/window_services.h"
+#include "utils/weather_codes.h"
+
+#include <QUrl>
+
+namespace tarnwick {
+
+namespace {
+
+QString noDecimals(std::optional<double> value) {
+    return value ? toFixedAwayFromZero(*value, 0) : QString();
+}
+
+QString oneDecimal(std::optional<double> value) {
+    return value ? toFixedAwayFromZero(*value, 1) : QString();
+}
+
+} // namespace
+
+const QList<int>& weatherFormCodes() {
+    static const QList<int> codes = [] {
+        QList<int> out;
+        for (const WmoCode& entry : wmoCodes()) {
+            if (entry.code != 56 && entry.code != 57) out.append(entry.code);
+        }
+        return out;
+    }();
+    return codes;
+}
+
+WeatherInput buildWeatherInput(UnitSystem system, const QString& high, const QString& low, const QString& wind,
+                               const QString& pressure, const QString& humidity, const QString& precipitation,
+                               std::optional<int> code, std::optional<WindDirection> direction) {
+    WeatherInput input;
+    input.temperatureHighCelsius = displayToTemperatureCelsius(high, system);
+    input.temperatureLowCelsius = displayToTemperatureCelsius(low, system);
+    input.weatherCode = code;
+    input.conditions = wmoCodeToCondition(code);
+    input.windSpeedKmh = displayToWindSpeedKmh(wind, system);
+    if (direction) input.windDirectionDegrees = direction->degrees();
+    input.pressureHpa = readDecimalField(pressure);
+    input.humidityPercent = readDecimalField(humidity);
+    input.precipitationMm = readDecimalField(precipitation);
+    return input;
+}
+
+QCoro::Task<std::optional<WeatherInput>> showWeatherEditSheet(const FishingTrip& trip, UnitSystem system) {
+    SheetOptions options;
+    options.scrollControlled = true;
+    options.key = QStringLiteral("weather_edit_sheet");
+    const QVariantMap properties{{QStringLiteral("trip"), tripWeatherToVariant(trip)},
+                                 {QStringLiteral("unitSystem"), valueName(system)}};
+    const QVariant answer = co_await windowServices().showSheet(
+        QUrl(QStringLiteral("qrc:/Tarnwick/widgets/WeatherEditForm.qml")), properties, options);
+    if (!answer.isValid()) co_return std::nullopt;
+    co_return WeatherInput::fromVariant(answer.toMap());
+}
+
+void WeatherEditFormModel::setTrip(const QVariantMap& trip) {
+    m_tripMap = trip;
+    m_trip = tripWeatherFromVariant(trip);
+    m_code = m_trip.weatherCode;
+    m_direction.reset();
+    if (m_trip.windDirectionDegrees) m_direction = WindDirection::fromDegrees(*m_trip.windDirectionDegrees);
+    emit tripChanged();
+    emit choiceChanged();
+}
+
+void WeatherEditFormModel::setUnitSystem(const QString& name) {
+    const UnitSystem system = unitSystemFromText(name);
+    if (system == m_system) return;
+    m_system = system;
+    emit tripChanged();
+}
+
+QString WeatherEditFormModel::temperatureUnit() const {
+    return imperial() ? QStringLiteral("\u00B0F") : QStringLiteral("\u00B0C");
+}
+
+QString WeatherEditFormModel::windUnit() const { return imperial() ? QStringLiteral("mph") : QStringLiteral("km/h"); }
+
+QString WeatherEditFormModel::startHigh() const { return temperatureToDisplay(m_trip.temperatureHighCelsius, m_system); }
+QString WeatherEditFormModel::startLow() const { return temperatureToDisplay(m_trip.temperatureLowCelsius, m_system); }
+QString WeatherEditFormModel::startWind() const { return windSpeedToDisplay(m_trip.windSpeedKmh, m_system); }
+QString WeatherEditFormModel::startPressure() const { return noDecimals(m_trip.pressureHpa); }
+QString WeatherEditFormModel::startHumidity() const { return noDecimals(m_trip.humidityPercent); }
+QString WeatherEditFormModel::startPrecipitation() const { return oneDecimal(m_trip.precipitationMm); }
+
+QVariantList WeatherEditFormModel::codeOptions() const {
+    QVariantList out{QVariantMap{{QStringLiteral("value"), QVariant()}, {QStringLiteral("label"), QStringLiteral("None")}}};
+    for (int code : weatherFormCodes()) {
+        const QString label = wmoCodeToCondition(code).value_or(QStringLiteral("Code ") + QString::number(code));
+        out.append(QVariantMap{{QStringLiteral("value"), code}, {QStringLiteral("label"), label}});
+    }
+    return out;
+}
+
+QVariantList WeatherEditFormModel::directionOptions() const {
+    QVariantList out{QVariantMap{{QStringLiteral("value"), QVariant()}, {QStringLiteral("label"), QStringLiteral("None")}}};
+    for (const WindDirection& direction : WindDirection::values()) {
+        const QString label = direction.label() + QStringLiteral(" (") + toFixedAwayFromZero(direction.degrees(), 0) +
+                              QStringLiteral("\u00B0)");
+        out.append(QVariantMap{{QStringLiteral("value"), direction.name()}, {QStringLiteral("label"), label}});
+    }
+    return out;
+}
+
+int WeatherEditFormModel::codeIndex() const {
+    if (!m_code) return 0;
+    const qsizetype at = weatherFormCodes().indexOf(*m_code);
+    return at < 0 ? -1 : int(at) + 1;
+}
+
+void WeatherEditFormModel::setCodeIndex(int index) {
+    const QList<int>& codes = weatherFormCodes();
+    if (index < 0 || index > codes.size()) return;
+    const std::optional<int> code = index == 0 ? std::nullopt : std::optional<int>(codes.at(index - 1));
+    if (code == m_code) return;
+    m_code = code;
+    emit choiceChanged();
+}
+
+int WeatherEditFormModel::directionIndex() const { return m_direction ? int(m_direction->value()) + 1 : 0; }
+
+void WeatherEditFormModel::setDirectionIndex(int index) {
+    const auto& values = WindDirection::values();
+    if (index < 0 || index > values.size()) return;
+    std::optional<WindDirection> direction;
+    if (index > 0) direction = values.at(index - 1);
+    if (direction.has_value() == m_direction.has_value() && (!direction || direction->value() == m_direction->value()))
+        return;
+    m_direction = direction;
+    emit choiceChanged();
+}
+
+QVariantMap WeatherEditFormModel::save(const QString& high, const QString& low, const QString& wind,
+                                       const QString& pressure, const QString& humidity,
+                                       const QString& precipitation) const {
+    return buildWeatherInput(m_system, high, low, wind, pressure, humidity, precipitation, m_code, m_direction)
+        .toVariant();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,263 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnwick
+import TarnwickTest
+
+// The Home and Catches tabs over a small real journal: the grid's columns by window width, the
+// home layouts, the calendar's "Show all", the month and year picker with its limits, and the
+// filter sheet.
+TestCase {
+    id: testCase
+    name: "JournalTabs"
+    width: 1000
+    height: 760
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        anchors.fill: parent
+    }
+
+    Component { id: tripsComponent; FishingTripsScreen { anchors.fill: parent } }
+    Component { id: homeComponent; HomeScreen { anchors.fill: parent } }
+    Component { id: statsComponent; SpeciesStatsScreen { anchors.fill: parent } }
+    Component { id: pickerComponent; MonthYearPicker {} }
+
+    function init() {
+        JournalFixture.open("2024-05-20T12:00")
+        JournalFixture.addTrip("t1", "2024-05-02T00:00", "Marsh Lake", 61, 8, 14)
+        JournalFixture.addCatch("a1", "2024-05-02T09:00", "Pike", 7000, 900)
+        JournalFixture.addCatch("a2", "2024-05-02T10:00", "Perch", 400)
+        JournalFixture.addCatch("a3", "2024-05-02T11:00", "Pike")
+        JournalFixture.addCatch("b1", "2024-05-09T09:00", "Roach", 0, 250)
+        JournalFixture.addCatch("c1", "2023-08-05T09:00", "Pike", 5000)
+    }
+    function cleanup() {
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+    }
+    function cleanupTestCase() {
+        JournalFixture.close()
+    }
+
+    // findChild that also walks the content of flickables and popups.
+    function find(item, name) {
+        const direct = findChild(item, name)
+        if (direct) return direct
+        const seen = []
+        function walk(o) {
+            if (!o || seen.indexOf(o) >= 0) return null
+            seen.push(o)
+            if (o.objectName === name) return o
+            const lists = [o.children, o.contentItem ? [o.contentItem] : [], o.contentChildren]
+            for (const list of lists) {
+                if (!list) continue
+                for (let i = 0; i < list.length; ++i) {
+                    const hit = walk(list[i])
+                    if (hit) return hit
+                }
+            }
+            return null
+        }
+        return walk(item)
+    }
+
+    // Opens the calendar view and waits until its cells are laid out.
+    function openCalendar(trips) {
+        mouseClick(find(trips, "trips_calendar_toggle"))
+        tryVerify(function() { const d = find(trips, "calendar_day_1"); return d !== null && d.width > 0 && d.height > 0 })
+        waitForRendering(trips)
+    }
+
+    function make(component) {
+        return createTemporaryObject(component, root)
+    }
+
+    function test_gridColumns_data() {
+        return [
+            { tag: "599", width: 599, columns: 2 },
+            { tag: "600", width: 600, columns: 3 },
+            { tag: "840", width: 840, columns: 3 },
+            { tag: "841", width: 841, columns: 5 }
+        ]
+    }
+    function test_gridColumns(data) {
+        const trips = make(tripsComponent)
+        trips.windowWidth = data.width
+        const grid = find(trips, "trips_grid")
+        compare(grid.columns, data.columns)
+        compare(grid.count, 3)
+        tryVerify(function() { return find(trips, "trip_card_2024-5-2") !== null })
+        // The newest day first.
+        compare(grid.itemAtIndex(0).children[0].objectName, "trip_card_2024-5-9")
+        compare(find(trips, "trip_card_2024-5-2").width, grid.cellWidth - 8)
+    }
+
+    function test_searchAndEmptyResult() {
+        const trips = make(tripsComponent)
+        const field = find(trips, "trips_search_field")
+        field.forceActiveFocus()
+        keyClick("z")
+        keyClick("z")
+        compare(trips.model.searchQuery, "zz")
+        tryCompare(find(trips, "trips_no_results_text"), "text", "No results for \"zz\"")
+        verify(find(trips, "trips_clear_search").visible)
+        mouseClick(find(trips, "trips_search_clear"))
+        compare(trips.model.searchQuery, "")
+        compare(field.text, "")
+        verify(find(trips, "trips_grid").visible)
+    }
+
+    function test_filterSheet() {
+        const trips = make(tripsComponent)
+        mouseClick(find(trips, "trips_filter_toggle"))
+        tryVerify(function() { const s = find(root, "trips_filter_sheet"); return s !== null && s.opened }, 3000)
+        const sheet = find(root, "trips_filter_sheet")
+        verify(find(sheet, "trips_filter_year_row").visible) // trips in 2023 and 2024
+        verify(!find(sheet, "trips_filter_clear_all").visible)
+        mouseClick(find(sheet, "trips_filter_year_2023"))
+        mouseClick(find(sheet, "trips_filter_year_2024"))
+        compare(trips.model.yearFilter, 2024)
+        verify(find(sheet, "trips_filter_year_2024").checked)
+        verify(!find(sheet, "trips_filter_year_2023").checked)
+        verify(find(sheet, "trips_filter_clear_all").visible)
+        // The chip above the grid, and the dot on the filter button.
+        verify(find(trips, "trips_chip_year").visible)
+        compare(find(trips, "trips_chip_year").text, "2024")
+        verify(find(trips, "trips_filter_dot").visible)
+        compare(find(trips, "trips_grid").count, 2)
+        mouseClick(find(sheet, "trips_filter_sheet_clear"))
+        tryVerify(function() { const s = find(root, "trips_filter_sheet"); return s === null || !s.opened }, 3000)
+        verify(!trips.model.filterActive)
+        verify(!find(trips, "trips_active_chips").visible)
+    }
+
+    function test_calendarShowAll() {
+        const trips = make(tripsComponent)
+        trips.windowWidth = 600
+        openCalendar(trips)
+        const header = find(trips, "trips_calendar_header")
+        compare(header.text, "2 sessions this month")
+        const showAll = find(trips, "trips_calendar_show_all")
+        verify(!showAll.visible)
+        mouseClick(find(trips, "calendar_day_9"))
+        compare(header.text, "Thu, May 9, 2024")
+        verify(showAll.visible)
+        compare(find(trips, "trips_calendar_list").count, 1)
+        mouseClick(find(trips, "calendar_day_10"))
+        compare(find(trips, "trips_calendar_empty").text, "No session on this day")
+        mouseClick(showAll)
+        verify(!showAll.visible)
+        compare(header.text, "2 sessions this month")
+        // Stepping on clears nothing but the day and counts the new month.
+        mouseClick(find(trips, "calendar_next"))
+        compare(header.text, "0 sessions this month")
+        compare(trips.model.month, 6)
+        compare(find(trips, "calendar_stat_sessions_value").text, "0")
+    }
+
+    function test_monthPickerFromTheCalendar() {
+        const trips = make(tripsComponent)
+        openCalendar(trips)
+        mouseClick(find(trips, "calendar_title"))
+        tryVerify(function() { const d = find(root, "month_year_picker"); return d !== null && d.opened }, 3000)
+        const dialog = find(root, "month_year_picker")
+        compare(find(dialog, "picker_year").text, "2024")
+        verify(find(dialog, "year_next").enabled)
+        mouseClick(find(dialog, "year_prev"))
+        mouseClick(find(dialog, "month_12"))
+        tryVerify(function() { const d = find(root, "month_year_picker"); return d === null || !d.opened }, 3000)
+        compare(find(trips, "calendar_title").text, "December 2023")
+        compare(trips.model.year, 2023)
+        compare(trips.model.month, 12)
+        compare(find(trips, "trips_calendar_header").text, "0 sessions this month")
+    }
+
+    function test_monthYearPickerLimits_data() {
+        return [
+            { tag: "2025 in 2024", year: 2025, month: 3, prev: true, next: false, highlighted: "month_3" },
+            { tag: "2000", year: 2000, month: 1, prev: false, next: true, highlighted: "month_1" },
+            { tag: "before 2000", year: 1998, month: 6, prev: false, next: true, highlighted: "month_6" },
+            { tag: "after next year", year: 2031, month: 6, prev: true, next: false, highlighted: "month_6" }
+        ]
+    }
+    function test_monthYearPickerLimits(data) {
+        const trips = make(tripsComponent) // the calendar model hands out the picker's action
+        openCalendar(trips)
+        const calendar = find(trips, "trips_calendar")
+        calendar.model.pickMonth(data.year, data.month)
+        calendar.model.openPicker()
+        tryVerify(function() { const d = find(root, "month_year_picker"); return d !== null && d.opened }, 3000)
+        const dialog = find(root, "month_year_picker")
+        compare(find(dialog, "year_prev").enabled, data.prev)
+        compare(find(dialog, "year_next").enabled, data.next)
+        compare(find(dialog, "month_1").contentItem.text, "Jan")
+        compare(find(dialog, data.highlighted).contentItem.font.bold, true)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { const d = find(root, "month_year_picker"); return d === null || !d.opened }, 3000)
+        compare(trips.model.year, data.year) // dismissing calls nothing
+    }
+
+    function test_weekView() {
+        const trips = make(tripsComponent)
+        openCalendar(trips)
+        mouseClick(find(trips, "calendar_day_2"))
+        mouseClick(find(trips, "calendar_view_toggle"))
+        compare(find(trips, "calendar_title").text, "29 Apr - 5 May 2024")
+        verify(find(trips, "week_row_3") !== null)
+        waitForRendering(trips) // the rows take their places
+        mouseClick(find(trips, "calendar_next"))
+        compare(find(trips, "calendar_title").text, "6 May - 12 May 2024")
+        compare(trips.model.selectedDate.getDate(), 6)
+    }
+
+    function test_homeLayouts_data() {
+        return [
+            { tag: "840", width: 840, compact: true },
+            { tag: "841", width: 841, compact: false }
+        ]
+    }
+    function test_homeLayouts(data) {
+        JournalFixture.addPendingPhotos(3)
+        const home = make(homeComponent)
+        home.windowWidth = data.width
+        tryCompare(home, "expanded", !data.compact)
+        tryVerify(function() { return (find(home, "home_add_photo_cta") !== null) === data.compact })
+        tryVerify(function() { return (find(home, "home_left_column") !== null) === !data.compact })
+        compare(find(home, "home_scroll") !== null, data.compact)
+        compare(find(home, "home_stat_catches_value").text, "5")
+        compare(find(home, "home_stat_species_value").text, "3")
+        compare(find(home, "home_stat_sessions_value").text, "3")
+        compare(find(home, "home_stat_venues_value").text, "1")
+        compare(find(home, "home_pending_title").text, "3 photos need attention")
+        compare(find(home, "home_pbs_list").count, 3)
+        verify(find(home, "home_recent_2") !== null)
+        compare(find(home, "home_cal_title").text, "May 2024")
+        find(home, "home_cal_next").clicked()
+        compare(find(home, "home_cal_title").text, "June 2024")
+        // A new layout starts its calendar at the present month again.
+        home.windowWidth = data.compact ? 1000 : 500
+        tryVerify(function() { return (find(home, "home_left_column") !== null) === data.compact })
+        tryCompare(find(home, "home_cal_title"), "text", "May 2024")
+    }
+
+    function test_homeWithoutData() {
+        JournalFixture.open("2024-05-20T12:00")
+        const home = make(homeComponent)
+        verify(!find(home, "home_pending_banner").visible)
+        verify(find(home, "home_no_trips").visible)
+        compare(find(home, "home_stat_catches_value").text, "0")
+        const stats = make(statsComponent)
+        verify(find(stats, "species_stats_empty").visible)
+    }
+
+    function test_speciesStats() {
+        const stats = make(statsComponent)
+        compare(find(stats, "species_stats_species_value").text, "3")
+        compare(find(stats, "species_stats_catches_value").text, "5")
+        compare(find(stats, "species_stats_top_value").text, "Pike")
+        tryVerify(function() { return find(stats, "species_card_2") !== null })
+        compare(find(find(stats, "species_card_1"), "species_card_bar").value, 1 / 3)
+    }
+}

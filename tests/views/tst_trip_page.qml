@@ -1,0 +1,448 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnwick
+import TarnwickTest
+
+// The trip page over a real journal: paging and its ends, the map only in wide windows, the
+// deletion of a day undone through the window's snack bar after the page closed, the day shown
+// as the holders have it now, and the weather: the form's values through the sheet, a failed save
+// that leaves the page as stored, and fetching.
+TestCase {
+    id: testCase
+    name: "TripPage"
+    width: 1000
+    height: 760
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        width: 1000
+        height: 760
+        StackView {
+            id: stack
+            anchors.fill: parent
+            focus: true
+            initialItem: Item { objectName: "below_page" }
+        }
+        Item {
+            id: pageHost
+            function pushPage(page, properties) { return stack.push(page, properties || {}) !== null }
+            function popPage() { return stack.depth > 1 ? stack.pop() !== null : false }
+        }
+    }
+
+    Component { id: homeComponent; HomeScreen {} }
+
+    readonly property string pageUrl: "qrc:/Tarnwick/screens/TripDetailPage.qml"
+
+    function child(name) { return findChild(root, name) }
+    // Through visual children only: rows a Repeater made inside a sheet are not QObject children.
+    function visualChild(item, name) {
+        if (!item) return null
+        if (item.objectName === name) return item
+        for (let i = 0; i < (item.children ? item.children.length : 0); ++i) {
+            const hit = visualChild(item.children[i], name)
+            if (hit) return hit
+        }
+        return null
+    }
+    function page() { return stack.depth > 1 ? stack.currentItem : null }
+    function popupOpen(name) { const p = child(name); return p !== null && p.opened }
+
+    function init() {
+        // Every warning fails, but the overlay host's own note on making sheet content.
+        failOnWarning(/^(?!QQmlComponent: Created graphical object was not placed in the graphics scene)/)
+        root.width = 1000
+        TripPageFixture.setUp()
+        AppNavigator.host = pageHost
+    }
+    function cleanup() {
+        WindowServices.hideSnackBar()
+        while (stack.depth > 1) stack.pop(null, StackView.Immediate)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        TripPageFixture.tearDown()
+    }
+
+    // Three days with one catch each, newest first in the list.
+    function threeDays() {
+        for (const d of ["2024-05-01", "2024-05-02", "2024-05-03"]) {
+            TripPageFixture.addTrip({ id: "t" + d, date: d })
+            TripPageFixture.addCatch({ id: "c" + d, date: d })
+        }
+    }
+    function open(properties) {
+        verify(AppNavigator.push(pageUrl, properties))
+        tryCompare(stack, "busy", false)
+        return page()
+    }
+    function confirm(key) {
+        tryVerify(function() { return root.overlayHost.openPopups.length > 0 }, 3000)
+        tryVerify(function() { return popupOpen(key) }, 3000)
+        mouseClick(child(key + "_confirm"))
+    }
+
+    function test_pagingAndItsEnds() {
+        threeDays()
+        const p = open({ trip: TripPageFixture.entry("2024-05-03"), trips: TripPageFixture.entries() })
+        compare(child("trip_counter").text, "1 / 3")
+        compare(child("trip_title").text, "May 3, 2024")
+        verify(!child("trip_prev").enabled)
+        verify(child("trip_next").enabled)
+        mouseClick(child("trip_next"))
+        compare(child("trip_counter").text, "2 / 3")
+        compare(child("trip_title").text, "May 2, 2024")
+        p.forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        compare(child("trip_counter").text, "3 / 3")
+        verify(child("trip_prev").enabled)
+        verify(!child("trip_next").enabled)
+        keyClick(Qt.Key_Right) // at the end: stays
+        compare(child("trip_counter").text, "3 / 3")
+        keyClick(Qt.Key_Left)
+        compare(child("trip_counter").text, "2 / 3")
+        keyClick(Qt.Key_Escape)
+        tryCompare(stack, "depth", 1)
+    }
+
+    function test_oneDayListAndNoList() {
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01"), trips: TripPageFixture.entries() })
+        compare(child("trip_counter").text, "1 / 1")
+        verify(!child("trip_prev").enabled)
+        verify(!child("trip_next").enabled)
+        stack.pop(null, StackView.Immediate)
+
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        verify(!child("trip_counter").visible)
+        verify(!child("trip_prev").visible)
+        verify(!child("trip_next").visible)
+        verify(child("delete_trip_button").visible)
+        // A day without a venue name: one title line.
+        verify(!child("trip_title_venue").visible)
+    }
+
+    function test_mapOnlyAboveEightForty_data() {
+        return [
+            { tag: "841", width: 841, map: true },
+            { tag: "840", width: 840, map: false },
+            { tag: "500", width: 500, map: false }
+        ]
+    }
+    function test_mapOnlyAboveEightForty(data) {
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        root.width = data.width
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        const panel = child("trip_details_panel")
+        compare(child("trip_map") !== null && child("trip_map").visible, data.map)
+        compare(panel.width, data.map ? 400 : data.width)
+    }
+
+    function test_deleteThenUndoAfterThePop() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", venueName: "Lough Ree" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", hour: 9 })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        compare(child("trip_title_venue").text, "Lough Ree")
+
+        // Cancelling changes nothing.
+        mouseClick(child("delete_trip_button"))
+        tryVerify(function() { return popupOpen("delete_trip_dialog") }, 3000)
+        mouseClick(child("delete_trip_dialog_cancel"))
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        compare(stack.depth, 2)
+        compare(TripPageFixture.catchIds(), ["c1", "c2"])
+
+        mouseClick(child("delete_trip_button"))
+        confirm("delete_trip_dialog")
+        tryCompare(stack, "depth", 1)
+        tryVerify(function() { return popupOpen("trip_deleted") }, 3000)
+        compare(child("trip_deleted_text").text, "Trip and 2 catches deleted")
+        compare(TripPageFixture.catchIds(), [])
+        compare(TripPageFixture.tripIds(), [])
+        // No time-out: it is still there well after the usual four seconds would have run.
+        verify(!child("trip_deleted").timeoutRunning)
+
+        mouseClick(child("trip_deleted_action"))
+        tryVerify(function() { return TripPageFixture.tripIds().join() === "t1" }, 3000)
+        tryVerify(function() { return TripPageFixture.catchIds().join() === "c1,c2" }, 3000)
+        compare(TripPageFixture.tripOn("2024-05-01").venueName, "Lough Ree")
+    }
+
+    function test_aDayWithoutStoredTripLosesOnlyItsCatches() {
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        TripPageFixture.addTrip({ id: "t2", date: "2024-05-02" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        mouseClick(child("delete_trip_button"))
+        confirm("delete_trip_dialog")
+        tryCompare(stack, "depth", 1)
+        tryVerify(function() { return popupOpen("trip_deleted") }, 3000)
+        compare(child("trip_deleted_text").text, "Trip and 1 catch deleted")
+        compare(TripPageFixture.tripIds(), ["t2"])
+        mouseClick(child("trip_deleted_action"))
+        tryVerify(function() { return TripPageFixture.catchIds().join() === "c1" }, 3000)
+        compare(TripPageFixture.tripIds(), ["t2"])
+    }
+
+    function test_aFailedDeletionOffersUndoOfWhatWent() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", hour: 9 })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        mouseClick(child("delete_trip_button"))
+        tryVerify(function() { return popupOpen("delete_trip_dialog") }, 3000)
+        // The first removal passes, the second fails.
+        TripPageFixture.failJournalStepsAfter(1, 1, "disk full")
+        mouseClick(child("delete_trip_dialog_confirm"))
+        tryVerify(function() { return popupOpen("delete_trip_failed") }, 3000)
+        compare(child("delete_trip_failed_text").text, "Could not delete the trip: disk full")
+        compare(stack.depth, 2)
+        compare(TripPageFixture.catchIds(), ["c2"])
+        mouseClick(child("delete_trip_failed_action"))
+        tryVerify(function() { return TripPageFixture.catchIds().join() === "c2,c1" }, 3000)
+        compare(TripPageFixture.tripIds(), ["t1"])
+    }
+
+    function test_thePageShowsTheDayAsItIsNow() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", hour: 9 })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        compare(child("trip_catch_count").text, "2 catches")
+        verify(child("catch_tile_c1") !== null)
+
+        // Deleted from another view while the page is open.
+        TripPageFixture.removeCatch("c1")
+        tryCompare(child("trip_catch_count"), "text", "1 catch")
+        tryVerify(function() { return child("catch_tile_c1") === null })
+        verify(child("catch_tile_c2") !== null)
+
+        // The last one too: the day keeps its trip and shows no catches.
+        TripPageFixture.removeCatch("c2")
+        tryCompare(child("trip_catch_count"), "text", "0 catches")
+        compare(child("trip_title").text, "May 1, 2024")
+    }
+
+    function test_deleteACatchAndUndo() {
+        TripPageFixture.addCatch({ id: "c1", title: "Pike", date: "2024-05-01", hour: 9 })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        mouseClick(child("delete_catch_c1"))
+        tryVerify(function() { return popupOpen("delete_catch_dialog") }, 3000)
+        compare(child("delete_catch_dialog_text").text, "Delete \"Pike\"? This cannot be undone.")
+        mouseClick(child("delete_catch_dialog_confirm"))
+        tryVerify(function() { return popupOpen("catch_deleted") }, 3000)
+        compare(child("catch_deleted_text").text, "Catch deleted")
+        tryCompare(child("trip_catch_count"), "text", "1 catch")
+        mouseClick(child("catch_deleted_action"))
+        tryCompare(child("trip_catch_count"), "text", "2 catches")
+        // Back last in the list, under its old identifier.
+        compare(TripPageFixture.catchIds(), ["c2", "c1"])
+    }
+
+    function openWeatherSheet() {
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        if (!child("trip_weather_tile").expanded)
+            mouseClick(child("trip_weather_tile_header"))
+        const button = child("trip_edit_weather")
+        tryVerify(function() { return button.visible && button.height > 0 })
+        // The list lays itself out again for the opened tile before the button can be hit.
+        waitForItemPolished(child("trip_panel_column"))
+        waitForRendering(root)
+        mouseClick(button)
+        tryVerify(function() { return popupOpen("weather_edit_sheet") }, 3000)
+        return child("weather_edit_form")
+    }
+    function setField(name, text) {
+        const field = child(name)
+        field.text = text
+    }
+
+    function test_weatherFormStartsFromTheDay() {
+        TripPageFixture.setUnitSystem("imperial")
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", temperatureHighCelsius: 20, temperatureLowCelsius: 10,
+                                  windSpeedKmh: 10, windDirectionDegrees: 350, pressureHpa: 1013.25, weatherCode: 56,
+                                  conditions: "Light freezing drizzle" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        verify(child("trip_weather_tile").visible)
+        verify(!child("trip_fetch_weather").visible)
+        openWeatherSheet()
+        compare(child("weather_high").text, "68.0")
+        compare(child("weather_high").label, "High (°F)")
+        compare(child("weather_wind").text, "6.2")
+        compare(child("weather_wind").label, "Wind (mph)")
+        compare(child("weather_pressure").text, "1013")
+        compare(child("weather_wind_dir").currentText, "N (0°)")
+        compare(child("weather_conditions").currentIndex, -1) // 56 is not offered
+
+        // 212 °F is stored as 100 °C; "warm" is no temperature; the stored 56 stays.
+        setField("weather_high", "212")
+        setField("weather_low", "warm")
+        setField("weather_wind", "inf")
+        mouseClick(child("weather_save"))
+        tryVerify(function() { return TripPageFixture.storedTripOn("2024-05-01").temperatureHighCelsius === 100 }, 3000)
+        const trip = TripPageFixture.tripOn("2024-05-01")
+        compare(trip.temperatureHighCelsius, 100)
+        compare(trip.temperatureLowCelsius, undefined)
+        compare(trip.windSpeedKmh, undefined)
+        compare(trip.weatherCode, 56)
+        compare(trip.conditions, "Light freezing drizzle")
+        // No low temperature left: the summary keeps only the condition.
+        tryCompare(child("trip_weather_summary"), "text", "\u{1F326}\uFE0F Light freezing drizzle")
+    }
+
+    function test_aFailedWeatherSaveLeavesThePageAsStored() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", temperatureHighCelsius: 14, temperatureLowCelsius: 8,
+                                  weatherCode: 0, conditions: "Clear sky" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        const before = child("trip_weather_summary").text
+        compare(before, "\u2600\uFE0F Clear sky · 8°C / 14°C")
+        openWeatherSheet()
+        setField("weather_high", "30")
+        TripPageFixture.failJournalSteps(1, "disk full")
+        mouseClick(child("weather_save"))
+        tryVerify(function() { return popupOpen("snack_bar") }, 3000)
+        compare(child("snack_bar_text").text, "Could not save the weather: disk full")
+        compare(child("trip_weather_summary").text, before)
+        compare(TripPageFixture.tripOn("2024-05-01").temperatureHighCelsius, 14)
+        compare(TripPageFixture.storedTripOn("2024-05-01").temperatureHighCelsius, 14)
+
+        // Dismissing the sheet changes nothing; a save that works shows at once.
+        openWeatherSheet()
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+        openWeatherSheet()
+        setField("weather_high", "16")
+        mouseClick(child("weather_save"))
+        tryCompare(child("trip_weather_summary"), "text", "\u2600\uFE0F Clear sky · 8°C / 16°C")
+    }
+
+    function test_fetchWeather() {
+        // A day without a stored trip: fetching stores one first.
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        verify(child("trip_fetch_weather").visible)
+        verify(!child("trip_weather_tile").visible)
+        TripPageFixture.weatherStatus(500)
+        mouseClick(child("trip_fetch_weather"))
+        tryVerify(function() { return popupOpen("snack_bar") }, 5000)
+        compare(child("snack_bar_text").text, "Failed to fetch weather data")
+        verify(child("trip_fetch_weather").visible)
+        WindowServices.hideSnackBar()
+
+        TripPageFixture.weatherStatus(200)
+        mouseClick(child("trip_fetch_weather"))
+        tryVerify(function() { return child("trip_weather_tile").visible }, 5000)
+        verify(TripPageFixture.tripOn("2024-05-01").id !== "")
+        verify(TripPageFixture.storedTripOn("2024-05-01").temperatureHighCelsius !== undefined)
+    }
+
+    function test_homeRecentTripOpensThePage() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", venueName: "Lough Ree" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-03" })
+        stack.push(homeComponent, {}, StackView.Immediate)
+        const card = findChild(stack.currentItem, "home_recent_1")
+        verify(card !== null)
+        card.clicked()
+        tryCompare(stack, "depth", 3)
+        tryCompare(stack, "busy", false)
+        compare(stack.currentItem.objectName, "trip_detail_page")
+        compare(child("trip_title").text, "May 1, 2024")
+        compare(child("trip_title_venue").text, "Lough Ree")
+        compare(child("trip_catch_count").text, "1 catch")
+    }
+
+    function openPicker(button) {
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        mouseClick(child(button))
+        tryVerify(function() { return popupOpen("venue_picker_sheet") }, 3000)
+        const picker = child("venue_picker")
+        tryVerify(function() { return picker.model.nearbySearchDone }, 5000)
+        waitForRendering(root)
+        return picker
+    }
+
+    function test_pickVenue() {
+        // A day without a stored trip, near a library venue.
+        TripPageFixture.addVenue({ name: "Marsh Lake", latitude: 53.52, longitude: -7.37 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", latitude: 53.52, longitude: -7.37 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        compare(child("trip_venue_name").text, "No venue set")
+        verify(!child("trip_venue_not_in_library").visible)
+
+        // Dismissed: nothing happens, no trip is made.
+        let picker = openPicker("trip_set_venue")
+        verify(!child("venue_picker_none").visible)
+        verify(child("venue_picker_suggestion").visible)
+        compare(child("venue_picker_suggestion").title, "Marsh Lake")
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 3000)
+        compare(TripPageFixture.tripIds(), [])
+
+        // The suggestion: the day's trip is stored first, then named.
+        picker = openPicker("trip_set_venue")
+        mouseClick(child("venue_picker_suggestion"))
+        tryVerify(function() { return child("trip_library_venue").visible }, 3000)
+        compare(TripPageFixture.tripOn("2024-05-01").venueName, "Marsh Lake")
+        compare(TripPageFixture.storedTripOn("2024-05-01").venueName, "Marsh Lake")
+        compare(child("trip_library_venue_name").text, "Marsh Lake")
+        compare(child("trip_title_venue").text, "Marsh Lake")
+
+        // The same name again saves nothing.
+        TripPageFixture.countJournalSteps()
+        picker = openPicker("trip_change_venue")
+        verify(child("venue_picker_none").visible)
+        compare(picker.model.filteredNames, ["Marsh Lake"])
+        picker.done("Marsh Lake")
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 3000)
+        wait(100)
+        compare(TripPageFixture.journalSteps(), 0)
+
+        // "No venue" clears it.
+        picker = openPicker("trip_change_venue")
+        mouseClick(child("venue_picker_none"))
+        tryCompare(child("trip_venue_name"), "text", "No venue set")
+        const listed = TripPageFixture.tripOn("2024-05-01").venueName
+        const stored = TripPageFixture.storedTripOn("2024-05-01").venueName
+        verify(listed === undefined || listed === null, listed)
+        verify(stored === undefined || stored === null, stored)
+    }
+
+    function test_venuePickerOffersNearbyVenuesTheLibraryLacks() {
+        // "lough owel" differs from the catalogue's Lough Owel only in case: not offered.
+        TripPageFixture.addVenue({ name: "lough owel", latitude: 53.57, longitude: -7.38 })
+        TripPageFixture.addVenue({ name: "Anchor Pond", latitude: 51.0, longitude: -1.0 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", latitude: 53.52, longitude: -7.37 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        const picker = openPicker("trip_set_venue")
+        const names = picker.model.downloadable.map(function(v) { return v.name })
+        verify(names.indexOf("Royal Canal at Mullingar") >= 0, names)
+        verify(names.indexOf("Lough Owel") < 0, names)
+        verify(child("venue_picker_downloads_heading").visible)
+        verify(child("venue_picker_library_heading").visible)
+        // Sorted by code units: capitals first.
+        compare(picker.model.filteredNames, ["Anchor Pond", "lough owel"])
+
+        // The filter shows matching library names alone.
+        child("venue_picker_filter").text = "OWEL"
+        compare(picker.model.filteredNames, ["lough owel"])
+        verify(!child("venue_picker_downloads_heading").visible)
+        verify(!child("venue_picker_suggestion").visible)
+        verify(!child("venue_picker_library_heading").visible)
+        child("venue_picker_filter").text = ""
+        verify(child("venue_picker_downloads_heading").visible)
+
+        // A download is stored in the library and becomes the day's venue.
+        const canal = picker.model.downloadable.filter(function(v) { return v.name === "Royal Canal at Mullingar" })[0]
+        waitForRendering(root)
+        mouseClick(visualChild(picker, "venue_picker_download_" + canal.id))
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 5000)
+        tryVerify(function() { return TripPageFixture.tripOn("2024-05-01").venueName === "Royal Canal at Mullingar" }, 3000)
+        verify(TripPageFixture.venueNames().indexOf("Royal Canal at Mullingar") >= 0)
+        tryVerify(function() { return child("trip_library_venue").visible }, 3000)
+    }
+}
