@@ -165,6 +165,19 @@ TestCase {
         tryVerify(() => child(page, "venue_poi_marker_" + wall) !== null)
     }
 
+    // The trip page and the map's card push the page with the venue's id and name.
+    function test_openedByIdOrName_data() {
+        return [{ tag: "by id", id: "v-inch", name: "" }, { tag: "by name", id: "", name: "Inch Pond" },
+                { tag: "unknown id, known name", id: "gone", name: "Inch Pond" }]
+    }
+    function test_openedByIdOrName(data) {
+        VenueFixture.addVenue({ id: "v-inch", name: "Inch Pond", region: "Wexford", latitude: 53.2, longitude: -7.3 })
+        const page = createTemporaryObject(pageComponent, testCase, { venueId: data.id, venueName: data.name })
+        waitForRendering(page)
+        compare(page.model.venueName, "Inch Pond")
+        compare(child(page, "venue_profile_subtitle").text, "Lake · Wexford")
+    }
+
     function test_menuTexts_data() {
         return [{ tag: "shown", hidden: false, text: "Hide Venue" }, { tag: "hidden", hidden: true, text: "Show Venue" }]
     }

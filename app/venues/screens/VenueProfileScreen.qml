@@ -5,16 +5,19 @@ import Tarnwick
 
 // The page of one library venue: its map with the boundary (or a 500 m circle), the catches made
 // there and its points of interest; the tag and catch filters; its details and catch list. Pushed
-// with {venue: VenueValue} (VenueProfile.open(venue) does it); it shows that record for its life.
+// with {venue: VenueValue} (VenueProfile.open(venue) does it), or with {venueId, venueName}, which
+// it finds in the library once; it shows that record for its life.
 Page {
     id: page
     objectName: "venue_profile_screen"
     property var venue
+    property string venueId: ""
+    property string venueName: ""
     readonly property alias model: profile
 
     VenueProfileScreenModel {
         id: profile
-        venue: page.venue
+        venue: page.venue ? page.venue : VenueProfile.find(page.venueId, page.venueName)
     }
 
     background: Rectangle { color: Theme.surface }
@@ -184,6 +187,7 @@ Page {
                 initialLongitude: profile.initialLongitude
                 initialZoom: profile.initialZoom
                 tilesEnabled: profile.mapTilesEnabled
+                backgroundColor: Theme.surfaceContainerHighest
                 onTapped: (latitude, longitude) => profile.mapTapped(latitude, longitude)
 
                 MapCircle {

@@ -8,6 +8,7 @@
 #include "providers/settings_provider.h"
 #include "screens/app_container.h"
 #include "screens/app_navigator.h"
+#include "screens/location_picker_model.h"
 #include "services/catch_import_page.h"
 #include "services/catch_import_service.h"
 #include "ui/still_shown.h"
@@ -72,8 +73,8 @@ public:
         if (isShown()) windowServices().showSnackBar(text, durationMs);
     }
     QCoro::Task<std::optional<GeoPoint>> pickLocation(std::optional<GeoPoint>) override {
-        // Without the map's location picker the photos keep no position and wait as pending photos.
-        co_return std::nullopt;
+        if (!isShown()) co_return std::nullopt;
+        co_return co_await showLocationPicker();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "venues/screens/venue_value.h"
 
+#include "screens/app_container.h"
 #include "screens/app_navigator.h"
 
 #include <QUrl>
@@ -15,6 +16,18 @@ bool openVenueProfile(const VenuePtr& venue) {
     if (!venue) return false;
     return AppNavigator::instance()->push(QUrl(QString::fromLatin1(kVenueProfilePage)),
                                           {{QStringLiteral("venue"), QVariant::fromValue(VenueValue(venue))}});
+}
+
+QVariant VenueProfile::find(const QString& id, const QString& name) const {
+    ProviderContainer* container = appContainer();
+    if (!container) return QVariant::fromValue(VenueValue());
+    const VenueList venues = container->read(venueListProvider);
+    VenuePtr byName;
+    for (const VenuePtr& v : *venues) {
+        if (!id.isEmpty() && v->id == id) return QVariant::fromValue(VenueValue(v));
+        if (!byName && !name.isEmpty() && v->name == name) byName = v;
+    }
+    return QVariant::fromValue(VenueValue(byName));
 }
 
 } // namespace tarnwick

@@ -60,6 +60,9 @@ public:
     explicit VenueProfile(QObject* parent = nullptr) : QObject(parent) {}
     QString page() const { return QString::fromLatin1(kVenueProfilePage); }
     Q_INVOKABLE bool open(const QVariant& venue) const { return openVenueProfile(venueValueOf(venue).record()); }
+    // The library's record with the id, else the first with the name; invalid when none (pages
+    // pushed with {venueId, venueName} instead of the record).
+    Q_INVOKABLE QVariant find(const QString& id, const QString& name) const;
 };
 
 } // namespace tarnwick
