@@ -70,6 +70,8 @@ void TileFetcher::finished(const TileId& tile, QNetworkReply* reply) {
         ++it->attempt;
         auto* timer = new QTimer(this);
         timer->setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the pauses between tries are the service's to keep.
+        timer->setTimerType(Qt::PreciseTimer);
         it->retry = timer;
         connect(timer, &QTimer::timeout, this, [this, tile, timer] {
             timer->deleteLater();
