@@ -171,7 +171,7 @@ TestCase {
                 { tag: "unknown id, known name", id: "gone", name: "Inch Pond" }]
     }
     function test_openedByIdOrName(data) {
-        VenueFixture.addVenue({ id: "v-inch", name: "Inch Pond", region: "Wexford", latitude: 53.2, longitude: -7.3 })
+        VenueProfileFixture.addVenue({ id: "v-inch", name: "Inch Pond", region: "Wexford", latitude: 53.2, longitude: -7.3 })
         const page = createTemporaryObject(pageComponent, testCase, { venueId: data.id, venueName: data.name })
         waitForRendering(page)
         compare(page.model.venueName, "Inch Pond")
