@@ -106,15 +106,15 @@ TestCase {
 
     function journal() {
         const list = []
-        const spec = [
+        const shots = [
             { id: "pike", title: "Morning pike", species: "Pike", weightGrams: 6350, lengthMm: 890, method: "Lure", bait: "Spinner",
               rig: "Wire trace", description: "Took the spinner right at the edge of the reeds, released after a quick photo.", photos: 4 },
             { id: "perch", title: "Perch by the pier", species: "Perch", weightGrams: 420, lengthMm: 265, method: "Float", bait: "Worm", photos: 1 },
             { id: "bream", title: "Evening bream", species: "Bream", weightGrams: 2350, lengthMm: 455, method: "Feeder", photos: 2 },
             { id: "roach", title: "Just a photo", photos: 1 }
         ]
-        for (let i = 0; i < spec.length; ++i) {
-            const s = spec[i]
+        for (let i = 0; i < shots.length; ++i) {
+            const s = shots[i]
             const paths = []
             for (let p = 0; p < s.photos; ++p)
                 paths.push(CatchFixture.writePhoto("photos/2024/06/" + s.id + p + ".jpg", 900, 600, i * 3 + p))
