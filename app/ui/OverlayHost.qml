@@ -87,9 +87,9 @@ Item {
         popup.closed.connect(function() {
             if (host) host._open = host._open.filter(function(p) { return p !== popup })
             WindowServices.finish(id, popup.answer)
-            const content = popup._content
-            popup.destroy()
-            if (content) content.destroy()
+            // The content lies inside the popup's item and goes with it. A popup closed because
+            // its window is being torn down is already on its way out.
+            if (typeof popup.destroy === "function") popup.destroy()
         })
         popup.open()
     }
