@@ -4,9 +4,8 @@
 #include "core/async/async.h"
 #include "core/state/watched_value.h"
 #include "exceptions/exceptions.h"
-#include "location_picker_model.h"
 #include "providers/sync_provider.h"
-#include "services/catch_import_page.h"
+#include "window_import_page.h"
 #include "services/catch_import_service.h"
 #include "ui/window_services.h"
 #include "utils/log.h"
@@ -19,37 +18,6 @@ namespace tarnwick {
 namespace {
 
 const QString kTag = QStringLiteral("AppShell");
-
-// The shell as the page of an import: shown while the shell's view-model lives.
-class ShellImportPage : public CatchImportPage {
-public:
-    explicit ShellImportPage(AppShellModel* shell) : m_shell(shell) {}
-
-    bool isShown() const override { return !m_shell.isNull(); }
-
-    ProviderContainer& state() override {
-        if (!isShown()) throw StateError(QStringLiteral("The page is no longer shown"));
-        return requireAppContainer();
-    }
-
-    QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
-        if (!isShown()) co_return std::nullopt;
-        co_return co_await windowServices().confirm(std::move(request));
-    }
-
-    void showSnackBar(const QString& text, std::optional<int> durationMs) override {
-        if (!isShown()) return;
-        windowServices().showSnackBar(text, durationMs);
-    }
-
-    QCoro::Task<std::optional<GeoPoint>> pickLocation(std::optional<GeoPoint>) override {
-        if (!isShown()) co_return std::nullopt;
-        co_return co_await showLocationPicker();
-    }
-
-private:
-    QPointer<AppShellModel> m_shell;
-};
 
 // What the shell shows of the sync state; other fields (the current file) change nothing here.
 struct SyncView {
@@ -70,18 +38,7 @@ QCoro::Task<void> runImportMenu(QPointer<AppShellModel> shell) {
     else if (picked == QLatin1String(AppShellModel::kImportFolder)) shell->importFolder();
 }
 
-// The page object lives in the frame of the task, as long as the import runs.
-QCoro::Task<void> runPhotoImport(std::shared_ptr<ShellImportPage> page) {
-    try {
-        co_await importCatchPhoto(*page);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        Log::error(kTag, QStringLiteral("Photo import failed"), error);
-        if (page->isShown()) windowServices().showSnackBar(QStringLiteral("Import failed: ") + errorText(error));
-    }
-}
-
-QCoro::Task<void> runFolderImport(std::shared_ptr<ShellImportPage> page) { co_await importCatchFolder(*page); }
+QCoro::Task<void> runFolderImport(std::shared_ptr<WindowImportPage> page) { co_await importCatchFolder(*page); }
 
 } // namespace
 
@@ -126,12 +83,12 @@ void AppShellModel::showImportMenu() { spawn(runImportMenu(QPointer<AppShellMode
 
 void AppShellModel::importPhotos() {
     if (!m_watch) return;
-    spawn(runPhotoImport(std::make_shared<ShellImportPage>(this)), kTag);
+    spawn(runPhotoImport(std::make_shared<WindowImportPage>(this), kTag), kTag);
 }
 
 void AppShellModel::importFolder() {
     if (!m_watch) return;
-    spawn(runFolderImport(std::make_shared<ShellImportPage>(this)), kTag);
+    spawn(runFolderImport(std::make_shared<WindowImportPage>(this)), kTag);
 }
 
 } // namespace tarnwick

@@ -10,7 +10,7 @@
 #include "providers/statistics_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/trip_list_provider.h"
-#include "services/catch_import_page.h"
+#include "window_import_page.h"
 #include "services/catch_import_service.h"
 #include "ui/window_services.h"
 #include "utils/date_utils.h"
@@ -30,42 +30,6 @@ namespace tarnwick {
 namespace {
 
 const QString kTag = QStringLiteral("HomeScreen");
-
-// The home view as the page of an import: shown while its view-model lives.
-class HomeImportPage : public CatchImportPage {
-public:
-    explicit HomeImportPage(HomeScreenModel* home) : m_home(home) {}
-
-    bool isShown() const override { return !m_home.isNull(); }
-    ProviderContainer& state() override {
-        if (!isShown()) throw StateError(QStringLiteral("The page is no longer shown"));
-        return requireAppContainer();
-    }
-    QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
-        if (!isShown()) co_return std::nullopt;
-        co_return co_await windowServices().confirm(std::move(request));
-    }
-    void showSnackBar(const QString& text, std::optional<int> durationMs) override {
-        if (isShown()) windowServices().showSnackBar(text, durationMs);
-    }
-    QCoro::Task<std::optional<GeoPoint>> pickLocation(std::optional<GeoPoint>) override {
-        // Without the map's location picker the photos keep no position and wait as pending photos.
-        co_return std::nullopt;
-    }
-
-private:
-    QPointer<HomeScreenModel> m_home;
-};
-
-QCoro::Task<void> runPhotoImport(std::shared_ptr<HomeImportPage> page) {
-    try {
-        co_await importCatchPhoto(*page);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        Log::error(kTag, QStringLiteral("Photo import failed"), error);
-        if (page->isShown()) windowServices().showSnackBar(QStringLiteral("Import failed: ") + errorText(error));
-    }
-}
 
 } // namespace
 
@@ -177,7 +141,7 @@ int HomeScreenModel::pendingCount() const { return m_watch ? m_watch->pending.va
 
 void HomeScreenModel::addCatch() {
     if (!m_watch) return;
-    spawn(runPhotoImport(std::make_shared<HomeImportPage>(this)), kTag);
+    spawn(runPhotoImport(std::make_shared<WindowImportPage>(this), kTag), kTag);
 }
 
 void HomeScreenModel::openSettings() { openScreen(QStringLiteral("SettingsScreen")); }

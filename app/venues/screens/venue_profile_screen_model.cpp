@@ -8,8 +8,7 @@
 #include "providers/settings_provider.h"
 #include "screens/app_container.h"
 #include "screens/app_navigator.h"
-#include "screens/location_picker_model.h"
-#include "services/catch_import_page.h"
+#include "screens/window_import_page.h"
 #include "services/catch_import_service.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
@@ -55,31 +54,6 @@ bool isBuiltInPoiType(const QString& key) {
 QString hemisphereText(double value, char positive, char negative) {
     return QString::number(std::abs(value), 'f', 5) + QChar(0x00B0) + QLatin1Char(value >= 0 ? positive : negative);
 }
-
-// The venue page as the page of a photo import: shown while its view-model lives.
-class VenueImportPage : public CatchImportPage {
-public:
-    explicit VenueImportPage(VenueProfileScreenModel* page) : m_page(page) {}
-    bool isShown() const override { return !m_page.isNull(); }
-    ProviderContainer& state() override {
-        if (!isShown()) throw StateError(QStringLiteral("The page is no longer shown"));
-        return requireAppContainer();
-    }
-    QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
-        if (!isShown()) co_return std::nullopt;
-        co_return co_await windowServices().confirm(std::move(request));
-    }
-    void showSnackBar(const QString& text, std::optional<int> durationMs) override {
-        if (isShown()) windowServices().showSnackBar(text, durationMs);
-    }
-    QCoro::Task<std::optional<GeoPoint>> pickLocation(std::optional<GeoPoint>) override {
-        if (!isShown()) co_return std::nullopt;
-        co_return co_await showLocationPicker();
-    }
-
-private:
-    QPointer<VenueProfileScreenModel> m_page;
-};
 
 QCoro::Task<void> undoCatchDeletion(ProviderContainer* container, CatchPtr record) {
     co_await container->notifier(catchProvider).addCatch(record);
@@ -617,16 +591,8 @@ void VenueProfileScreenModel::_confirmPoi(GeoPoint position, const QStringList& 
 }
 
 QCoro::Task<void> VenueProfileScreenModel::_runPhotoImport() {
-    // The page object lives in this frame as long as the import runs; the catches it makes belong
-    // to the venue by their position.
-    auto page = std::make_shared<VenueImportPage>(this);
-    try {
-        co_await importCatchPhoto(*page);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        Log::error(kLogTag, QStringLiteral("Photo import failed"), error);
-        if (page->isShown()) windowServices().showSnackBar(QStringLiteral("Import failed: ") + errorText(error));
-    }
+    // The catches the import makes belong to the venue by their position.
+    co_await runPhotoImport(std::make_shared<WindowImportPage>(this), kLogTag);
 }
 
 } // namespace tarnwick
