@@ -11,6 +11,7 @@
 #include <QNativeGestureEvent>
 #include <QQuickWindow>
 #include <QSGRectangleNode>
+#include <QSGRendererInterface>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -60,12 +61,51 @@ protected:
 private:
     QColor m_color;
 };
+
+// With the software renderer (no GPU), a camera change moves every layer, yet the renderer
+// would still join the old and new boxes of each moved node into one dirty region: with a few
+// hundred markers that region has hundreds of rectangles and its arithmetic costs more than the
+// painting. This empty node above every layer, marked dirty on each camera change, makes the
+// first box the renderer meets the whole view, so every later union and intersection is
+// trivial. Other renderers repaint whole frames anyway and get no node.
+class MapRepaintHint : public QQuickItem {
+public:
+    explicit MapRepaintHint(QQuickItem* parent) : QQuickItem(parent) {
+        setFlag(ItemHasContents, true);
+        setZ(2e6);
+    }
+    void cameraMoved() {
+        m_moved = true;
+        update();
+    }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
+        if (!window() || window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+            delete old;
+            return nullptr;
+        }
+        auto* node = static_cast<QSGRectangleNode*>(old);
+        if (!node) {
+            node = window()->createRectangleNode();
+            node->setColor(Qt::transparent);
+        }
+        node->setRect(boundingRect());
+        if (m_moved) node->markDirty(QSGNode::DirtyMaterial);
+        m_moved = false;
+        return node;
+    }
+
+private:
+    bool m_moved = false;
+};
 } // namespace
 
 SlippyMap::SlippyMap(QQuickItem* parent) : QQuickItem(parent) {
     setClip(true);
     m_backgroundItem = new MapBackground(this);
     static_cast<MapBackground*>(m_backgroundItem)->setColor(m_background);
+    m_repaintHint = new MapRepaintHint(this);
     m_ownController = new MapController(this);
     m_controller = m_ownController;
     m_controller->attach(this);
@@ -184,6 +224,7 @@ void SlippyMap::geometryChange(const QRectF& newGeometry, const QRectF& oldGeome
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (m_tileItem) m_tileItem->setSize(newGeometry.size());
     m_backgroundItem->setSize(newGeometry.size());
+    m_repaintHint->setSize(newGeometry.size());
     if (newGeometry.size() == oldGeometry.size()) return;
     if (!m_ready) {
         layOutFirstTime();
@@ -224,6 +265,7 @@ void SlippyMap::setCamera(const map::Camera& camera, MapEvent::Type type, MapEve
     c.center.latitude = std::clamp(c.center.latitude, -map::kMaxLatitude, map::kMaxLatitude);
     if (c == m_camera) return;
     m_camera = c;
+    static_cast<MapRepaintHint*>(m_repaintHint)->cameraMoved();
     emit cameraChanged();
     if (m_controller) emit m_controller->cameraChanged();
     if (m_tileItem) m_tileItem->refresh();

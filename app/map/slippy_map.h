@@ -192,6 +192,7 @@ private:
     QColor m_background = QColor::fromRgba(0xFFE0E0E0);
     MapTileLayerItem* m_tileItem = nullptr;
     QQuickItem* m_backgroundItem = nullptr;
+    QQuickItem* m_repaintHint = nullptr;
 
     // Gesture state.
     Gesture m_gesture = Gesture::None;
