@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGTextureMaterial>
 
 #include <cmath>
@@ -29,6 +31,36 @@ public:
     QSGTextureMaterial material;
     QSGTexture* texture = nullptr;
 };
+
+// The software renderer draws no custom geometry, so there the dots are painted one by one.
+class SoftwarePointNode : public QSGRenderNode {
+public:
+    explicit SoftwarePointNode(QQuickWindow* window) : m_window(window) {}
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds; }
+    void render(const RenderState* state) override {
+        auto* painter = static_cast<QPainter*>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter || dot.isNull()) return;
+        const QRegion* clip = state->clipRegion();
+        if (clip && !clip->isEmpty()) painter->setClipRegion(*clip, Qt::ReplaceClip); // before the transform
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        for (const QPointF& p : corners) painter->drawImage(p, dot);
+    }
+
+    QImage dot;
+    std::vector<QPointF> corners;
+    QRectF bounds;
+
+private:
+    QQuickWindow* m_window;
+};
+
+bool softwareRenderer(QQuickWindow* window) {
+    return window && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
 } // namespace
 
 MapPointLayer::MapPointLayer(QQuickItem* parent) : QQuickItem(parent) {
@@ -39,6 +71,7 @@ MapPointLayer::MapPointLayer(QQuickItem* parent) : QQuickItem(parent) {
 void MapPointLayer::setPointsVariant(const QVariantList& points) {
     m_variant = points;
     m_points = std::make_shared<const std::vector<map::LatLng>>(latLngsFromVariant(points));
+    project();
     update();
     emit pointsChanged();
 }
@@ -46,6 +79,7 @@ void MapPointLayer::setPointsVariant(const QVariantList& points) {
 void MapPointLayer::setPoints(std::shared_ptr<const std::vector<map::LatLng>> points) {
     m_variant.clear();
     m_points = std::move(points);
+    project();
     update();
     emit pointsChanged();
 }
@@ -124,6 +158,13 @@ void MapPointLayer::fillParent() {
     setSize(m_map->size());
 }
 
+void MapPointLayer::project() {
+    m_world0.clear();
+    if (!m_points) return;
+    m_world0.reserve(m_points->size());
+    for (const map::LatLng& p : *m_points) m_world0.push_back(map::project(p, 0));
+}
+
 QImage MapPointLayer::dotImage(qreal dpr) const {
     const int px = std::max(1, int(std::ceil(m_size * dpr)));
     QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
@@ -160,13 +201,58 @@ bool MapPointLayer::tapAt(const QPointF& pos) {
     return true;
 }
 
+void MapPointLayer::collectVisible() {
+    m_visible.clear();
+    if (!m_map || !m_map->ready() || m_world0.empty()) return;
+    const double half = m_size / 2.0;
+    const double w = width(), h = height();
+    const map::Camera& cam = m_map->camera();
+    // World pixels at the camera's zoom are those at zoom 0 times 2^zoom.
+    const double scale = std::exp2(cam.zoom);
+    const QPointF centre = map::project(cam.center, cam.zoom);
+    const double rad = cam.rotation * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(rad), sn = std::sin(rad);
+    m_visible.reserve(m_world0.size());
+    for (const QPointF& p : m_world0) {
+        const double wx = p.x() * scale - centre.x(), wy = p.y() * scale - centre.y();
+        const double sx = w / 2 + wx * cs - wy * sn;
+        const double sy = h / 2 + wx * sn + wy * cs;
+        if (sx < -half || sy < -half || sx > w + half || sy > h + half) continue;
+        m_visible.push_back({sx - half, sy - half});
+    }
+}
+
 QSGNode* MapPointLayer::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    collectVisible();
+    m_drawn = int(m_visible.size());
+
+    if (softwareRenderer(window())) {
+        auto* node = static_cast<SoftwarePointNode*>(old);
+        if (!node) {
+            node = new SoftwarePointNode(window());
+            m_styleDirty = true;
+        }
+        if (m_styleDirty) {
+            node->dot = dotImage(dpr);
+            node->dot.setDevicePixelRatio(dpr);
+            m_styleDirty = false;
+        }
+        // Whole device pixels: the dots are copied, not resampled.
+        node->corners.clear();
+        node->corners.reserve(m_visible.size());
+        for (const QPointF& p : m_visible)
+            node->corners.push_back({std::round(p.x() * dpr) / dpr, std::round(p.y() * dpr) / dpr});
+        node->bounds = QRectF(-m_size, -m_size, width() + 2 * m_size, height() + 2 * m_size);
+        node->markDirty(QSGNode::DirtyMaterial);
+        return node;
+    }
+
     auto* node = static_cast<PointNode*>(old);
     if (!node) {
         node = new PointNode;
         m_styleDirty = true;
     }
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     if (m_styleDirty || !node->texture) {
         delete node->texture;
         node->texture = window()->createTextureFromImage(dotImage(dpr));
@@ -174,38 +260,12 @@ QSGNode* MapPointLayer::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         m_styleDirty = false;
         node->markDirty(QSGNode::DirtyMaterial);
     }
-    m_drawn = 0;
-    if (!m_map || !m_map->ready() || !m_points || m_points->empty()) {
-        node->geometry.allocate(0, 0);
-        node->markDirty(QSGNode::DirtyGeometry);
-        return node;
-    }
-    const double half = m_size / 2.0;
-    const double w = width(), h = height();
-    // Projection of every point relative to the camera's centre, in one pass.
-    const map::Camera& cam = m_map->camera();
-    const double scale = map::worldSize(cam.zoom);
-    const QPointF centre = map::project(cam.center, cam.zoom);
-    const double rad = cam.rotation * 3.14159265358979323846 / 180.0;
-    const double cs = std::cos(rad), sn = std::sin(rad);
-    std::vector<QPointF> visible;
-    visible.reserve(m_points->size());
-    constexpr double kPi = 3.14159265358979323846;
-    for (const map::LatLng& p : *m_points) {
-        const double lat = std::clamp(p.latitude, -map::kMaxLatitude, map::kMaxLatitude) * kPi / 180.0;
-        const double wx = (p.longitude + 180.0) / 360.0 * scale - centre.x();
-        const double wy = (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / kPi) / 2.0 * scale - centre.y();
-        const double sx = w / 2 + wx * cs - wy * sn;
-        const double sy = h / 2 + wx * sn + wy * cs;
-        if (sx < -half || sy < -half || sx > w + half || sy > h + half) continue;
-        visible.push_back({sx, sy});
-    }
-    const int n = int(visible.size());
+    const int n = int(m_visible.size());
     node->geometry.allocate(n * 4, n * 6);
     auto* v = node->geometry.vertexDataAsTexturedPoint2D();
     auto* idx = node->geometry.indexDataAsUInt();
     for (int i = 0; i < n; ++i) {
-        const float x0 = float(visible[size_t(i)].x() - half), y0 = float(visible[size_t(i)].y() - half);
+        const float x0 = float(m_visible[size_t(i)].x()), y0 = float(m_visible[size_t(i)].y());
         const float x1 = float(x0 + m_size), y1 = float(y0 + m_size);
         v[i * 4 + 0].set(x0, y0, 0, 0);
         v[i * 4 + 1].set(x1, y0, 1, 0);
@@ -220,7 +280,6 @@ QSGNode* MapPointLayer::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         idx[i * 6 + 5] = b + 2;
     }
     node->markDirty(QSGNode::DirtyGeometry);
-    m_drawn = n;
     return node;
 }
 

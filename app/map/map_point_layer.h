@@ -1,7 +1,8 @@
 #pragma once
 // Thousands of plain markers drawn as one scene-graph node: one textured square per point (a
-// filled circle with a rim), rebuilt from the points on screen when the camera moves. A tap on a
-// point is consumed and reported by its index; the grid of the last drawn frame finds it.
+// filled circle with a rim), rebuilt from the points on screen when the camera moves. The points
+// are projected once when they are set, so a frame only scales, shifts and turns them. A tap on a
+// point is consumed and reported by its index.
 
 #include "map/mercator.h"
 
@@ -70,12 +71,17 @@ protected:
 private:
     void findMap();
     void fillParent();
+    void project();
     QImage dotImage(qreal dpr) const;
+    // The points on screen for the current camera, into m_visible (top-left corners of the dots).
+    void collectVisible();
 
     QPointer<SlippyMap> m_map;
     QMetaObject::Connection m_cameraConnection;
     QVariantList m_variant;
     std::shared_ptr<const std::vector<map::LatLng>> m_points;
+    std::vector<QPointF> m_world0;  // the points' world pixels at zoom 0
+    std::vector<QPointF> m_visible; // reused from frame to frame
     double m_size = 16;
     QColor m_fill = QColor::fromRgba(0xB42196F3);
     QColor m_border = QColor(Qt::white);

@@ -240,4 +240,21 @@ TestCase {
         map.controller.move(53.35, -7.5, 9)
         fuzzyCompare(circle.radiusPixels, r7 * 2, 1e-6)
     }
+
+    // The bulk points are drawn by whichever renderer runs (these tests run the software one),
+    // and a pan carries them along.
+    function test_pointsAreDrawnWhereTheyStand() {
+        function blueAt(x, y) {
+            const c = grabImage(map).pixel(Math.round(x), Math.round(y))
+            return c.b - c.r > 0.3
+        }
+        let p = map.controller.toScreen(53.6, -7.2)
+        verify(blueAt(p.x, p.y))
+        const before = p
+        map.controller.move(53.35, -7.0, 7)
+        p = map.controller.toScreen(53.6, -7.2)
+        verify(Math.abs(p.x - before.x) > 40)
+        tryVerify(() => blueAt(p.x, p.y))
+        verify(!blueAt(before.x, before.y))
+    }
 }
