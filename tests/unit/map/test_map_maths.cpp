@@ -1,6 +1,7 @@
 #include "map/marker_clustering.h"
 #include "map/mercator.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
@@ -145,6 +146,39 @@ private slots:
         QCOMPARE(clusters[0].bounds, (LatLngBounds{53.0, -7.05, 53.02, -7.0}));
         // Close enough in, everything stands alone.
         QCOMPARE(clusterMarkers(markers, 16, 60).size(), markers.size());
+    }
+
+    // The grid must find exactly what comparing every pair finds, across cell edges, at the
+    // antimeridian and with duplicates, at coarse and fine zooms.
+    void clusteringMatchesThePlainGreedyRule() {
+        QRandomGenerator rng(7);
+        std::vector<LatLng> markers;
+        for (int i = 0; i < 1500; ++i)
+            markers.push_back({53 + rng.generateDouble() * 1.5, -9 + rng.generateDouble() * 3});
+        for (int i = 0; i < 40; ++i) markers.push_back({-10 + rng.generateDouble() * 0.01, 179.995 + rng.generateDouble() * 0.01});
+        markers.push_back(markers[3]);
+        markers.push_back(markers[3]);
+        const std::vector<QPointF> world0 = worldPixelsAtZoom0(markers);
+        for (int zoom : {2, 7, 10, 13, 17}) {
+            const double scale = std::exp2(zoom);
+            std::vector<std::vector<int>> expected;
+            std::vector<char> taken(markers.size(), 0);
+            for (size_t i = 0; i < markers.size(); ++i) {
+                if (taken[i]) continue;
+                std::vector<int> members;
+                for (size_t j = i; j < markers.size(); ++j) {
+                    const QPointF d = (world0[j] - world0[i]) * scale;
+                    if (!taken[j] && d.x() * d.x() + d.y() * d.y() <= 60.0 * 60.0) {
+                        taken[j] = 1;
+                        members.push_back(int(j));
+                    }
+                }
+                expected.push_back(members);
+            }
+            const auto clusters = clusterMarkers(markers, world0, zoom, 60);
+            QCOMPARE(clusters.size(), expected.size());
+            for (size_t c = 0; c < clusters.size(); ++c) QCOMPARE(clusters[c].members, expected[c]);
+        }
     }
 
     void spreading() {
