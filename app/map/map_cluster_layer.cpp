@@ -106,7 +106,13 @@ void MapClusterLayer::reload() {
 
 const std::vector<map::MarkerCluster>& MapClusterLayer::clustersAt(int level) {
     const size_t slot = size_t(std::clamp(level, 0, int(m_cache.size()) - 1));
-    if (!m_cache[slot]) m_cache[slot] = map::clusterMarkers(m_positions, m_world0, int(slot), m_radius);
+    if (!m_cache[slot]) {
+        m_cache[slot] = map::clusterMarkers(m_positions, m_world0, int(slot), m_radius);
+        std::vector<QPointF>& centres = m_centres0[slot];
+        centres.clear();
+        centres.reserve(m_cache[slot]->size());
+        for (const map::MarkerCluster& c : *m_cache[slot]) centres.push_back(map::project(c.center, 0));
+    }
     return *m_cache[slot];
 }
 
@@ -284,29 +290,33 @@ void MapClusterLayer::refresh() {
 
     QSet<int> wantSingles, wantSymbols;
     QHash<int, QPointF> spreadOffsetOf;
-    auto onScreen = [&](const map::LatLng& p) { return reach.contains(m_map->toScreen(p)); };
+    // Every marker and cluster is tested on every camera change: from world pixels, not degrees.
+    const map::ScreenProjector toScreen(m_map->camera(), view);
+    auto onScreen = [&](const QPointF& world0) { return reach.contains(toScreen(world0)); };
 
     if (level < 0) {
-        for (int i = 0; i < int(m_positions.size()); ++i)
-            if (onScreen(m_positions[size_t(i)])) wantSingles.insert(i);
+        for (int i = 0; i < int(m_world0.size()); ++i)
+            if (onScreen(m_world0[size_t(i)])) wantSingles.insert(i);
     } else {
         const auto& clusters = clustersAt(level);
-        for (const map::MarkerCluster& c : clusters) {
+        const std::vector<QPointF>& centres = m_centres0[size_t(std::clamp(level, 0, int(m_cache.size()) - 1))];
+        for (size_t k = 0; k < clusters.size(); ++k) {
+            const map::MarkerCluster& c = clusters[k];
             if (c.members.size() == 1) {
-                if (onScreen(m_positions[size_t(c.members.front())])) wantSingles.insert(c.members.front());
+                if (onScreen(m_world0[size_t(c.members.front())])) wantSingles.insert(c.members.front());
                 continue;
             }
-            if (!onScreen(c.center)) continue;
+            if (!onScreen(centres[k])) continue;
             const int key = c.members.front();
             wantSymbols.insert(key);
             if (key == m_spreadKey) {
                 // Spread members stand around the symbol, each offset from its own position.
                 const auto offsets = map::spreadOffsets(int(c.members.size()), m_spreadRadius);
-                const QPointF centre = m_map->toScreen(c.center);
-                for (size_t k = 0; k < c.members.size(); ++k) {
-                    const int m = c.members[k];
+                const QPointF centre = toScreen(centres[k]);
+                for (size_t j = 0; j < c.members.size(); ++j) {
+                    const int m = c.members[j];
                     wantSingles.insert(m);
-                    spreadOffsetOf.insert(m, centre + offsets[k] - m_map->toScreen(m_positions[size_t(m)]));
+                    spreadOffsetOf.insert(m, centre + offsets[j] - toScreen(m_world0[size_t(m)]));
                 }
             }
         }

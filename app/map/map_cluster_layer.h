@@ -102,6 +102,8 @@ private:
     std::vector<map::LatLng> m_positions;
     std::vector<QPointF> m_world0;
     std::array<std::optional<std::vector<map::MarkerCluster>>, 32> m_cache;
+    // Per level, each cluster's centre in world pixels at zoom 0 (for the on-screen test).
+    std::array<std::vector<QPointF>, 32> m_centres0;
     int m_level = -2;
     double m_radius = 60;
     int m_disableAt = 20;

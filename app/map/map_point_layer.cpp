@@ -206,19 +206,12 @@ void MapPointLayer::collectVisible() {
     if (!m_map || !m_map->ready() || m_world0.empty()) return;
     const double half = m_size / 2.0;
     const double w = width(), h = height();
-    const map::Camera& cam = m_map->camera();
-    // World pixels at the camera's zoom are those at zoom 0 times 2^zoom.
-    const double scale = std::exp2(cam.zoom);
-    const QPointF centre = map::project(cam.center, cam.zoom);
-    const double rad = cam.rotation * 3.14159265358979323846 / 180.0;
-    const double cs = std::cos(rad), sn = std::sin(rad);
+    const map::ScreenProjector toScreen(m_map->camera(), m_map->viewSize());
     m_visible.reserve(m_world0.size());
     for (const QPointF& p : m_world0) {
-        const double wx = p.x() * scale - centre.x(), wy = p.y() * scale - centre.y();
-        const double sx = w / 2 + wx * cs - wy * sn;
-        const double sy = h / 2 + wx * sn + wy * cs;
-        if (sx < -half || sy < -half || sx > w + half || sy > h + half) continue;
-        m_visible.push_back({sx - half, sy - half});
+        const QPointF s = toScreen(p);
+        if (s.x() < -half || s.y() < -half || s.x() > w + half || s.y() > h + half) continue;
+        m_visible.push_back({s.x() - half, s.y() - half});
     }
 }
 

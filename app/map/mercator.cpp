@@ -75,6 +75,16 @@ QPointF toScreen(const Camera& camera, const QSizeF& view, const LatLng& p) {
     return QPointF(view.width() / 2.0, view.height() / 2.0) + rotated(d, camera.rotation);
 }
 
+ScreenProjector::ScreenProjector(const Camera& camera, const QSizeF& view)
+    : m_scale(std::exp2(camera.zoom)), m_cos(1), m_sin(0), m_centre(project(camera.center, camera.zoom)),
+      m_half(view.width() / 2.0, view.height() / 2.0) {
+    if (camera.rotation != 0.0) {
+        const double r = camera.rotation * kPi / 180.0;
+        m_cos = std::cos(r);
+        m_sin = std::sin(r);
+    }
+}
+
 LatLng fromScreen(const Camera& camera, const QSizeF& view, const QPointF& screen) {
     const QPointF d = rotated(screen - QPointF(view.width() / 2.0, view.height() / 2.0), -camera.rotation);
     return unproject(project(camera.center, camera.zoom) + d, camera.zoom);

@@ -67,6 +67,20 @@ QString tileUrl(const QString& urlTemplate, const TileId& tile);
 // Screen position (in the view's logical pixels) of a point, and back.
 QPointF toScreen(const Camera& camera, const QSizeF& view, const LatLng& p);
 LatLng fromScreen(const Camera& camera, const QSizeF& view, const QPointF& screen);
+// toScreen for many points under one camera: the camera's part is worked out once and the points
+// come as their world pixels at zoom 0 (project(p, 0)), so each costs a few multiplications.
+class ScreenProjector {
+public:
+    ScreenProjector(const Camera& camera, const QSizeF& view);
+    QPointF operator()(const QPointF& world0) const {
+        const double wx = world0.x() * m_scale - m_centre.x(), wy = world0.y() * m_scale - m_centre.y();
+        return {m_half.x() + wx * m_cos - wy * m_sin, m_half.y() + wx * m_sin + wy * m_cos};
+    }
+
+private:
+    double m_scale, m_cos, m_sin;
+    QPointF m_centre, m_half;
+};
 // The box that holds the four (rotated) corners of the view.
 LatLngBounds visibleBounds(const Camera& camera, const QSizeF& view);
 
