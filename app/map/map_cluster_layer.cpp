@@ -179,9 +179,9 @@ void MapClusterLayer::retireSymbol(MapMarker* m) {
     m_symbolPool.append(m);
 }
 
-MapMarker* MapClusterLayer::makeSingle(int index) {
+MapMarker* MapClusterLayer::makeSingle(int index, bool fresh) {
     if (!m_delegate) return nullptr;
-    if (!m_singlePool.isEmpty()) {
+    if (!fresh && !m_singlePool.isEmpty()) {
         MapMarker* m = m_singlePool.takeLast();
         const map::LatLng p = m_positions[size_t(index)];
         QVariantMap data;
@@ -228,8 +228,8 @@ MapMarker* MapClusterLayer::makeSingle(int index) {
     return marker;
 }
 
-MapMarker* MapClusterLayer::makeSymbol(const map::MarkerCluster& cluster) {
-    if (!m_symbolPool.isEmpty()) {
+MapMarker* MapClusterLayer::makeSymbol(const map::MarkerCluster& cluster, bool fresh) {
+    if (!fresh && !m_symbolPool.isEmpty()) {
         MapMarker* m = m_symbolPool.takeLast();
         const int key = cluster.members.front();
         if (m->metaObject()->indexOfProperty("count") >= 0) m->setProperty("count", int(cluster.members.size()));
@@ -360,6 +360,69 @@ void MapClusterLayer::refresh() {
             m->setOpacity(c.members.front() == m_spreadKey ? 0.5 : 1.0);
         }
     }
+    scheduleWarmUp();
+}
+
+void MapClusterLayer::scheduleWarmUp() {
+    if (m_warmUpQueued) return;
+    m_warmUpQueued = true;
+    QMetaObject::invokeMethod(this, &MapClusterLayer::warmUp, Qt::QueuedConnection);
+}
+
+void MapClusterLayer::warmUp() {
+    m_warmUpQueued = false;
+    if (!m_map || !m_map->ready() || m_level < 0 || !m_delegate) return;
+    constexpr int kPerTurn = 8;
+    const QSizeF view = m_map->viewSize();
+    const double margin = 48;
+    const QRectF reach(-margin, -margin, view.width() + 2 * margin, view.height() + 2 * margin);
+    const map::ScreenProjector toScreen(m_map->camera(), view);
+    // What the neighbouring levels would show in this view and the items for it do not exist yet.
+    std::vector<int> singles;
+    std::vector<const map::MarkerCluster*> symbols;
+    size_t needSymbols = 0;
+    for (int lv : {m_level + 1, m_level - 1}) {
+        if (lv < 1 || lv >= std::min(m_disableAt, int(m_cache.size()))) continue;
+        const size_t slot = size_t(lv);
+        if (!m_cache[slot]) {
+            clustersAt(lv); // one level per turn
+            scheduleWarmUp();
+            return;
+        }
+        const auto& clusters = *m_cache[slot];
+        std::vector<int> newSingles;
+        std::vector<const map::MarkerCluster*> newSymbols;
+        for (size_t k = 0; k < clusters.size(); ++k) {
+            const map::MarkerCluster& c = clusters[k];
+            if (c.members.size() == 1) {
+                const int i = c.members.front();
+                if (!m_singles.contains(i) && reach.contains(toScreen(m_world0[size_t(i)]))) newSingles.push_back(i);
+            } else if (reach.contains(toScreen(m_centres0[slot][k]))) {
+                newSymbols.push_back(&c);
+            }
+        }
+        if (newSingles.size() > singles.size()) singles = std::move(newSingles);
+        // Symbols of this level are all retired at a level change: count every one in view.
+        if (newSymbols.size() > needSymbols) {
+            needSymbols = newSymbols.size();
+            symbols = std::move(newSymbols);
+        }
+    }
+    int made = 0;
+    while (size_t(m_singlePool.size()) < singles.size() && made < kPerTurn) {
+        MapMarker* m = makeSingle(singles[size_t(m_singlePool.size())], true);
+        if (!m) return;
+        retireSingle(m);
+        ++made;
+    }
+    const size_t spareSymbols = size_t(m_symbolPool.size()) + size_t(m_symbols.size());
+    for (size_t k = spareSymbols; k < needSymbols && made < kPerTurn; ++k) {
+        MapMarker* m = makeSymbol(*symbols[k], true);
+        if (!m) return;
+        retireSymbol(m);
+        ++made;
+    }
+    if (made == kPerTurn) scheduleWarmUp();
 }
 
 void MapClusterLayer::tapCluster(int key) {

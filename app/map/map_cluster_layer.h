@@ -88,8 +88,9 @@ private:
     void refresh();
     void clearItems();
     int levelFor(double zoom) const;
-    MapMarker* makeSingle(int index);
-    MapMarker* makeSymbol(const map::MarkerCluster& cluster);
+    // A marker or symbol from the spare ones, or a new one when there are none (or `fresh`).
+    MapMarker* makeSingle(int index, bool fresh = false);
+    MapMarker* makeSymbol(const map::MarkerCluster& cluster, bool fresh = false);
     void closeSpread();
     void hideOutline();
 
@@ -119,6 +120,12 @@ private:
     QList<MapMarker*> m_symbolPool;
     void retireSingle(MapMarker* m);
     void retireSymbol(MapMarker* m);
+    // Between frames: the clusters of the levels next to this one, and enough spare items for
+    // what a step to either would show here, a few at a time, so a zoom across a whole level
+    // does not make them all in one frame.
+    void scheduleWarmUp();
+    void warmUp();
+    bool m_warmUpQueued = false;
     MapPolygon* m_outline = nullptr;
     bool m_refreshQueued = false;
 };

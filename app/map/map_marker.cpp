@@ -46,6 +46,8 @@ void MapMarker::setTappable(bool on) {
 void MapMarker::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemParentHasChanged) findMap();
+    // A hidden marker (one kept for reuse, say) is not moved with the camera; it catches up here.
+    if (change == ItemVisibleHasChanged && value.boolValue) place();
 }
 
 void MapMarker::componentComplete() {
@@ -74,7 +76,7 @@ void MapMarker::findMap() {
 }
 
 void MapMarker::place() {
-    if (!m_map || !m_map->ready() || !parentItem() || m_placing) return;
+    if (!m_map || !m_map->ready() || !parentItem() || m_placing || !isVisible()) return;
     m_placing = true;
     QPointF p = m_map->toScreen(m_position) + m_offset;
     if (parentItem() != m_map) p = parentItem()->mapFromItem(m_map, p);

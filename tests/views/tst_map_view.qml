@@ -257,4 +257,34 @@ TestCase {
         tryVerify(() => blueAt(p.x, p.y))
         verify(!blueAt(before.x, before.y))
     }
+
+    // Spare markers made between frames carry no key until shown, and then the right one.
+    function test_spareMarkersTakeTheirKeyWhenShown() {
+        for (let i = 0; i < 6; ++i)
+            clusterModel.append({ latitude: 53.35 + 0.008 * (i % 2), longitude: -7.5 + 0.012 * i })
+        map.controller.move(53.354, -7.47, 12)
+        compare(clusters.itemCount(), 3) // three pairs
+        // The layer makes spares for the next level while the loop is idle.
+        tryVerify(() => clusters.children.length >= clusters.itemCount() + 6)
+        function keyed() {
+            let out = []
+            for (let i = 0; i < clusters.children.length; ++i) {
+                const c = clusters.children[i]
+                if (c.objectName.startsWith("venue_marker_") && c.index >= 0) out.push([c.objectName, c.visible])
+            }
+            return out
+        }
+        verify(keyed().every(k => k[1]))
+        map.controller.move(53.354, -7.47, 13)
+        const shown = keyed()
+        compare(shown.length, 6)
+        verify(shown.every(k => k[1]))
+        for (let i = 0; i < 6; ++i) {
+            const m = findChild(clusters, "venue_marker_" + i)
+            const p = map.controller.toScreen(53.35 + 0.008 * (i % 2), -7.5 + 0.012 * i)
+            const c = m.mapToItem(map, m.width / 2, m.height / 2)
+            fuzzyCompare(c.x, p.x, 0.5)
+            fuzzyCompare(c.y, p.y, 0.5)
+        }
+    }
 }
