@@ -287,4 +287,43 @@ TestCase {
             fuzzyCompare(c.y, p.y, 0.5)
         }
     }
+
+    // Two fingers turning about their middle turn the map about that point; a small turn does not.
+    function test_twoFingersTurnTheMap() {
+        const seq = touchEvent(map)
+        function at(deg, r) {
+            const a = deg * Math.PI / 180
+            return [[200 - r * Math.cos(a), 150 - r * Math.sin(a)], [200 + r * Math.cos(a), 150 + r * Math.sin(a)]]
+        }
+        let p = at(0, 60)
+        seq.press(0, map, p[0][0], p[0][1]).press(1, map, p[1][0], p[1][1]).commit()
+        p = at(3, 60)
+        seq.move(0, map, p[0][0], p[0][1]).move(1, map, p[1][0], p[1][1]).commit()
+        compare(map.camera.rotation, 0) // below the threshold
+        for (let deg = 6; deg <= 30; deg += 6) {
+            p = at(deg, 60)
+            seq.move(0, map, p[0][0], p[0][1]).move(1, map, p[1][0], p[1][1]).commit()
+        }
+        seq.release(0, map, p[0][0], p[0][1]).release(1, map, p[1][0], p[1][1]).commit()
+        fuzzyCompare(map.camera.rotation, 30, 0.5)
+        // The point under the fingers' middle stayed there.
+        const c = map.controller.toScreen(53.35, -7.5)
+        fuzzyCompare(c.x, 200, 0.5)
+        fuzzyCompare(c.y, 150, 0.5)
+        const t = types()
+        compare(t[0], MapEvent.MoveStart)
+        verify(t.indexOf(MapEvent.RotateStart) > 0)
+        compare(t.slice(-2), [MapEvent.RotateEnd, MapEvent.MoveEnd])
+        verify(events.every(e => e[1] === MapEvent.MultiFinger))
+
+        // And back the other way (which also leaves the camera upright for the other tests).
+        p = at(30, 60)
+        seq.press(0, map, p[0][0], p[0][1]).press(1, map, p[1][0], p[1][1]).commit()
+        for (let deg = 24; deg >= 0; deg -= 6) {
+            p = at(deg, 60)
+            seq.move(0, map, p[0][0], p[0][1]).move(1, map, p[1][0], p[1][1]).commit()
+        }
+        seq.release(0, map, p[0][0], p[0][1]).release(1, map, p[1][0], p[1][1]).commit()
+        fuzzyCompare(map.camera.rotation, 0, 0.5)
+    }
 }
