@@ -1,7 +1,9 @@
 // The map view in a window with 10,000 catch points (the bulk point layer) and 5,000 clustered
 // venue markers (delegates), driven through a fixed path of 600 frames of panning and zooming.
-// Prints the median and 99th percentile of the frame time (camera change to a drawn frame), the
-// time to re-cluster 50,000 venues at a zoom change, and the peak memory of the run.
+// Prints the median and 99th percentile of the frame time (camera change to a drawn frame), and
+// of the map's own part of it (handling the camera change, syncing and rendering the scene: the
+// rest is the platform's wait for its next update), the time to re-cluster 50,000 venues at a
+// zoom change, and the peak memory of the run.
 // Goals: median under 8 ms, 99th under 16 ms, re-clustering under 16 ms.
 
 #include "map/map_cluster_layer.h"
@@ -117,15 +119,24 @@ SlippyMap {
     window.show();
     QElapsedTimer clock;
     bool swapped = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { swapped = true; });
+    qint64 syncAt = -1, swapAt = -1;
+    QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] {
+        if (syncAt < 0) syncAt = clock.nsecsElapsed();
+    }, Qt::DirectConnection);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        swapped = true;
+        swapAt = clock.nsecsElapsed();
+    });
     auto frame = [&] {
         swapped = false;
+        syncAt = -1;
         window.update();
         QElapsedTimer limit;
         limit.start();
         while (!swapped && limit.elapsed() < 2000) app.processEvents(QEventLoop::AllEvents, 5);
         if (!swapped) std::fprintf(stderr, "bench_map: no frame drawn\n");
     };
+    clock.start();
     for (int i = 0; i < 10; ++i) frame(); // warm up: textures, delegates, first clusters
 
     // The path: pan east at zoom 7, zoom in to 11.5 over a lake, pan there, turn, zoom out to 6.
@@ -136,14 +147,17 @@ SlippyMap {
     for (int i = 0; i < 150; ++i) path.push_back({{53.0 + i * 0.002, -8.1 + i * 0.002}, 11.5 - i * 0.037, 30 - i * 0.2});
 
     MapController* controller = map->controller();
-    std::vector<double> times;
+    std::vector<double> times, work;
     times.reserve(kFrames);
+    work.reserve(kFrames);
     for (const map::Camera& c : path) {
         clock.start();
         controller->move(c.center, c.zoom);
         controller->rotate(c.rotation);
+        const qint64 moved = clock.nsecsElapsed();
         frame();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        work.push_back(double(moved + (syncAt >= 0 && swapAt >= syncAt ? swapAt - syncAt : 0)) / 1e6);
     }
 
     // Re-clustering a large library at a zoom change, per level.
@@ -162,6 +176,8 @@ SlippyMap {
                 kVenues);
     std::printf("  frame time   median %.2f ms   p99 %.2f ms   max %.2f ms   (goal: < 8 ms, < 16 ms)\n",
                 percentile(times, 0.5), percentile(times, 0.99), *std::max_element(times.begin(), times.end()));
+    std::printf("    of which the map's own work   median %.2f ms   p99 %.2f ms   max %.2f ms\n", percentile(work, 0.5),
+                percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
     std::printf("  re-cluster %d venues at a zoom change   median %.2f ms   max %.2f ms   (goal: < 16 ms)\n",
                 kReclusterVenues, percentile(cluster, 0.5), *std::max_element(cluster.begin(), cluster.end()));
     std::printf("  peak memory %.1f MB\n", double(peakKb()) / 1024.0);

@@ -373,6 +373,8 @@ void MapClusterLayer::warmUp() {
     m_warmUpQueued = false;
     if (!m_map || !m_map->ready() || m_level < 0 || !m_delegate) return;
     constexpr int kPerTurn = 8;
+    // Spares cost memory while hidden; past this many the rest are made when needed.
+    constexpr size_t kMaxSpare = 96;
     const QSizeF view = m_map->viewSize();
     const double margin = 48;
     const QRectF reach(-margin, -margin, view.width() + 2 * margin, view.height() + 2 * margin);
@@ -409,15 +411,16 @@ void MapClusterLayer::warmUp() {
         }
     }
     int made = 0;
-    while (size_t(m_singlePool.size()) < singles.size() && made < kPerTurn) {
+    while (size_t(m_singlePool.size()) < std::min(singles.size(), kMaxSpare) && made < kPerTurn) {
         MapMarker* m = makeSingle(singles[size_t(m_singlePool.size())], true);
         if (!m) return;
         retireSingle(m);
         ++made;
     }
-    const size_t spareSymbols = size_t(m_symbolPool.size()) + size_t(m_symbols.size());
-    for (size_t k = spareSymbols; k < needSymbols && made < kPerTurn; ++k) {
-        MapMarker* m = makeSymbol(*symbols[k], true);
+    // At a level change every symbol shown now is retired, so those count as spares too.
+    for (size_t have = size_t(m_symbolPool.size()) + size_t(m_symbols.size());
+         have < needSymbols && size_t(m_symbolPool.size()) < kMaxSpare && made < kPerTurn; ++have) {
+        MapMarker* m = makeSymbol(*symbols[have], true);
         if (!m) return;
         retireSymbol(m);
         ++made;
