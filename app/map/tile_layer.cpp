@@ -7,9 +7,11 @@
 #include <QSGOpacityNode>
 #include <QSGTexture>
 #include <QSGTransformNode>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace tarnwick {
 
@@ -24,13 +26,25 @@ QUrl TileLayer::urlOf(const TileId& tile) const { return QUrl(map::tileUrl(m_opt
 
 namespace {
 
-// Owns the textures of the drawn tiles; the scene graph deletes it on its own thread.
+// Owns the textures of the drawn tiles; the scene graph deletes it on its own thread. Each drawn
+// tile keeps its node (an opacity node for the fade over its image) from frame to frame: a pan
+// only moves them, and the children are put in a new order only when the set of tiles changes.
 class TileRootNode : public QSGTransformNode {
 public:
     ~TileRootNode() override { qDeleteAll(textures); }
+    struct Drawn {
+        TileId tile;
+        QSGOpacityNode* fade;
+        QSGImageNode* image;
+    };
     QHash<TileId, QSGTexture*> textures;
     QHash<TileId, qint64> textureStamp;
+    std::vector<Drawn> drawn; // the children, in order
 };
+
+// New textures per frame at most: tiles often arrive in bursts, and a tile still without one
+// simply shows the level under it for another frame.
+constexpr int kUploadsPerFrame = 6;
 
 } // namespace
 
@@ -142,14 +156,13 @@ void MapTileLayerItem::evict() {
 QSGNode* MapTileLayerItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* root = static_cast<TileRootNode*>(old);
     if (!root) root = new TileRootNode;
-    while (QSGNode* child = root->firstChild()) {
-        root->removeChildNode(child);
-        delete child;
-    }
-    // Textures of tiles no longer held.
+    // Textures of tiles no longer held, or held anew since their texture was made (their nodes
+    // go with them).
+    QSet<TileId> dropped;
     for (auto it = root->textures.begin(); it != root->textures.end();) {
         auto tile = m_tiles.constFind(it.key());
         if (tile == m_tiles.cend() || tile->loadedAt != root->textureStamp.value(it.key())) {
+            dropped.insert(it.key());
             delete it.value();
             root->textureStamp.remove(it.key());
             it = root->textures.erase(it);
@@ -157,65 +170,113 @@ QSGNode* MapTileLayerItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             ++it;
         }
     }
-    if (!m_map || !m_map->ready() || !window()) return root;
+    std::vector<std::pair<int, TileId>> draw;
+    if (m_map && m_map->ready() && window()) {
+        const QSizeF view = m_map->viewSize();
+        const map::Camera& cam = m_map->camera();
+        QMatrix4x4 m;
+        m.translate(float(view.width() / 2), float(view.height() / 2));
+        m.rotate(float(cam.rotation), 0, 0, 1);
+        m.translate(float(-view.width() / 2), float(-view.height() / 2));
+        root->setMatrix(m);
+
+        const TileLayerOptions& o = m_layer->options();
+        const int z = m_visible.z;
+        const QPointF origin = QPointF(view.width() / 2, view.height() / 2) - map::project(cam.center, cam.zoom);
+        const double viewRadius = std::hypot(view.width(), view.height()) / 2;
+        const QRectF reach(view.width() / 2 - viewRadius, view.height() / 2 - viewRadius, 2 * viewRadius,
+                           2 * viewRadius);
+        for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it) {
+            const TileId& t = it.key();
+            if (t.z == z) {
+                if (m_visible.contains(t)) draw.push_back({0, t});
+                continue;
+            }
+            // Tiles of other levels stand in underneath while the current level loads.
+            const double size = o.tileSize * std::exp2(cam.zoom - t.z);
+            const QRectF r(origin.x() + t.x * size, origin.y() + t.y * size, size, size);
+            if (r.intersects(reach) && std::abs(t.z - z) <= 4) draw.push_back({std::abs(t.z - z), t});
+        }
+        std::sort(draw.begin(), draw.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first > b.first;
+            return std::tie(a.second.z, a.second.x, a.second.y) < std::tie(b.second.z, b.second.x, b.second.y);
+        });
+        // Only tiles with a texture are drawn; a few new ones per frame.
+        int uploads = 0;
+        bool deferred = false;
+        std::vector<std::pair<int, TileId>> ready;
+        ready.reserve(draw.size());
+        for (const auto& d : draw) {
+            if (!root->textures.contains(d.second)) {
+                if (uploads == kUploadsPerFrame) {
+                    deferred = true;
+                    continue;
+                }
+                const Tile& tile = m_tiles[d.second];
+                root->textures.insert(d.second, window()->createTextureFromImage(tile.image));
+                root->textureStamp.insert(d.second, tile.loadedAt);
+                ++uploads;
+            }
+            ready.push_back(d);
+        }
+        draw = std::move(ready);
+        if (deferred) QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection);
+    }
+
+    // The nodes: the old ones kept where the order of tiles is unchanged.
+    bool sameOrder = draw.size() == root->drawn.size() && dropped.isEmpty();
+    for (size_t i = 0; sameOrder && i < draw.size(); ++i) sameOrder = root->drawn[i].tile == draw[i].second;
+    if (!sameOrder) {
+        QHash<TileId, TileRootNode::Drawn> byTile, stale;
+        for (const auto& d : root->drawn) (dropped.contains(d.tile) ? stale : byTile).insert(d.tile, d);
+        root->removeAllChildNodes();
+        std::vector<TileRootNode::Drawn> next;
+        next.reserve(draw.size());
+        for (const auto& [distance, t] : draw) {
+            TileRootNode::Drawn d;
+            const auto found = byTile.constFind(t);
+            if (found != byTile.cend()) {
+                d = *found;
+                byTile.remove(t);
+            } else {
+                d.tile = t;
+                d.fade = new QSGOpacityNode;
+                d.image = window()->createImageNode();
+                d.image->setOwnsTexture(false);
+                d.image->setFiltering(QSGTexture::Linear);
+                // Before the node joins the tree: the software renderer reads it at once.
+                d.image->setTexture(root->textures.value(t));
+                d.fade->appendChildNode(d.image);
+            }
+            root->appendChildNode(d.fade);
+            next.push_back(d);
+        }
+        for (const auto& d : std::as_const(byTile)) delete d.fade; // takes its image node along
+        for (const auto& d : std::as_const(stale)) delete d.fade;
+        root->drawn = std::move(next);
+    }
+    if (draw.empty()) return root;
 
     const QSizeF view = m_map->viewSize();
     const map::Camera& cam = m_map->camera();
-    QMatrix4x4 m;
-    m.translate(float(view.width() / 2), float(view.height() / 2));
-    m.rotate(float(cam.rotation), 0, 0, 1);
-    m.translate(float(-view.width() / 2), float(-view.height() / 2));
-    root->setMatrix(m);
-
     const TileLayerOptions& o = m_layer->options();
-    const int z = m_visible.z;
-    const QPointF centreWorld = map::project(cam.center, cam.zoom);
-    const QPointF origin = QPointF(view.width() / 2, view.height() / 2) - centreWorld;
-    const double viewRadius = std::hypot(view.width(), view.height()) / 2;
-    const QRectF reach(view.width() / 2 - viewRadius, view.height() / 2 - viewRadius, 2 * viewRadius, 2 * viewRadius);
-
-    std::vector<std::pair<int, TileId>> draw;
-    for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it) {
-        const TileId& t = it.key();
-        if (t.z == z) {
-            if (m_visible.contains(t)) draw.push_back({0, t});
-            continue;
-        }
-        // Tiles of other levels stand in underneath while the current level loads.
-        const double size = o.tileSize * std::exp2(cam.zoom - t.z);
-        const QRectF r(origin.x() + t.x * size, origin.y() + t.y * size, size, size);
-        if (r.intersects(reach) && std::abs(t.z - z) <= 4) draw.push_back({std::abs(t.z - z), t});
-    }
-    std::sort(draw.begin(), draw.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-
+    const QPointF origin = QPointF(view.width() / 2, view.height() / 2) - map::project(cam.center, cam.zoom);
     const qint64 now = m_clock.elapsed();
     bool fading = false;
-    for (const auto& [distance, t] : draw) {
-        const Tile& tile = m_tiles[t];
-        QSGTexture*& texture = root->textures[t];
-        if (!texture) {
-            texture = window()->createTextureFromImage(tile.image);
-            root->textureStamp[t] = tile.loadedAt;
-        }
+    for (size_t i = 0; i < draw.size(); ++i) {
+        const auto& [distance, t] = draw[i];
+        const TileRootNode::Drawn& d = root->drawn[i];
+        QSGTexture* texture = root->textures.value(t);
+        if (d.image->texture() != texture) d.image->setTexture(texture);
         const double size = o.tileSize * std::exp2(cam.zoom - t.z);
         // Edges rounded the same way on both sides of a seam: no hairline gaps between tiles.
         const double left = std::floor(origin.x() + t.x * size), right = std::floor(origin.x() + (t.x + 1) * size);
         const double top = std::floor(origin.y() + t.y * size), bottom = std::floor(origin.y() + (t.y + 1) * size);
-        auto* image = window()->createImageNode();
-        image->setTexture(texture);
-        image->setOwnsTexture(false);
-        image->setFiltering(QSGTexture::Linear);
-        image->setRect(QRectF(left, top, right - left, bottom - top));
-        const double opacity = o.fadeInMs > 0 ? std::clamp(double(now - tile.loadedAt) / o.fadeInMs, 0.0, 1.0) : 1.0;
-        if (distance == 0 && opacity < 1.0) {
-            fading = true;
-            auto* fade = new QSGOpacityNode;
-            fade->setOpacity(opacity);
-            fade->appendChildNode(image);
-            root->appendChildNode(fade);
-        } else {
-            root->appendChildNode(image);
-        }
+        d.image->setRect(QRectF(left, top, right - left, bottom - top));
+        const double opacity =
+            distance == 0 && o.fadeInMs > 0 ? std::clamp(double(now - m_tiles[t].loadedAt) / o.fadeInMs, 0.0, 1.0) : 1.0;
+        if (opacity < 1.0) fading = true;
+        d.fade->setOpacity(opacity);
     }
     if (fading) QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection);
     return root;

@@ -137,4 +137,22 @@ TestCase {
         tryVerify(() => MapFixture.viewportVenueCount() === 0)
         tryVerify(() => screen.model.venueMarkers.rowCount() === 3)
     }
+
+    // Tiles from the stand-in are drawn (by the software renderer these tests run) and follow a pan
+    // into tiles not yet loaded.
+    function test_tilesDrawnAndFollowAPan() {
+        MapFixture.stop()
+        MapFixture.serveTiles()
+        MapFixture.start({ home_country: "IE", map_tiles_enabled: true })
+        const screen = makeScreen()
+        const map = screen.map
+        function tiledAt(x, y) {
+            const c = grabImage(map).pixel(x, y)
+            const ground = 0xE0 / 255
+            return Math.abs(c.r - ground) + Math.abs(c.g - ground) + Math.abs(c.b - ground) > 0.05
+        }
+        tryVerify(() => tiledAt(map.width / 2, map.height / 2), 5000)
+        mouseDrag(map, map.width / 2, map.height / 2, -map.width / 2 + 20, -map.height / 2 + 20)
+        tryVerify(() => tiledAt(map.width - 30, map.height - 30) && tiledAt(map.width / 2, map.height / 2), 5000)
+    }
 }
