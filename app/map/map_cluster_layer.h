@@ -3,9 +3,10 @@
 // `maxClusterRadius` pixels share one symbol (a disc with the count). A tap on a symbol fits the
 // camera to its markers (animated, padding 50, zoom at most 17) and outlines them while it zooms;
 // a cluster that zooming cannot divide is spread around its symbol instead, and a second tap
-// closes the spread. Only the markers and symbols on screen exist as items; each marker is the
-// delegate (a MapMarker) made with `index`, `latitude`, `longitude` and `markerData` (the row's
-// roles by name) where the delegate declares them, so its key and tap stay its own.
+// closes the spread. Only the markers and symbols on screen are shown as items (a bounded number
+// of hidden spares, without a key, wait for reuse); each marker is the delegate (a MapMarker) made
+// with `index`, `latitude`, `longitude` and `markerData` (the row's roles by name) where the
+// delegate declares them, so its key and tap stay its own.
 
 #include "map/marker_clustering.h"
 #include "map/mercator.h"
@@ -114,8 +115,8 @@ private:
     int m_spreadKey = -1;
     QHash<int, MapMarker*> m_singles;  // by marker index
     QHash<int, MapMarker*> m_symbols;  // by the cluster's first member
-    // Markers and symbols that left the view, kept hidden for the next ones that enter it:
-    // making QML items is the dearest part of a frame.
+    // Markers and symbols that left the view (or were made ahead between frames), kept hidden for
+    // the next ones that enter it: making QML items is the dearest part of a frame.
     QList<MapMarker*> m_singlePool;
     QList<MapMarker*> m_symbolPool;
     void retireSingle(MapMarker* m);
