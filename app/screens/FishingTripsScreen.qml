@@ -211,7 +211,7 @@ Page {
                         venueLine: model.venueLine
                         weatherLine: model.weatherLine
                         catchCount: model.catchCount
-                        photo: model.photoUrl
+                        photoPath: model.photoPath
                         onClicked: screenModel.openGridTrip(index)
                     }
                 }

@@ -10,27 +10,46 @@ ItemDelegate {
     property string venueLine: ""
     property string weatherLine: ""
     property int catchCount: 0
-    property url photo
+    // The photo's absolute path, or "" for the placeholder.
+    property string photoPath: ""
 
+    // The style's own item paddings and insets would frame the photo in a band of the background.
     padding: 0
+    horizontalPadding: 0
+    verticalPadding: 0
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
 
     background: Rectangle {
         radius: 12
         color: Theme.surfaceContainerHigh
-        border.width: card.visualFocus ? 2 : 0
-        border.color: Theme.primary
     }
     contentItem: Item {
-        clip: true
-        CoverImage {
+        // The photo is decoded with the card's rounded corners, so it fills the card edge to edge.
+        PlatformImage {
+            objectName: card.objectName !== "" ? card.objectName + "_photo" : ""
             anchors.fill: parent
-            source: card.photo
-            placeholderIcon: "broken_image"
+            path: card.photoPath
+            fit: Image.PreserveAspectCrop
+            radius: 12
+            errorComponent: Rectangle {
+                radius: 12
+                color: Theme.surfaceContainerHighest
+                Icon {
+                    anchors.centerIn: parent
+                    name: "broken_image"
+                    size: 32
+                    color: Theme.onSurfaceVariant
+                }
+            }
         }
         Rectangle {
             anchors.fill: parent
+            radius: 12
             color: Theme.withAlpha(Theme.onSurface, 0.08)
             visible: card.hovered
         }
@@ -56,6 +75,7 @@ ItemDelegate {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: lines.implicitHeight + 28
+            radius: 12
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#00000000" }
                 GradientStop { position: 1.0; color: "#D9000000" }
@@ -92,6 +112,14 @@ ItemDelegate {
                     maximumLineCount: 1
                 }
             }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
+            visible: card.visualFocus
         }
     }
 }

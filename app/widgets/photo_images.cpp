@@ -95,7 +95,17 @@ QImage decodePhoto(const QString& file, const PhotoDecodeRequest& request) {
     QImage image = reader.read();
     if (image.isNull()) return {};
     if (crop.isValid() && crop.size() != image.size()) image = image.copy(crop.intersected(image.rect()));
-    return roundCorners(image, request.radius);
+    // The radius is asked in the box's pixels; a picture smaller than its box (never scaled up) is
+    // stretched when shown, so its corners are cut to the same radius once stretched.
+    int radius = request.radius;
+    int shownWidth = 0;
+    if (request.mode == PhotoDecodeRequest::Cover || request.mode == PhotoDecodeRequest::Width)
+        shownWidth = request.box.width();
+    else if (request.mode == PhotoDecodeRequest::Fit && request.box.width() > 0 && request.box.height() > 0)
+        shownWidth = upright.scaled(request.box, Qt::KeepAspectRatio).width();
+    if (radius > 0 && shownWidth > image.width())
+        radius = std::max(1, int(std::lround(double(radius) * image.width() / shownWidth)));
+    return roundCorners(image, radius);
 }
 
 QString photoImageId(const QString& file, const PhotoDecodeRequest& request) {

@@ -57,6 +57,7 @@ QVariant TripCardListModel::data(const QModelIndex& index, int role) const {
     case CatchLabelRole: return catchCountLabel(int(entry->catches().size()));
     case SpeciesRole: return firstDistinctSpecies(entry->catches(), 3);
     case PhotoUrlRole: return catchPhotoUrl(entry->catches().first());
+    case PhotoPathRole: return catchPhotoUrl(entry->catches().first()).toLocalFile();
     default: return {};
     }
 }
@@ -72,7 +73,8 @@ QHash<int, QByteArray> TripCardListModel::roleNames() const {
             {CatchCountRole, "catchCount"},
             {CatchLabelRole, "catchLabel"},
             {SpeciesRole, "species"},
-            {PhotoUrlRole, "photoUrl"}};
+            {PhotoUrlRole, "photoUrl"},
+            {PhotoPathRole, "photoPath"}};
 }
 
 } // namespace tarnwick

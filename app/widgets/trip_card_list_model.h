@@ -28,7 +28,8 @@ public:
         CatchCountRole,
         CatchLabelRole,   // "4 catches"
         SpeciesRole,      // the first three distinct species
-        PhotoUrlRole      // the first catch's first photo as a file URL, or an empty URL
+        PhotoUrlRole,     // the first catch's first photo as a file URL, or an empty URL
+        PhotoPathRole     // the same photo as an absolute path, or ""
     };
     Q_ENUM(Role)
 

@@ -88,6 +88,13 @@ TestCase {
         loader.item.windowWidth = 1100
         loader.item.showFilters = true
         shoot("venues_wide_" + data.tag + ".png")
+        // The region menu narrowed by what is typed.
+        const menu = findChild(root, "venue_region_dropdown")
+        mouseClick(menu)
+        keyClick(Qt.Key_O)
+        tryVerify(function() { return menu.listOpen })
+        shoot("venues_region_menu_" + data.tag + ".png", root.Window.contentItem)
+        keyClick(Qt.Key_Escape)
     }
     function test_myVenues_data() { return shades_data() }
 

@@ -135,6 +135,50 @@ TestCase {
         verify(child(page, "venue_sort_heaviest").checked) // the sort stays
     }
 
+    // The species menu narrows to the species containing the typed text and filters the catches;
+    // "Clear" puts both menus back on their "all" entries.
+    function test_catchMenusNarrowWhileTyping() {
+        const venue = VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 })
+        CatchFixture.addCatch({ id: "a", species: "Pike", method: "Lure", latitude: 53.201, longitude: -7.3, date: "2024-06-02T10:00:00" })
+        CatchFixture.addCatch({ id: "b", species: "Perch", method: "Float", latitude: 53.2, longitude: -7.301, date: "2024-05-02T10:00:00" })
+        CatchFixture.addCatch({ id: "c", species: "Brown Trout", method: "Fly", latitude: 53.2, longitude: -7.3, date: "2024-04-02T10:00:00" })
+        const page = open(venue)
+        const species = child(page, "venue_catch_species_dropdown")
+        const method = child(page, "venue_catch_method_dropdown")
+        compare(species.label, "Species")
+        compare(species.text, "All Species")
+        compare(method.label, "Method")
+        compare(method.text, "All Methods")
+
+        mouseClick(species)
+        tryVerify(() => species.listOpen)
+        compare(species.shownEntries.length, 4)
+        keyClick(Qt.Key_P)
+        compare(species.shownEntries.map(e => e.text), ["All Species", "Perch", "Pike"])
+        keyClick(Qt.Key_E)
+        compare(species.shownEntries.map(e => e.text), ["All Species", "Perch"]) // "Species" holds "pe"
+        keyClick(Qt.Key_R)
+        compare(species.shownEntries.map(e => e.text), ["Perch"])
+        waitForRendering(species.optionList)
+        mouseClick(species.optionList.itemAtIndex(0))
+        tryCompare(page.model, "catchCount", 1)
+        compare(page.model.speciesFilter, "Perch")
+        compare(species.text, "Perch")
+        verify(child(page, "venue_catch_b") !== null)
+
+        mouseClick(method)
+        keyClick(Qt.Key_F); keyClick(Qt.Key_L)
+        compare(method.shownEntries.map(e => e.text), ["Float", "Fly"])
+        keyClick(Qt.Key_Down); keyClick(Qt.Key_Return)
+        compare(page.model.methodFilter, "Fly")
+        tryCompare(page.model, "catchCount", 0)
+
+        mouseClick(child(page, "venue_catch_clear_filters"))
+        tryCompare(page.model, "catchCount", 3)
+        compare(species.text, "All Species")
+        compare(method.text, "All Methods")
+    }
+
     function test_pointsAndTagRow() {
         VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 })
         const parking = VenueProfileFixture.addPoi("Inch Pond", { type: "parking", tags: ["parking"], latitude: 53.2005, longitude: -7.3 })

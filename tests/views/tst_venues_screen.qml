@@ -103,6 +103,122 @@ TestCase {
         verify(child("venues_filter_panel").visible)
     }
 
+    // A card's map fits the venue's boundary again when the card changes size with the window.
+    function test_cardMapRefitsWhenResized() {
+        VenueFixture.download("ie-lough-derg")
+        loader.sourceComponent = screenComponent
+        const screen = loader.item
+        tryCompare(child("venues_count"), "text", "1 venue")
+        function spread(map) {
+            let minX = Infinity, maxX = -Infinity, minY = Infinity, maxY = -Infinity
+            for (const p of child("venue_card_Lough Derg").venue.boundary) {
+                const q = map.controller.toScreen(p.latitude, p.longitude)
+                minX = Math.min(minX, q.x); maxX = Math.max(maxX, q.x)
+                minY = Math.min(minY, q.y); maxY = Math.max(maxY, q.y)
+            }
+            return { minX: minX, maxX: maxX, minY: minY, maxY: maxY }
+        }
+        let lastWidth = 0
+        for (const w of [800, 1100, 420]) {
+            screen.windowWidth = w
+            root.width = w
+            // The wide layout may build a new card: take the one shown now.
+            tryVerify(function() {
+                const m = child("venue_card_map_Lough Derg")
+                return m !== null && m.ready && m.width > 0 && m.width !== lastWidth
+            })
+            const map = child("venue_card_map_Lough Derg")
+            waitForRendering(map)
+            lastWidth = map.width
+            const b = spread(map)
+            verify(b.minX >= 15 && b.maxX <= map.width - 15 && b.minY >= 15 && b.maxY <= map.height - 15,
+                   w + ": " + JSON.stringify(b) + " in " + map.width + "x" + map.height)
+            // One axis reaches the padding: the boundary fills the card.
+            verify(Math.abs(b.minX - 16) < 1 || Math.abs(b.minY - 16) < 1, w + ": " + JSON.stringify(b))
+        }
+        root.width = 800
+    }
+
+    function shownTexts(menu) { return menu.shownEntries.map(e => e.text) }
+
+    // The region menu narrows while typing, keeps taking keys with its list open, picks with Enter
+    // or a click, and puts the chosen region back on Esc or when focus leaves.
+    function test_regionMenuNarrowsAsTheAnglerTypes() {
+        VenueFixture.addVenue({ name: "Lough Derg", type: "lake", region: "Tipperary" })
+        VenueFixture.addVenue({ name: "River Moy", type: "river", region: "Mayo" })
+        VenueFixture.addVenue({ name: "Lough Mask", type: "lake", region: "Mayo" })
+        VenueFixture.addVenue({ name: "Wexford Slobs", type: "estuary", region: "Wexford" })
+        loader.sourceComponent = screenComponent
+        const screen = loader.item
+        tryCompare(child("venues_count"), "text", "4 venues")
+        screen.showFilters = true
+        const menu = waitFor("venue_region_dropdown")
+        tryVerify(function() { return menu.width > 0 && menu.mapToItem(root, 0, 0).y > 0 })
+        compare(menu.text, "All Counties")
+        compare(menu.label, "Region")
+
+        mouseClick(menu)
+        verify(menu.activeFocus)
+        tryVerify(function() { return menu.listOpen })
+        compare(shownTexts(menu), ["All Counties", "Mayo", "Tipperary", "Wexford"])
+        // The chosen text is selected, so the first key replaces it.
+        keyClick(Qt.Key_R)
+        compare(menu.text, "r")
+        compare(shownTexts(menu), ["Tipperary", "Wexford"])
+        keyClick(Qt.Key_Y)
+        compare(menu.text, "ry")
+        compare(shownTexts(menu), ["Tipperary"])
+        verify(menu.listOpen)
+        keyClick(Qt.Key_Return)
+        tryCompare(child("venues_count"), "text", "1 venue")
+        compare(screen.model.regionFilter, "Tipperary")
+        compare(menu.text, "Tipperary")
+        verify(!menu.listOpen)
+        verify(waitFor("venue_clear_filters"))
+
+        // Nothing matches: an empty list, and Esc puts the chosen region back without a change.
+        keyClick(Qt.Key_Down)
+        tryVerify(function() { return menu.listOpen })
+        menu.selectAll()
+        keyClick(Qt.Key_Q); keyClick(Qt.Key_Z)
+        compare(shownTexts(menu), [])
+        keyClick(Qt.Key_Escape)
+        compare(menu.text, "Tipperary")
+        verify(!menu.listOpen)
+        compare(screen.model.regionFilter, "Tipperary")
+        // One key on a closed list opens it with the first match highlighted.
+        menu.selectAll()
+        keyClick(Qt.Key_W)
+        tryVerify(function() { return menu.listOpen })
+        compare(shownTexts(menu), ["Wexford"])
+        keyClick(Qt.Key_Return)
+        compare(screen.model.regionFilter, "Wexford")
+
+        // A click on a narrowed entry picks it; the "all" entry clears the filter.
+        menu.selectAll()
+        keyClick(Qt.Key_M); keyClick(Qt.Key_A)
+        compare(shownTexts(menu), ["Mayo"])
+        waitForRendering(menu.optionList)
+        mouseClick(menu.optionList.itemAtIndex(0))
+        tryCompare(child("venues_count"), "text", "2 venues")
+        compare(menu.text, "Mayo")
+        compare(screen.model.regionFilter, "Mayo")
+        menu.selectAll()
+        keyClick(Qt.Key_A); keyClick(Qt.Key_L); keyClick(Qt.Key_L)
+        compare(shownTexts(menu), ["All Counties"])
+        keyClick(Qt.Key_Return)
+        tryCompare(child("venues_count"), "text", "4 venues")
+        compare(menu.text, "All Counties")
+        compare(screen.model.regionFilter, undefined)
+
+        // Leaving the field with half a word typed shows the chosen entry again.
+        keyClick(Qt.Key_W)
+        compare(menu.text, "All Countiesw")
+        child("venues_search_field").forceActiveFocus()
+        compare(menu.text, "All Counties")
+        verify(!menu.listOpen)
+    }
+
     function test_catalogueTabPages() {
         VenueFixture.fillCatalogue(21)
         loader.sourceComponent = screenComponent

@@ -402,27 +402,29 @@ Page {
                 width: parent.width
                 height: visible ? implicitHeight + 4 : 0
                 spacing: 8
-                ComboBox {
+                VenueMenu {
                     objectName: "venue_catch_species_dropdown"
                     visible: profile.speciesOptions.length > 0
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     Layout.preferredWidth: 1
-                    displayText: currentIndex <= 0 ? "All Species" : currentText
-                    model: ["All Species"].concat(profile.speciesOptions)
-                    currentIndex: profile.speciesFilter === "" ? 0 : profile.speciesOptions.indexOf(profile.speciesFilter) + 1
-                    onActivated: (i) => profile.setSpeciesFilter(i <= 0 ? null : profile.speciesOptions[i - 1])
+                    label: "Species"
+                    allLabel: "All Species"
+                    entries: profile.speciesOptions
+                    current: profile.speciesFilter === "" ? undefined : profile.speciesFilter
+                    onPicked: value => profile.setSpeciesFilter(value === undefined ? null : value)
                 }
-                ComboBox {
+                VenueMenu {
                     objectName: "venue_catch_method_dropdown"
                     visible: profile.methodOptions.length > 0
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     Layout.preferredWidth: 1
-                    displayText: currentIndex <= 0 ? "All Methods" : currentText
-                    model: ["All Methods"].concat(profile.methodOptions)
-                    currentIndex: profile.methodFilter === "" ? 0 : profile.methodOptions.indexOf(profile.methodFilter) + 1
-                    onActivated: (i) => profile.setMethodFilter(i <= 0 ? null : profile.methodOptions[i - 1])
+                    label: "Method"
+                    allLabel: "All Methods"
+                    entries: profile.methodOptions
+                    current: profile.methodFilter === "" ? undefined : profile.methodFilter
+                    onPicked: value => profile.setMethodFilter(value === undefined ? null : value)
                 }
             }
 

@@ -32,6 +32,15 @@ Item {
             initialZoom: card.venue.hasBoundary ? 12 : 13
             initialFitPoints: card._fitPoints
             initialFitPadding: 16
+            objectName: "venue_card_map_" + card.venue.name
+            // The map takes no input, so its view is the card's alone: a card resized with the
+            // window fits the boundary again rather than keep the first fit's zoom.
+            function refit() {
+                if (ready && card._fitPoints.length > 0 && width > 0 && height > 0)
+                    controller.fitPoints(card._fitPoints, 16)
+            }
+            onWidthChanged: refit()
+            onHeightChanged: refit()
 
             MapPolygon {
                 visible: card.venue.hasBoundary && card.venue.isArea
