@@ -77,7 +77,9 @@ QCoro::Task<void> runApp(QPointer<Frame> frame) {
 
     frame->container = std::make_unique<ProviderContainer>();
     setAppContainer(frame->container.get());
-    QObject* root = frame->component->create();
+    // Placed in the window before its bindings run, so the views are built for the window's size
+    // once instead of for no size first.
+    QObject* root = frame->component->beginCreate(frame->engine->rootContext());
     if (!root) {
         Log::error(kTag, QStringLiteral("Could not build the application frame: ") + frame->component->errorString());
         co_return;
@@ -85,6 +87,7 @@ QCoro::Task<void> runApp(QPointer<Frame> frame) {
     frame->root = root;
     root->setParent(frame);
     if (auto* item = qobject_cast<QQuickItem*>(root)) item->setParentItem(frame->window->contentItem());
+    frame->component->completeCreate();
 }
 
 } // namespace

@@ -30,15 +30,43 @@ Page {
     FirstRunPrompt { id: firstRunPrompt }
     Component.onCompleted: Qt.callLater(firstRunPrompt.maybeShow)
 
+    // A tab whose page is built when it is first shown or when the shell warms the tabs; kept
+    // from then on. Loaded by file so the page's types are only read when it is built.
+    component LazyTab: Loader {
+        required property int tabIndex
+        required property string tabKey
+        // The window width handed on to the page, for pages that take one.
+        property real windowWidth: -1
+        readonly property bool shown: parent && parent.currentIndex === tabIndex
+        readonly property bool wanted: shown || (parent && parent.warm === true)
+        active: false
+        // A tab shown while it is still being built in the background is finished at once.
+        asynchronous: !shown
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        onLoaded: {
+            item.objectName = tabKey
+            if (windowWidth >= 0) item.windowWidth = Qt.binding(() => windowWidth)
+        }
+    }
+
     Component {
         id: tabsComponent
         StackLayout {
+            id: tabs
             objectName: "shell_tabs"
             currentIndex: shellModel.navigationIndex
+            // The first frame builds only the tab it shows; the others are built in the background
+            // once that frame is out, or at once when one is shown first.
+            property bool warm: false
             HomeScreen { objectName: "tab_home"; windowWidth: shell.windowWidth }
-            FishingTripsScreen { objectName: "tab_catches"; windowWidth: shell.windowWidth }
-            MapScreen { objectName: "tab_map" }
-            VenuesScreen { objectName: "tab_venues" }
+            LazyTab { tabIndex: 1; source: "FishingTripsScreen.qml"; tabKey: "tab_catches"; windowWidth: shell.windowWidth }
+            LazyTab { tabIndex: 2; source: "MapScreen.qml"; tabKey: "tab_map" }
+            LazyTab { tabIndex: 3; source: "../venues/screens/VenuesScreen.qml"; tabKey: "tab_venues"; windowWidth: shell.windowWidth }
+            FirstFrameWatch {
+                window: tabs.Window.window
+                onShownChanged: tabs.warm = true
+            }
         }
     }
     Component {

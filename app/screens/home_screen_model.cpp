@@ -93,15 +93,17 @@ QHash<int, QByteArray> PersonalBestListModel::roleNames() const {
 
 struct HomeScreenModel::Watch {
     ProviderContainer& container;
-    WatchedValue<CatchList> catches;
+    // The trip list first: it reads the trips before the catches, so the smaller load comes first
+    // and the list is made over both once the catches arrive, not over the catches alone.
     WatchedValue<TripListPtr> trips;
+    WatchedValue<CatchList> catches;
     WatchedValue<PersonalBestsPtr> bests;
     WatchedValue<int> pending;
     WatchedValue<UnitSystem> units;
     Watch(ProviderContainer& c, HomeScreenModel* owner)
         : container(c),
-          catches(c, catchProvider, [owner] { owner->refresh(); }),
           trips(c, tripListProvider, [owner] { owner->refresh(); }),
+          catches(c, catchProvider, [owner] { owner->refresh(); }),
           bests(c, pbBySpeciesProvider, [owner] { owner->refresh(); }),
           pending(c, pendingPhotoCountProvider, [owner] { owner->refresh(); }),
           units(c, settingsProvider.select([](const SettingsStatePtr& s) { return s->unitSystem; }),
@@ -117,9 +119,15 @@ HomeScreenModel::~HomeScreenModel() = default;
 
 void HomeScreenModel::refresh() {
     if (m_watch) {
-        m_bests.setEntries(m_watch->bests.value() ? sortedPersonalBests(*m_watch->bests.value())
-                                                  : QList<std::pair<QString, PersonalBest>>{},
-                           m_watch->units.value());
+        // A change of the catches alone comes before the bests made from them: the cards are
+        // made again only when what they show changed.
+        const PersonalBestsPtr& bests = m_watch->bests.value();
+        const UnitSystem units = m_watch->units.value();
+        if (!m_bestsShown || bests != *m_bestsShown || units != m_unitsShown) {
+            m_bests.setEntries(bests ? sortedPersonalBests(*bests) : QList<std::pair<QString, PersonalBest>>{}, units);
+            m_bestsShown = bests;
+            m_unitsShown = units;
+        }
         m_recent.setEntries(m_watch->trips.value(), 5);
     }
     emit changed();

@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace tarnwick {
 
@@ -95,6 +96,9 @@ private:
     std::unique_ptr<Watch> m_watch;
     PersonalBestListModel m_bests;
     TripCardListModel m_recent;
+    // What the best cards were made from.
+    std::optional<std::shared_ptr<const PersonalBests>> m_bestsShown;
+    UnitSystem m_unitsShown = UnitSystem::metric;
 };
 
 // The mini calendar's month, kept while its section lives (a new section starts at the present
