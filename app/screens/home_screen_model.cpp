@@ -22,6 +22,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -112,15 +113,29 @@ struct HomeScreenModel::Watch {
 
 HomeScreenModel::HomeScreenModel(QObject* parent) : QObject(parent) {
     if (auto* container = appContainer()) m_watch = std::make_unique<Watch>(*container, this);
-    refresh();
+    refreshCards();
 }
 
 HomeScreenModel::~HomeScreenModel() = default;
 
 void HomeScreenModel::refresh() {
+    // The figures follow at once, the cards once the work queued so far is done: the journal
+    // loads its trips and its catches in turns of their own, and the cards are then made once
+    // over both instead of once per load.
+    if (m_watch && !m_cardsPending) {
+        m_cardsPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_cardsPending = false;
+            refreshCards();
+        });
+    }
+    emit changed();
+}
+
+void HomeScreenModel::refreshCards() {
     if (m_watch) {
-        // A change of the catches alone comes before the bests made from them: the cards are
-        // made again only when what they show changed.
+        // The catches change before the bests made from them: the best cards are made again only
+        // when what they show changed.
         const PersonalBestsPtr& bests = m_watch->bests.value();
         const UnitSystem units = m_watch->units.value();
         if (!m_bestsShown || bests != *m_bestsShown || units != m_unitsShown) {
@@ -130,7 +145,6 @@ void HomeScreenModel::refresh() {
         }
         m_recent.setEntries(m_watch->trips.value(), 5);
     }
-    emit changed();
 }
 
 int HomeScreenModel::catchCount() const {
@@ -143,7 +157,16 @@ int HomeScreenModel::speciesCount() const {
 
 int HomeScreenModel::sessionCount() const { return m_watch ? int(m_watch->trips.value()->size()) : 0; }
 
-int HomeScreenModel::venueCount() const { return m_watch ? distinctVenueCount(*m_watch->trips.value()) : 0; }
+int HomeScreenModel::venueCount() const {
+    if (!m_watch) return 0;
+    // Read on every change of any figure: counted once per trip list.
+    const TripListPtr& trips = m_watch->trips.value();
+    if (trips != m_venuesCountedFrom) {
+        m_venuesCountedFrom = trips;
+        m_venueCount = distinctVenueCount(*trips);
+    }
+    return m_venueCount;
+}
 
 int HomeScreenModel::pendingCount() const { return m_watch ? m_watch->pending.value() : 0; }
 
