@@ -40,6 +40,8 @@ public:
     explicit Frame(QQuickWindow* window) : QObject(window), window(window) {
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/"));
+        // Views built in the background (the tabs not shown at start) are made between frames.
+        engine->setIncubationController(window->incubationController());
         component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Tarnwick/Main.qml")), this);
     }
     ~Frame() override {

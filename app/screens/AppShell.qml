@@ -28,7 +28,11 @@ Page {
     AppShellModel { id: shellModel }
     // The first-run catalogue offer, after the shell's first frame.
     FirstRunPrompt { id: firstRunPrompt }
-    Component.onCompleted: Qt.callLater(firstRunPrompt.maybeShow)
+    FirstFrameWatch {
+        id: firstFrame
+        window: shell.Window.window
+        onShownChanged: firstRunPrompt.maybeShow()
+    }
 
     // A tab whose page is built when it is first shown or when the shell warms the tabs; kept
     // from then on. Loaded by file so the page's types are only read when it is built.
@@ -58,15 +62,11 @@ Page {
             currentIndex: shellModel.navigationIndex
             // The first frame builds only the tab it shows; the others are built in the background
             // once that frame is out, or at once when one is shown first.
-            property bool warm: false
+            readonly property bool warm: firstFrame.shown
             HomeScreen { objectName: "tab_home"; windowWidth: shell.windowWidth }
             LazyTab { tabIndex: 1; source: "FishingTripsScreen.qml"; tabKey: "tab_catches"; windowWidth: shell.windowWidth }
             LazyTab { tabIndex: 2; source: "MapScreen.qml"; tabKey: "tab_map" }
             LazyTab { tabIndex: 3; source: "../venues/screens/VenuesScreen.qml"; tabKey: "tab_venues"; windowWidth: shell.windowWidth }
-            FirstFrameWatch {
-                window: tabs.Window.window
-                onShownChanged: tabs.warm = true
-            }
         }
     }
     Component {
