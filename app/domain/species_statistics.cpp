@@ -19,15 +19,17 @@ CatchesBySpecies groupCatchesBySpecies(const QList<CatchPtr>& catches) {
 }
 
 PersonalBests computePersonalBests(const QList<CatchPtr>& catches) {
-    // One look-up per catch (none while the species repeats): this runs over the whole journal
-    // on every change of the catches, the start of the program included.
+    // Cheap look-ups: this runs over the whole journal on every change of the catches, the start
+    // of the program included. A journal has few species, found faster by a scan than by hashing;
+    // the index takes over past that.
     struct Found {
         QString species;
         CatchPtr heaviest;
         CatchPtr longest;
     };
     QList<Found> found; // in order of first catch
-    QHash<QString, qsizetype> index;
+    constexpr qsizetype kScanned = 16;
+    QHash<QString, qsizetype> index; // once there are more species than that
     // Species in order of their first catch with a weight, and with a length.
     QList<qsizetype> byFirstWeight;
     QList<qsizetype> byFirstLength;
@@ -36,13 +38,22 @@ PersonalBests computePersonalBests(const QList<CatchPtr>& catches) {
         if (!item->species) continue;
         const QString& species = *item->species;
         if (last < 0 || found[last].species != species) {
-            const auto it = index.constFind(species);
-            if (it != index.constEnd()) {
+            last = -1;
+            if (found.size() <= kScanned) {
+                for (qsizetype i = 0; i < found.size() && last < 0; ++i)
+                    if (found[i].species == species) last = i;
+            } else if (const auto it = index.constFind(species); it != index.constEnd()) {
                 last = *it;
-            } else {
+            }
+            if (last < 0) {
                 last = found.size();
-                index.insert(species, last);
                 found.append({species, {}, {}});
+                if (found.size() > kScanned) {
+                    if (index.isEmpty())
+                        for (qsizetype i = 0; i < found.size(); ++i) index.insert(found[i].species, i);
+                    else
+                        index.insert(species, last);
+                }
             }
         }
         Found& best = found[last];
