@@ -57,7 +57,6 @@ Page {
     Component {
         id: tabsComponent
         StackLayout {
-            id: tabs
             objectName: "shell_tabs"
             currentIndex: shellModel.navigationIndex
             // The first frame builds only the tab it shows; the others are built in the background
