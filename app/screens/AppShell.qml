@@ -34,15 +34,17 @@ Page {
         onShownChanged: firstRunPrompt.maybeShow()
     }
 
-    // A tab whose page is built when it is first shown or when the shell warms the tabs; kept
-    // from then on. Loaded by file so the page's types are only read when it is built.
+    // A tab whose page is built when it is first shown, or in the background once the shell's
+    // first frame is out when `early`; kept from then on. Loaded by file so the page's types are
+    // only read when it is built.
     component LazyTab: Loader {
         required property int tabIndex
         required property string tabKey
+        property bool early: false
         // The window width handed on to the page, for pages that take one.
         property real windowWidth: -1
         readonly property bool shown: parent && parent.currentIndex === tabIndex
-        readonly property bool wanted: shown || (parent && parent.warm === true)
+        readonly property bool wanted: shown || (early && parent && parent.warm === true)
         active: false
         // A tab shown while it is still being built in the background is finished at once.
         asynchronous: !shown
@@ -59,11 +61,12 @@ Page {
         StackLayout {
             objectName: "shell_tabs"
             currentIndex: shellModel.navigationIndex
-            // The first frame builds only the tab it shows; the others are built in the background
-            // once that frame is out, or at once when one is shown first.
+            // The first frame builds only the tab it shows. The Catches tab follows in the
+            // background; the map and the venues wait until they are first shown (built in the
+            // background as well, they slowed the Catches grid's scroll: 16 ms frames against 11).
             readonly property bool warm: firstFrame.shown
             HomeScreen { objectName: "tab_home"; windowWidth: shell.windowWidth }
-            LazyTab { tabIndex: 1; source: "FishingTripsScreen.qml"; tabKey: "tab_catches"; windowWidth: shell.windowWidth }
+            LazyTab { tabIndex: 1; source: "FishingTripsScreen.qml"; tabKey: "tab_catches"; early: true; windowWidth: shell.windowWidth }
             LazyTab { tabIndex: 2; source: "MapScreen.qml"; tabKey: "tab_map" }
             LazyTab { tabIndex: 3; source: "../venues/screens/VenuesScreen.qml"; tabKey: "tab_venues"; windowWidth: shell.windowWidth }
         }

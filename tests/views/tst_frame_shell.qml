@@ -84,18 +84,20 @@ TestCase {
         compare(findChild(catches, "page_title").text, "Fishing Trips")
     }
 
-    // The first frame builds the Home tab only; the others follow once it is out, and one shown
-    // before then is built at once.
+    // The first frame builds the Home tab only; the Catches tab follows once it is out, the map
+    // and the venues when first shown, and a tab shown before then is built at once.
     function test_tabsBuiltAfterTheFirstFrame() {
         const shell = createTemporaryObject(freshShell, root)
         verify(findChild(shell, "tab_home") !== null)
         for (const key of ["tab_catches", "tab_map", "tab_venues"])
             compare(findChild(shell, key), null, key + " before the first frame")
-        tryVerify(function() {
-            return findChild(shell, "tab_catches") !== null && findChild(shell, "tab_map") !== null
-                && findChild(shell, "tab_venues") !== null
-        }, 5000)
+        tryVerify(function() { return findChild(shell, "tab_catches") !== null }, 5000)
         compare(findChild(findChild(shell, "tab_catches"), "page_title").text, "Fishing Trips")
+        waitForRendering(shell)
+        compare(findChild(shell, "tab_map"), null)
+        compare(findChild(shell, "tab_venues"), null)
+        shell.model.navigationIndex = 2
+        verify(findChild(shell, "tab_map").visible)
     }
     function test_tabShownBeforeTheFirstFrame() {
         const shell = createTemporaryObject(freshShell, root)
