@@ -40,6 +40,8 @@ public:
     explicit Frame(QQuickWindow* window) : QObject(window), window(window) {
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/"));
+        // Views built in the background (the tabs not shown at start) are made between frames.
+        engine->setIncubationController(window->incubationController());
         component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Tarnwick/Main.qml")), this);
     }
     ~Frame() override {
@@ -77,7 +79,9 @@ QCoro::Task<void> runApp(QPointer<Frame> frame) {
 
     frame->container = std::make_unique<ProviderContainer>();
     setAppContainer(frame->container.get());
-    QObject* root = frame->component->create();
+    // Placed in the window before its bindings run, so the views are built for the window's size
+    // once instead of for no size first.
+    QObject* root = frame->component->beginCreate(frame->engine->rootContext());
     if (!root) {
         Log::error(kTag, QStringLiteral("Could not build the application frame: ") + frame->component->errorString());
         co_return;
@@ -85,6 +89,7 @@ QCoro::Task<void> runApp(QPointer<Frame> frame) {
     frame->root = root;
     root->setParent(frame);
     if (auto* item = qobject_cast<QQuickItem*>(root)) item->setParentItem(frame->window->contentItem());
+    frame->component->completeCreate();
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // to bottom, one step per frame, and the frame times are printed. Drawn offscreen with the
 // software renderer in both processes.
 //
-//     bench_cold_start            prepares the library, runs both children, prints the figures
+//     bench_cold_start [--rounds N] prepares the library, runs both children N times (5), prints
+//                                  the best figures (a shared machine's load only adds time)
 //     bench_cold_start --fill DIR  only writes the library into DIR (to run a child by hand)
 //     bench_cold_start --app DIR   one signed-in start on DIR (TARNWICK_BENCH_TRACE=1: every frame)
 
@@ -251,12 +252,13 @@ int main(int argc, char** argv) {
     if (argc > 2 && QByteArray(argv[1]) == "--app") return runApp(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
+    int rounds = 5;
+    if (argc > 2 && QByteArray(argv[1]) == "--rounds") rounds = std::max(1, QByteArray(argv[2]).toInt());
     TempLibrary library;
     fillLibrary(library.root());
-    constexpr int kRounds = 3;
     std::vector<double> bare, cold, home;
     QString scroll;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const ChildRun b = runChild({QStringLiteral("--bare")});
         const ChildRun a = runChild({QStringLiteral("--app"), library.root()});
         bare.push_back(since(b, "frame"));
@@ -266,7 +268,7 @@ int main(int argc, char** argv) {
             if (line.startsWith(QLatin1String("scroll")) || line.startsWith(QLatin1String("timeout"))) scroll = line;
     }
     const auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
-    std::printf("cold start, %d catches in %d trips, best of %d runs (offscreen, software renderer)\n", kCatches, kTrips, kRounds);
+    std::printf("cold start, %d catches in %d trips, best of %d runs (offscreen, software renderer)\n", kCatches, kTrips, rounds);
     std::printf("  bare Qt Quick Controls window, first frame  %8.1f ms\n", best(bare));
     std::printf("  \"ColdStart\" log line                        %8.1f ms\n", best(cold));
     std::printf("  Home tab drawn with its figures             %8.1f ms   ratio to bare %.2f (goal 2.00)\n", best(home),

@@ -19,40 +19,66 @@ CatchesBySpecies groupCatchesBySpecies(const QList<CatchPtr>& catches) {
 }
 
 PersonalBests computePersonalBests(const QList<CatchPtr>& catches) {
-    // Species in the three orders the result is made of.
-    SpeciesMap<CatchPtr> heaviest;
-    SpeciesMap<CatchPtr> longest;
-    QStringList firstCaught;
-    QSet<QString> seen;
+    // Cheap look-ups: this runs over the whole journal on every change of the catches, the start
+    // of the program included. A journal has few species, found faster by a scan than by hashing;
+    // the index takes over past that.
+    struct Found {
+        QString species;
+        CatchPtr heaviest;
+        CatchPtr longest;
+    };
+    QList<Found> found; // in order of first catch
+    constexpr qsizetype kScanned = 16;
+    QHash<QString, qsizetype> index; // once there are more species than that
+    // Species in order of their first catch with a weight, and with a length.
+    QList<qsizetype> byFirstWeight;
+    QList<qsizetype> byFirstLength;
+    qsizetype last = -1;
     for (const CatchPtr& item : catches) {
         if (!item->species) continue;
         const QString& species = *item->species;
-        if (!seen.contains(species)) {
-            seen.insert(species);
-            firstCaught.append(species);
+        if (last < 0 || found[last].species != species) {
+            last = -1;
+            if (found.size() <= kScanned) {
+                for (qsizetype i = 0; i < found.size() && last < 0; ++i)
+                    if (found[i].species == species) last = i;
+            } else if (const auto it = index.constFind(species); it != index.constEnd()) {
+                last = *it;
+            }
+            if (last < 0) {
+                last = found.size();
+                found.append({species, {}, {}});
+                if (found.size() > kScanned) {
+                    if (index.isEmpty())
+                        for (qsizetype i = 0; i < found.size(); ++i) index.insert(found[i].species, i);
+                    else
+                        index.insert(species, last);
+                }
+            }
         }
+        Found& best = found[last];
         if (item->weightGrams) {
-            CatchPtr& best = heaviest[species];
-            if (!best || *item->weightGrams > *best->weightGrams) best = item;
+            if (!best.heaviest) byFirstWeight.append(last);
+            if (!best.heaviest || *item->weightGrams > *best.heaviest->weightGrams) best.heaviest = item;
         }
         if (item->lengthMm) {
-            CatchPtr& best = longest[species];
-            if (!best || *item->lengthMm > *best->lengthMm) best = item;
+            if (!best.longest) byFirstLength.append(last);
+            if (!best.longest || *item->lengthMm > *best.longest->lengthMm) best.longest = item;
         }
     }
 
     PersonalBests bests;
-    const auto fill = [&](const QString& species) {
-        PersonalBest& best = bests[species];
-        if (const CatchPtr* c = heaviest.value(species)) best.heaviest = *c;
-        if (const CatchPtr* c = longest.value(species)) best.longest = *c;
+    const auto fill = [&bests](const Found& entry) {
+        PersonalBest& best = bests[entry.species];
+        best.heaviest = entry.heaviest;
+        best.longest = entry.longest;
     };
-    for (const auto& entry : heaviest.entries()) fill(entry.first);
-    for (const auto& entry : longest.entries()) {
-        if (!bests.contains(entry.first)) fill(entry.first);
+    for (const qsizetype at : byFirstWeight) fill(found[at]);
+    for (const qsizetype at : byFirstLength) {
+        if (!found[at].heaviest) fill(found[at]);
     }
-    for (const QString& species : firstCaught) {
-        if (!bests.contains(species)) bests[species];
+    for (const Found& entry : found) {
+        if (!entry.heaviest && !entry.longest) bests[entry.species];
     }
     return bests;
 }

@@ -28,17 +28,47 @@ Page {
     AppShellModel { id: shellModel }
     // The first-run catalogue offer, after the shell's first frame.
     FirstRunPrompt { id: firstRunPrompt }
-    Component.onCompleted: Qt.callLater(firstRunPrompt.maybeShow)
+    FirstFrameWatch {
+        id: firstFrame
+        window: shell.Window.window
+        onShownChanged: firstRunPrompt.maybeShow()
+    }
+
+    // A tab whose page is built when it is first shown, or in the background once the shell's
+    // first frame is out when `early`; kept from then on. Loaded by file so the page's types are
+    // only read when it is built.
+    component LazyTab: Loader {
+        required property int tabIndex
+        required property string tabKey
+        property bool early: false
+        // The window width handed on to the page, for pages that take one.
+        property real windowWidth: -1
+        readonly property bool shown: parent && parent.currentIndex === tabIndex
+        readonly property bool wanted: shown || (early && parent && parent.warm === true)
+        active: false
+        // A tab shown while it is still being built in the background is finished at once.
+        asynchronous: !shown
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        onLoaded: {
+            item.objectName = tabKey
+            if (windowWidth >= 0) item.windowWidth = Qt.binding(() => windowWidth)
+        }
+    }
 
     Component {
         id: tabsComponent
         StackLayout {
             objectName: "shell_tabs"
             currentIndex: shellModel.navigationIndex
+            // The first frame builds only the tab it shows. The Catches tab follows in the
+            // background; the map and the venues wait until they are first shown (built in the
+            // background as well, they slowed the Catches grid's scroll: 16 ms frames against 11).
+            readonly property bool warm: firstFrame.shown
             HomeScreen { objectName: "tab_home"; windowWidth: shell.windowWidth }
-            FishingTripsScreen { objectName: "tab_catches"; windowWidth: shell.windowWidth }
-            MapScreen { objectName: "tab_map" }
-            VenuesScreen { objectName: "tab_venues" }
+            LazyTab { tabIndex: 1; source: "FishingTripsScreen.qml"; tabKey: "tab_catches"; early: true; windowWidth: shell.windowWidth }
+            LazyTab { tabIndex: 2; source: "MapScreen.qml"; tabKey: "tab_map" }
+            LazyTab { tabIndex: 3; source: "../venues/screens/VenuesScreen.qml"; tabKey: "tab_venues"; windowWidth: shell.windowWidth }
         }
     }
     Component {

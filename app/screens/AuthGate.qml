@@ -10,13 +10,11 @@ FocusScope {
 
     AuthGateModel { id: gateModel }
 
-    Component { id: signIn; AuthScreen {} }
-    Component { id: shell; AppShell {} }
-
+    // Loaded by file, so only the chosen screen's views are read at start.
     Loader {
         objectName: "auth_gate_content"
         anchors.fill: parent
         focus: true
-        sourceComponent: gate.signedIn ? shell : signIn
+        source: gate.signedIn ? "AppShell.qml" : "AuthScreen.qml"
     }
 }

@@ -235,11 +235,13 @@ Page {
         }
     }
 
+    // Shown by the figures, which follow the journal at once; the cards come a turn later, and
+    // "No trips yet" must not flash in between.
     component RecentTripsSection: Column {
         spacing: 4
         Rectangle {
             objectName: "home_no_trips"
-            visible: homeModel.recentTrips.count === 0
+            visible: homeModel.sessionCount === 0
             width: parent.width
             height: visible ? 120 : 0
             radius: 16
@@ -258,7 +260,7 @@ Page {
             }
         }
         SectionHeader {
-            visible: homeModel.recentTrips.count > 0
+            visible: homeModel.sessionCount > 0
             width: parent.width
             iconName: "history"
             title: "Recent Trips"

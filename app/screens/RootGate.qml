@@ -25,15 +25,18 @@ FocusScope {
             }
         }
     }
-    Component { id: setupPage; SetupScreen {} }
-    Component { id: authGate; AuthGate {} }
 
+    // The screens are loaded by file, so only the chosen one's views are read at start.
     Loader {
         id: chosen
         objectName: "root_gate_content"
         anchors.fill: parent
         focus: true
-        sourceComponent: gate.screen === RootGateModel.Loading ? loadingPage
-                       : gate.screen === RootGateModel.Setup ? setupPage : authGate
     }
+    function choose() {
+        if (screen === RootGateModel.Loading) chosen.sourceComponent = loadingPage
+        else chosen.source = Qt.resolvedUrl(screen === RootGateModel.Setup ? "SetupScreen.qml" : "AuthGate.qml")
+    }
+    onScreenChanged: choose()
+    Component.onCompleted: choose()
 }

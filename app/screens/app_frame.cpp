@@ -103,4 +103,21 @@ AuthGateModel::~AuthGateModel() = default;
 
 bool AuthGateModel::signedIn() const { return m_watch && m_watch->signedIn.value(); }
 
+// ---- FirstFrameWatch
+
+void FirstFrameWatch::setWindow(QQuickWindow* window) {
+    if (window == m_window) return;
+    QObject::disconnect(m_connection);
+    m_window = window;
+    if (m_window && !m_shown) {
+        m_connection = connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
+            if (m_shown) return;
+            QObject::disconnect(m_connection);
+            m_shown = true;
+            emit shownChanged();
+        }, Qt::QueuedConnection);
+    }
+    emit windowChanged();
+}
+
 } // namespace tarnwick

@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -85,6 +87,29 @@ signals:
 private:
     struct Watch;
     std::unique_ptr<Watch> m_watch;
+};
+
+// Tells once that the window put out a frame, on the GUI thread: the shell builds what the first
+// frame does not show after it. A window's frame signal may come from the render thread, which
+// must not run the view's code.
+class FirstFrameWatch : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+public:
+    explicit FirstFrameWatch(QObject* parent = nullptr) : QObject(parent) {}
+    QQuickWindow* window() const { return m_window; }
+    void setWindow(QQuickWindow* window);
+    bool shown() const { return m_shown; }
+signals:
+    void windowChanged();
+    void shownChanged();
+
+private:
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_connection;
+    bool m_shown = false;
 };
 
 } // namespace tarnwick

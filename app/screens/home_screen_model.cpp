@@ -22,6 +22,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -93,15 +94,17 @@ QHash<int, QByteArray> PersonalBestListModel::roleNames() const {
 
 struct HomeScreenModel::Watch {
     ProviderContainer& container;
-    WatchedValue<CatchList> catches;
+    // The trip list first: it reads the trips before the catches, so the smaller load comes first
+    // and the list is made over both once the catches arrive, not over the catches alone.
     WatchedValue<TripListPtr> trips;
+    WatchedValue<CatchList> catches;
     WatchedValue<PersonalBestsPtr> bests;
     WatchedValue<int> pending;
     WatchedValue<UnitSystem> units;
     Watch(ProviderContainer& c, HomeScreenModel* owner)
         : container(c),
-          catches(c, catchProvider, [owner] { owner->refresh(); }),
           trips(c, tripListProvider, [owner] { owner->refresh(); }),
+          catches(c, catchProvider, [owner] { owner->refresh(); }),
           bests(c, pbBySpeciesProvider, [owner] { owner->refresh(); }),
           pending(c, pendingPhotoCountProvider, [owner] { owner->refresh(); }),
           units(c, settingsProvider.select([](const SettingsStatePtr& s) { return s->unitSystem; }),
@@ -110,19 +113,38 @@ struct HomeScreenModel::Watch {
 
 HomeScreenModel::HomeScreenModel(QObject* parent) : QObject(parent) {
     if (auto* container = appContainer()) m_watch = std::make_unique<Watch>(*container, this);
-    refresh();
+    refreshCards();
 }
 
 HomeScreenModel::~HomeScreenModel() = default;
 
 void HomeScreenModel::refresh() {
-    if (m_watch) {
-        m_bests.setEntries(m_watch->bests.value() ? sortedPersonalBests(*m_watch->bests.value())
-                                                  : QList<std::pair<QString, PersonalBest>>{},
-                           m_watch->units.value());
-        m_recent.setEntries(m_watch->trips.value(), 5);
+    // The figures follow at once, the cards once the work queued so far is done: the journal
+    // loads its trips and its catches in turns of their own, and the cards are then made once
+    // over both instead of once per load.
+    if (m_watch && !m_cardsPending) {
+        m_cardsPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_cardsPending = false;
+            refreshCards();
+        });
     }
     emit changed();
+}
+
+void HomeScreenModel::refreshCards() {
+    if (m_watch) {
+        // The catches change before the bests made from them: the best cards are made again only
+        // when what they show changed.
+        const PersonalBestsPtr& bests = m_watch->bests.value();
+        const UnitSystem units = m_watch->units.value();
+        if (!m_bestsShown || bests != *m_bestsShown || units != m_unitsShown) {
+            m_bests.setEntries(bests ? sortedPersonalBests(*bests) : QList<std::pair<QString, PersonalBest>>{}, units);
+            m_bestsShown = bests;
+            m_unitsShown = units;
+        }
+        m_recent.setEntries(m_watch->trips.value(), 5);
+    }
 }
 
 int HomeScreenModel::catchCount() const {
@@ -135,7 +157,16 @@ int HomeScreenModel::speciesCount() const {
 
 int HomeScreenModel::sessionCount() const { return m_watch ? int(m_watch->trips.value()->size()) : 0; }
 
-int HomeScreenModel::venueCount() const { return m_watch ? distinctVenueCount(*m_watch->trips.value()) : 0; }
+int HomeScreenModel::venueCount() const {
+    if (!m_watch) return 0;
+    // Read on every change of any figure: counted once per trip list.
+    const TripListPtr& trips = m_watch->trips.value();
+    if (trips != m_venuesCountedFrom) {
+        m_venuesCountedFrom = trips;
+        m_venueCount = distinctVenueCount(*trips);
+    }
+    return m_venueCount;
+}
 
 int HomeScreenModel::pendingCount() const { return m_watch ? m_watch->pending.value() : 0; }
 

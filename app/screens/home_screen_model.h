@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace tarnwick {
 
@@ -91,10 +92,17 @@ signals:
 private:
     struct Watch;
     void refresh();
+    void refreshCards();
 
     std::unique_ptr<Watch> m_watch;
+    bool m_cardsPending = false;
     PersonalBestListModel m_bests;
     TripCardListModel m_recent;
+    // What the best cards were made from.
+    std::optional<std::shared_ptr<const PersonalBests>> m_bestsShown;
+    UnitSystem m_unitsShown = UnitSystem::metric;
+    mutable TripListPtr m_venuesCountedFrom;
+    mutable int m_venueCount = 0;
 };
 
 // The mini calendar's month, kept while its section lives (a new section starts at the present

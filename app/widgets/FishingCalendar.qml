@@ -123,10 +123,10 @@ Column {
         columns: 7
         width: calendar.width
         Repeater {
-            model: calendarModel.weekView ? [] : calendarModel.cells
+            model: calendarModel.cellList
             Item {
                 id: position
-                readonly property var cell: modelData
+                readonly property var cell: model.cell
                 width: calendar.width / 7
                 height: 76
                 Rectangle {

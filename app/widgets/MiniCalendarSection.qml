@@ -54,14 +54,24 @@ Column {
             onClicked: sectionModel.nextMonth()
         }
     }
-    FishingCalendar {
-        objectName: "home_calendar"
+    // The month grid is made once the window has put out a frame with the rest of the page: the
+    // home's first frame shows its figures without waiting for the grid's many cells.
+    FirstFrameWatch {
+        id: frameWatch
+        window: section.Window.window
+    }
+    Loader {
         width: section.width
-        year: sectionModel.calYear
-        month: sectionModel.calMonth
-        tripsByDay: sectionModel.trips
-        showNavigation: false
-        showStats: false
-        onDaySelected: day => sectionModel.openDay(day)
+        active: frameWatch.shown
+        sourceComponent: FishingCalendar {
+            objectName: "home_calendar"
+            width: section.width
+            year: sectionModel.calYear
+            month: sectionModel.calMonth
+            tripsByDay: sectionModel.trips
+            showNavigation: false
+            showStats: false
+            onDaySelected: day => sectionModel.openDay(day)
+        }
     }
 }

@@ -25,10 +25,33 @@ QColor withAlpha(QColor color, int alpha) {
 
 } // namespace
 
-FishingCalendarModel::FishingCalendarModel(QObject* parent) : QObject(parent) {
+void CalendarCellListModel::setCells(const QVariantList& cells) {
+    if (cells.size() != m_cells.size()) {
+        beginResetModel();
+        m_cells = cells;
+        endResetModel();
+        return;
+    }
+    for (int row = 0; row < int(cells.size()); ++row) {
+        if (cells[row] == m_cells[row]) continue;
+        m_cells[row] = cells[row];
+        emit dataChanged(index(row), index(row), {CellRole});
+    }
+}
+
+QVariant CalendarCellListModel::data(const QModelIndex& index, int role) const {
+    if (role != CellRole || index.row() < 0 || index.row() >= int(m_cells.size())) return {};
+    return m_cells[index.row()];
+}
+
+FishingCalendarModel::FishingCalendarModel(QObject* parent) : QObject(parent), m_cellList(this) {
     const DateTime now = Clock::now().toLocal();
     m_year = m_ownYear = now.year();
     m_month = m_ownMonth = now.month();
+    // Every input is set while the calendar is made; the cells are listed once it is complete.
+    connect(this, &FishingCalendarModel::shownChanged, this, [this] {
+        if (m_complete) m_cellList.setCells(m_weekView ? QVariantList{} : cells());
+    });
 }
 
 void FishingCalendarModel::componentComplete() {

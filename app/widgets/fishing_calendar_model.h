@@ -9,6 +9,7 @@
 
 #include "domain/trip_with_catches.h"
 
+#include <QAbstractListModel>
 #include <QDateTime>
 #include <QObject>
 #include <QQmlParserStatus>
@@ -20,6 +21,26 @@
 #include <optional>
 
 namespace tarnwick {
+
+// The month grid's cells (role "cell": one of FishingCalendarModel::cells()) for the grid's
+// Repeater. A new month of the same size changes the cells in place, so the grid keeps its
+// delegates instead of making all of them again on every change of the calendar's inputs.
+class CalendarCellListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by FishingCalendarModel")
+public:
+    enum Role { CellRole = Qt::UserRole + 1 };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setCells(const QVariantList& cells);
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_cells.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{CellRole, "cell"}}; }
+
+private:
+    QVariantList m_cells;
+};
 
 class FishingCalendarModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -41,6 +62,9 @@ class FishingCalendarModel : public QObject, public QQmlParserStatus {
     // Month view: rows × 7 positions {day (0: blank), date, hasTrip, catches, initial, weatherIcon,
     // selected, today, color}.
     Q_PROPERTY(QVariantList cells READ cells NOTIFY shownChanged)
+    // The same cells as a list model (none in the week view), kept up to date once the calendar
+    // is complete.
+    Q_PROPERTY(CalendarCellListModel* cellList READ cellList CONSTANT)
     // Week view: seven rows {date, dayLabel, dayNumber, hasTrip, venue, weatherIcon, range,
     // species, catchLabel, selected, today}.
     Q_PROPERTY(QVariantList weekRows READ weekRows NOTIFY shownChanged)
@@ -67,6 +91,7 @@ public:
     QString title() const;
     int rows() const;
     QVariantList cells() const;
+    CalendarCellListModel* cellList() { return &m_cellList; }
     QVariantList weekRows() const;
     int sessions() const;
     int catches() const;
@@ -114,6 +139,7 @@ private:
     QVariant m_tripsVariant;
     std::shared_ptr<const CalendarMonth> m_trips;
     std::optional<DateTime> m_selected;
+    CalendarCellListModel m_cellList;
 };
 
 } // namespace tarnwick

@@ -23,6 +23,10 @@ TestCase {
         }
     }
     Component {
+        id: freshShell
+        AppShell { anchors.fill: parent }
+    }
+    Component {
         id: syncView
         SyncLoadingView { width: 600; height: 400 }
     }
@@ -78,6 +82,31 @@ TestCase {
         compare(shell.model.navigationIndex, 1)
         compare(child("tab_catches"), catches)
         compare(findChild(catches, "page_title").text, "Fishing Trips")
+    }
+
+    // The first frame builds the Home tab only; the Catches tab follows once it is out, the map
+    // and the venues when first shown, and a tab shown before then is built at once.
+    function test_tabsBuiltAfterTheFirstFrame() {
+        const shell = createTemporaryObject(freshShell, root)
+        verify(findChild(shell, "tab_home") !== null)
+        for (const key of ["tab_catches", "tab_map", "tab_venues"])
+            compare(findChild(shell, key), null, key + " before the first frame")
+        tryVerify(function() { return findChild(shell, "tab_catches") !== null }, 5000)
+        compare(findChild(findChild(shell, "tab_catches"), "page_title").text, "Fishing Trips")
+        waitForRendering(shell)
+        compare(findChild(shell, "tab_map"), null)
+        compare(findChild(shell, "tab_venues"), null)
+        shell.model.navigationIndex = 2
+        verify(findChild(shell, "tab_map").visible)
+    }
+    function test_tabShownBeforeTheFirstFrame() {
+        const shell = createTemporaryObject(freshShell, root)
+        shell.model.navigationIndex = 3
+        const venues = findChild(shell, "tab_venues")
+        verify(venues !== null)
+        verify(venues.visible)
+        compare(venues.windowWidth, shell.windowWidth)
+        compare(findChild(shell, "tab_catches"), null)
     }
 
     function test_importSheetOffersBothEntries() {

@@ -240,8 +240,16 @@ TestCase {
         compare(find(home, "home_pbs_list").count, 3)
         verify(find(home, "home_recent_2") !== null)
         compare(find(home, "home_cal_title").text, "May 2024")
+        // The month grid follows the page's first frame.
+        tryVerify(function() { return find(home, "home_calendar") !== null })
+        const grid = find(home, "home_calendar")
+        verify(find(grid, "calendar_day_31") !== null)
         find(home, "home_cal_next").clicked()
         compare(find(home, "home_cal_title").text, "June 2024")
+        // Same five rows: the cells change in place, the 31st is gone.
+        compare(find(home, "home_calendar"), grid)
+        compare(find(grid, "calendar_day_31"), null)
+        verify(find(grid, "calendar_day_30") !== null)
         // A new layout starts its calendar at the present month again.
         home.windowWidth = data.compact ? 1000 : 500
         tryVerify(function() { return (find(home, "home_left_column") !== null) === data.compact })

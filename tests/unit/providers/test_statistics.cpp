@@ -70,6 +70,16 @@ private slots:
                                catchRecord("t").species("Tench").length(400), catchRecord("p").species("Pike").length(900),
                                catchRecord("b").species("Bream").weight(1500), catchRecord("p2").species("Pike").weight(4000)}
             << QStringList{"Bream:b/-", "Pike:p2/p", "Tench:-/t", "Rudd:-/-"};
+        // Past a handful of species the look-up changes hands: every species is still found again.
+        QList<CatchPtr> many;
+        QStringList manyExpected;
+        for (int i = 0; i < 20; ++i) many << catchRecord(QStringLiteral("w%1").arg(i)).species(QStringLiteral("S%1").arg(i)).weight(100);
+        many << catchRecord("late3").species("S3").weight(500) << catchRecord("late16").species("S16").weight(500)
+             << catchRecord("late19").species("S19").weight(50).length(300);
+        for (int i = 0; i < 20; ++i)
+            manyExpected << QStringLiteral("S%1:%2/%3").arg(i).arg(i == 3 ? "late3" : i == 16 ? "late16" : QStringLiteral("w%1").arg(i),
+                                                            i == 19 ? "late19" : "-");
+        QTest::newRow("twenty species") << many << manyExpected;
         QTest::newRow("a zero weight is a weight")
             << QList<CatchPtr>{catchRecord("z").species("Perch").weight(0)} << QStringList{"Perch:z/-"};
     }

@@ -310,6 +310,29 @@ private slots:
         QCOMPARE(c().read(navigationIndexProvider), 1);
     }
 
+    // The figures follow each publication at once; the cards are made once the work queued by
+    // then is done, so the journal's two loads (its trips, then its catches, as at start) make
+    // them once, over both.
+    void homeCardsOnceAfterTheLoads() {
+        HomeScreenModel home;
+        runTask(DatabaseService::instance().saveTrip(tripRecord("d1").on(at(2024, 4, 1)).venue("A")));
+        runTask(DatabaseService::instance().saveCatch(catchRecord("c1").on(at(2024, 4, 1, 9)).species("Pike").weight(3000)));
+        QSignalSpy cardResets(home.recentTrips(), &QAbstractItemModel::modelReset);
+        QSignalSpy bestResets(home.personalBests(), &QAbstractItemModel::modelReset);
+        auto trips = c().notifier(fishingTripProvider).loadTrips();
+        auto catches = c().notifier(catchProvider).loadCatches();
+        QVERIFY(trips.isReady() && catches.isReady());
+        QCOMPARE(home.sessionCount(), 1);
+        QCOMPARE(home.catchCount(), 1);
+        QCOMPARE(home.speciesCount(), 1);
+        QCOMPARE(home.recentTrips()->count(), 0);
+        QTRY_COMPARE(home.recentTrips()->count(), 1);
+        QCOMPARE(role(*home.recentTrips(), 0, TripCardListModel::CatchLabelRole), QStringLiteral("1 catch"));
+        QCOMPARE(home.personalBests()->count(), 1);
+        QCOMPARE(cardResets.size(), 1);
+        QCOMPARE(bestResets.size(), 1);
+    }
+
     void recentTripsAndMiniCalendar() {
         for (int d = 1; d <= 7; ++d) addCatch(catchRecord(QStringLiteral("c%1").arg(d)).on(at(2024, 12, d, 9)));
         HomeScreenModel home;

@@ -111,6 +111,42 @@ private slots:
         QCOMPARE(catchCountColor(catches).rgba(), QRgb(rgba));
     }
 
+    // The grid's list follows the cells once the calendar is complete: a change within a month
+    // of the same size changes only the cells that differ (the grid keeps its delegates), another
+    // size of month makes the list anew, and the week view lists none.
+    void cellListChangesInPlace() {
+        Clock::setNowForTesting([] { return day(2024, 5, 10, 12); });
+        FishingCalendarModel model;
+        model.classBegin();
+        model.setYear(2024);
+        model.setMonth(5);
+        CalendarCellListModel& list = *model.cellList();
+        QCOMPARE(list.rowCount(), 0); // not complete yet: nothing listed
+        model.componentComplete();
+        QCOMPARE(list.rowCount(), 35);
+        const auto cellAt = [&list](int row) { return list.data(list.index(row), CalendarCellListModel::CellRole).toMap(); };
+        QCOMPARE(cellAt(2).value("day").toInt(), 1); // May 2024 starts on a Wednesday
+
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
+        const QList<CatchPtr> catches{catchRecord("a").on(day(2024, 5, 3, 9))};
+        model.setTripsByDay(toVariant(monthOf({tripRecord("t").on(day(2024, 5, 3))}, catches, 2024, 5)));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(0).value<QModelIndex>().row(), 4);
+        QVERIFY(cellAt(4).value("hasTrip").toBool());
+
+        model.setMonth(9); // September 2024: six rows
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(list.rowCount(), 42);
+        QCOMPARE(cellAt(6).value("day").toInt(), 1);
+
+        model.setShowNavigation(true);
+        model.toggleView();
+        QVERIFY(model.weekView());
+        QCOMPARE(list.rowCount(), 0);
+    }
+
     void dayCellsCarryTheirTrip() {
         Clock::setNowForTesting([] { return day(2024, 5, 10, 12); });
         QList<CatchPtr> catches;
