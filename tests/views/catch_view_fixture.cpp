@@ -2,6 +2,7 @@
 // a real library folder with a real journal database, the real state container the views' models
 // read, fake platform services, and real JPEG files written on request.
 
+#include "view_fixture_base.h"
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
 #include "providers/settings_provider.h"
@@ -26,7 +27,7 @@
 
 namespace tarnwick {
 
-class CatchViewFixture : public QObject {
+class CatchViewFixture : public ViewFixtureBase {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
 public:
@@ -36,37 +37,15 @@ public:
     // example {unit_system: "imperial", has_seen_photo_swipe_hint: true}); map tiles are off.
     Q_INVOKABLE void start(const QVariantMap& preferences = {}) {
         stop();
-        m_library = std::make_unique<TempLibrary>();
-        m_library->ensureAppFolder();
-        m_platform = std::make_unique<FakePlatform>(m_library->root());
-        auto& values = m_platform->preferences->data().values;
-        values[QStringLiteral("library_root_path")] = m_library->root();
         // No tile requests leave a view test unless it asks for tiles.
-        values[QStringLiteral("map_tiles_enabled")] = false;
-        for (auto it = preferences.begin(); it != preferences.end(); ++it) values[it.key()] = it.value();
-        m_container = std::make_unique<ProviderContainer>();
-        setAppContainer(m_container.get());
+        openSession({{QStringLiteral("map_tiles_enabled"), false}}, preferences);
         m_container->read(catchProvider);
-        QDeadlineTimer deadline(10000);
-        while (!m_container->read(settingsProvider)->isLoaded && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitForSession();
         emit startedChanged();
     }
 
-    // The container stays alive until the program ends: views made on it may be destroyed later
-    // (QML destroys them deferred) and still hold subscriptions to it.
     Q_INVOKABLE void stop() {
-        if (!m_container) return;
-        setAppContainer(nullptr);
-        m_retired.push_back({std::move(m_library), std::move(m_platform), std::move(m_container)});
-        emit startedChanged();
-    }
-
-    ~CatchViewFixture() override {
-        setAppContainer(nullptr);
-        m_container.reset();
-        m_platform.reset();
-        while (!m_retired.empty()) m_retired.pop_back();
+        if (retireSession()) emit startedChanged();
     }
 
     // A real JPEG of the size at the path relative to the application folder; gives that path.
@@ -103,24 +82,6 @@ public:
 
 signals:
     void startedChanged();
-
-private:
-    struct Retired {
-        std::unique_ptr<TempLibrary> library;
-        std::unique_ptr<FakePlatform> platform;
-        std::unique_ptr<ProviderContainer> container;
-        ~Retired() {
-            container.reset();
-            platform.reset();
-        }
-        Retired(std::unique_ptr<TempLibrary> l, std::unique_ptr<FakePlatform> p, std::unique_ptr<ProviderContainer> c)
-            : library(std::move(l)), platform(std::move(p)), container(std::move(c)) {}
-        Retired(Retired&&) = default;
-    };
-    std::vector<Retired> m_retired;
-    std::unique_ptr<TempLibrary> m_library;
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<ProviderContainer> m_container;
 };
 
 } // namespace tarnwick

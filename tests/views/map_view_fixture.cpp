@@ -2,6 +2,7 @@
 // TarnwickTest): a real library folder with real journal and venue databases, the real state
 // container the screens read, fake platform services. Map tiles are off unless asked for.
 
+#include "view_fixture_base.h"
 #include "core/http/service_config.h"
 #include "core/state/provider_container.h"
 #include "support/standin/stand_in_server.h"
@@ -27,39 +28,21 @@
 
 namespace tarnwick {
 
-class MapViewFixture : public QObject {
+class MapViewFixture : public ViewFixtureBase {
     Q_OBJECT
 public:
     Q_INVOKABLE void start(const QVariantMap& preferences = {}) {
         stop();
-        m_library = std::make_unique<TempLibrary>();
-        m_library->ensureAppFolder();
-        m_platform = std::make_unique<FakePlatform>(m_library->root());
-        auto& values = m_platform->preferences->data().values;
-        values[QStringLiteral("library_root_path")] = m_library->root();
-        values[QStringLiteral("map_tiles_enabled")] = false;
-        for (auto it = preferences.begin(); it != preferences.end(); ++it) values[it.key()] = it.value();
-        m_container = std::make_unique<ProviderContainer>();
-        setAppContainer(m_container.get());
+        openSession({{QStringLiteral("map_tiles_enabled"), false}}, preferences);
         m_container->read(catchProvider);
         m_container->read(venueListProvider);
-        QDeadlineTimer deadline(10000);
-        while (!m_container->read(settingsProvider)->isLoaded && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitForSession();
     }
 
-    Q_INVOKABLE void stop() {
-        if (!m_container) return;
-        setAppContainer(nullptr);
-        m_retired.push_back({std::move(m_library), std::move(m_platform), std::move(m_container)});
-    }
+    Q_INVOKABLE void stop() { retireSession(); }
 
-    ~MapViewFixture() override {
-        setAppContainer(nullptr);
-        m_container.reset();
-        m_platform.reset();
-        while (!m_retired.empty()) m_retired.pop_back();
-    }
+    // The tile server outlives every session's container.
+    ~MapViewFixture() override { teardown(); }
 
     // A library venue: {name, type ("lake", ...), latitude, longitude, region, hidden, species,
     // boundary: [[lat, lng], ...]}.
@@ -105,23 +88,7 @@ public:
     Q_INVOKABLE int viewportCalls() { return m_container->notifier(venuesInViewportProvider).callCounter(); }
 
 private:
-    struct Retired {
-        std::unique_ptr<TempLibrary> library;
-        std::unique_ptr<FakePlatform> platform;
-        std::unique_ptr<ProviderContainer> container;
-        ~Retired() {
-            container.reset();
-            platform.reset();
-        }
-        Retired(std::unique_ptr<TempLibrary> l, std::unique_ptr<FakePlatform> p, std::unique_ptr<ProviderContainer> c)
-            : library(std::move(l)), platform(std::move(p)), container(std::move(c)) {}
-        Retired(Retired&&) = default;
-    };
-    std::vector<Retired> m_retired;
     std::unique_ptr<StandInServer> m_tiles;
-    std::unique_ptr<TempLibrary> m_library;
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<ProviderContainer> m_container;
 };
 
 } // namespace tarnwick

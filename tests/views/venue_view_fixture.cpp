@@ -3,6 +3,7 @@
 // state container the views' models read, fake platform services, and the stand-in web service
 // with its catalogue on 127.0.0.1.
 
+#include "view_fixture_base.h"
 #include "core/http/service_config.h"
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
@@ -28,7 +29,7 @@
 
 namespace tarnwick {
 
-class VenueViewFixture : public QObject {
+class VenueViewFixture : public ViewFixtureBase {
     Q_OBJECT
 public:
     Q_INVOKABLE void start(const QVariantMap& preferences = {}) {
@@ -38,35 +39,13 @@ public:
         m_catalogue = std::make_shared<testing::VenueCatalogue>(testing::standInCatalogueVenues());
         m_server->addRouteHandler(testing::venueCatalogueRoutes(m_catalogue));
         ServiceConfig::setServiceOrigin(m_server->origin());
-        m_library = std::make_unique<TempLibrary>();
-        m_library->ensureAppFolder();
-        m_platform = std::make_unique<FakePlatform>(m_library->root());
-        auto& values = m_platform->preferences->data().values;
-        values[QStringLiteral("library_root_path")] = m_library->root();
-        for (auto it = preferences.begin(); it != preferences.end(); ++it) values[it.key()] = it.value();
-        m_container = std::make_unique<ProviderContainer>();
-        setAppContainer(m_container.get());
+        openSession({}, preferences);
         m_container->read(catchProvider);
         m_container->read(venueListProvider);
-        QDeadlineTimer deadline(10000);
-        while ((!m_container->read(settingsProvider)->isLoaded || !m_container->read(venueListLoadedProvider)) &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitForSession([this] { return m_container->read(venueListLoadedProvider); });
     }
 
-    // Views made on a container may be destroyed later and still hold subscriptions: kept.
-    Q_INVOKABLE void stop() {
-        if (!m_container) return;
-        setAppContainer(nullptr);
-        m_retired.push_back({std::move(m_library), std::move(m_platform), std::move(m_container), std::move(m_server)});
-    }
-
-    ~VenueViewFixture() override {
-        setAppContainer(nullptr);
-        m_container.reset();
-        m_platform.reset();
-        while (!m_retired.empty()) m_retired.pop_back();
-    }
+    Q_INVOKABLE void stop() { retireSession(); }
 
     // A library venue: {id, name, type, region, latitude, longitude, fishSpecies, hidden, ranking,
     // isDownloaded, version}.
@@ -145,25 +124,6 @@ public:
     }
 
 private:
-    struct Retired {
-        std::unique_ptr<TempLibrary> library;
-        std::unique_ptr<FakePlatform> platform;
-        std::unique_ptr<ProviderContainer> container;
-        std::unique_ptr<StandInServer> server;
-        ~Retired() {
-            container.reset();
-            platform.reset();
-        }
-        Retired(std::unique_ptr<TempLibrary> l, std::unique_ptr<FakePlatform> p, std::unique_ptr<ProviderContainer> c,
-                std::unique_ptr<StandInServer> s)
-            : library(std::move(l)), platform(std::move(p)), container(std::move(c)), server(std::move(s)) {}
-        Retired(Retired&&) = default;
-    };
-    std::vector<Retired> m_retired;
-    std::unique_ptr<TempLibrary> m_library;
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<ProviderContainer> m_container;
-    std::unique_ptr<StandInServer> m_server;
     std::shared_ptr<testing::VenueCatalogue> m_catalogue;
 };
 

@@ -58,29 +58,6 @@ json::Json Venue::toJson() const {
 
 namespace {
 
-std::optional<QList<GeoPoint>> readBoundary(const json::Json& object) {
-    if (!json::has(object, "boundaryPoints"))
-        return std::nullopt;
-    const json::Json& value = object.at("boundaryPoints");
-    if (!value.is_array())
-        throw FormatError(QStringLiteral("\"boundaryPoints\" is not an array"));
-    QList<GeoPoint> points;
-    points.reserve(qsizetype(value.size()));
-    for (const json::Json& point : value) {
-        if (!point.is_array())
-            throw FormatError(QStringLiteral("A boundary point is not an array"));
-        for (const json::Json& n : point) {
-            if (!n.is_number())
-                throw FormatError(QStringLiteral("A boundary point holds a value that is not a number"));
-        }
-        // Every reader takes a point as (latitude, longitude); one without both cannot be drawn or tested.
-        if (point.size() < 2)
-            throw FormatError(QStringLiteral("A boundary point has fewer than two numbers"));
-        points.append(GeoPoint{point[0].get<double>(), point[1].get<double>()});
-    }
-    return points;
-}
-
 int truncatedRanking(double value) {
     const double t = std::trunc(value);
     if (t >= double(std::numeric_limits<int>::max()))
@@ -114,7 +91,7 @@ Venue Venue::fromJson(const json::Json& object) {
     v.longitude = json::requireNumber(object, "longitude");
     v.description = json::optString(object, "description").value_or(QString());
     v.fishSpecies = json::requireStringList(object, "fishSpecies");
-    v.boundaryPoints = readBoundary(object);
+    v.boundaryPoints = venueBoundaryFromJson(object);
     v.hidden = json::optBool(object, "hidden").value_or(false);
     if (auto visibilityName = json::optString(object, "visibility")) {
         const auto visibility = venueVisibilityByName(*visibilityName);
@@ -132,6 +109,29 @@ Venue Venue::fromJson(const json::Json& object) {
     const auto ranking = json::optNumber(object, "ranking");
     v.ranking = ranking ? truncatedRanking(*ranking) : 0;
     return v;
+}
+
+std::optional<QList<GeoPoint>> venueBoundaryFromJson(const json::Json& object) {
+    if (!json::has(object, "boundaryPoints"))
+        return std::nullopt;
+    const json::Json& value = object.at("boundaryPoints");
+    if (!value.is_array())
+        throw FormatError(QStringLiteral("\"boundaryPoints\" is not an array"));
+    QList<GeoPoint> points;
+    points.reserve(qsizetype(value.size()));
+    for (const json::Json& point : value) {
+        if (!point.is_array())
+            throw FormatError(QStringLiteral("A boundary point is not an array"));
+        for (const json::Json& n : point) {
+            if (!n.is_number())
+                throw FormatError(QStringLiteral("A boundary point holds a value that is not a number"));
+        }
+        // Every reader takes a point as (latitude, longitude); one without both cannot be drawn or tested.
+        if (point.size() < 2)
+            throw FormatError(QStringLiteral("A boundary point has fewer than two numbers"));
+        points.append(GeoPoint{point[0].get<double>(), point[1].get<double>()});
+    }
+    return points;
 }
 
 } // namespace tarnwick

@@ -54,4 +54,8 @@ struct Venue {
     static Venue fromJson(const json::Json& object);
 };
 
+// The "boundaryPoints" of a venue object, as every reader takes them: none when the key is absent;
+// FormatError unless it is an array of number arrays of at least (latitude, longitude) each.
+std::optional<QList<GeoPoint>> venueBoundaryFromJson(const json::Json& object);
+
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "venues/services/venue_api_service.h"
+#include "venues/models/venue.h"
 
 #include "core/http/service_config.h"
 #include "core/number_text.h"
@@ -41,23 +42,6 @@ QStringList optTextList(const json::Json& object, std::string_view key) {
     return json::optStringList(object, key).value_or(QStringList());
 }
 
-std::optional<QList<GeoPoint>> readBoundary(const json::Json& object) {
-    if (!json::has(object, "boundaryPoints")) return std::nullopt;
-    const json::Json& value = object.at("boundaryPoints");
-    if (!value.is_array()) throw FormatError(QStringLiteral("\"boundaryPoints\" is not an array"));
-    QList<GeoPoint> points;
-    points.reserve(qsizetype(value.size()));
-    for (const json::Json& point : value) {
-        if (!point.is_array()) throw FormatError(QStringLiteral("A boundary point is not an array"));
-        for (const json::Json& n : point) {
-            if (!n.is_number()) throw FormatError(QStringLiteral("A boundary point holds a value that is not a number"));
-        }
-        // A point is kept as (latitude, longitude); one without both could be neither drawn nor tested.
-        if (point.size() < 2) throw FormatError(QStringLiteral("A boundary point has fewer than two numbers"));
-        points.append(GeoPoint{point[0].get<double>(), point[1].get<double>()});
-    }
-    return points;
-}
 
 json::Json parseBody(const QByteArray& body) { return json::parse(body); }
 
@@ -156,7 +140,7 @@ VenuePackage VenueApiService::_venuePackageFromServerJson(const json::Json& obje
     v.longitude = json::requireNumber(object, "longitude");
     v.description = optText(object, "description").value_or(QString());
     v.fishSpecies = optTextList(object, "fishSpecies");
-    v.boundaryPoints = readBoundary(object);
+    v.boundaryPoints = venueBoundaryFromJson(object);
     v.publishedBy = optText(object, "publisherName");
     v.publishedAt = record_json::optDate(object, "publishedAt");
     v.publishedVersion = json::optInteger(object, "version");

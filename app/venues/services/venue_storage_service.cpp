@@ -71,22 +71,6 @@ QString freeQuarantineName(const QString& folder, const QString& fileName) {
     }
 }
 
-std::optional<QList<GeoPoint>> serverBoundary(const json::Json& object) {
-    if (!json::has(object, "boundaryPoints")) return std::nullopt;
-    const json::Json& value = object.at("boundaryPoints");
-    if (!value.is_array()) throw FormatError(QStringLiteral("\"boundaryPoints\" is not an array"));
-    QList<GeoPoint> points;
-    points.reserve(qsizetype(value.size()));
-    for (const json::Json& point : value) {
-        if (!point.is_array()) throw FormatError(QStringLiteral("A boundary point is not an array"));
-        for (const json::Json& n : point) {
-            if (!n.is_number()) throw FormatError(QStringLiteral("A boundary point holds a value that is not a number"));
-        }
-        if (point.size() < 2) throw FormatError(QStringLiteral("A boundary point has fewer than two numbers"));
-        points.append(GeoPoint{point[0].get<double>(), point[1].get<double>()});
-    }
-    return points;
-}
 
 } // namespace
 
@@ -358,7 +342,7 @@ Venue VenueStorageService::_venueFromServerJson(const json::Json& object, const 
     v.longitude = json::requireNumber(object, "longitude");
     v.description = json::optString(object, "description").value_or(QString());
     v.fishSpecies = json::optStringList(object, "fishSpecies").value_or(QStringList());
-    v.boundaryPoints = serverBoundary(object);
+    v.boundaryPoints = venueBoundaryFromJson(object);
     v.publishedBy = json::optString(object, "publisherName");
     if (const auto publishedAt = json::optString(object, "publishedAt")) v.publishedAt = DateTime::tryParse(*publishedAt);
     v.publishedVersion = json::optInteger(object, "version");
