@@ -100,7 +100,7 @@ QCoro::Task<void> DatabaseService::_migrateLegacyJsonIfPresent(QString libraryRo
     }
 }
 
-void DatabaseService::_validateCatch(const Catch& c) const {
+void DatabaseService::_validateCatch(const Catch& c) {
     QList<QPair<QString, QString>> problems;
     if (c.latitude < -90 || c.latitude > 90)
         problems.append({QStringLiteral("latitude"), QStringLiteral("Latitude must be between -90 and 90, got ") + shortestNumberText(c.latitude)});

@@ -67,8 +67,11 @@ public:
     // Files the current or last legacy import put into quarantine.
     int quarantinedCount() const { return m_quarantinedCount; }
 
+    // The ValidationException saveCatch raises for this record, if any; forms check with it
+    // before they close, so a refused value is said where it was typed.
+    static void _validateCatch(const Catch& record);
+
 private:
-    void _validateCatch(const Catch& record) const;
     void _validateTrip(const FishingTrip& record) const;
     QCoro::Task<void> _migrateLegacyJsonIfPresent(QString libraryRoot);
     void closeDatabase();

@@ -11,11 +11,13 @@ import Tarnwick
 //   imagePath: string       the photo's path relative to the library's application folder
 //   latitude, longitude     the picked position
 //   dateTime: string        the capture time as ISO-8601 text, "" when unknown
-//   signal done(var value)  the CatchInput map when saved (the window's sheet closes with it)
+//   signal done(var value)  the CatchInput map when saved and the journal would take it (the
+//                           window's sheet closes with it); otherwise the reason shows under the
+//                           field and the sheet stays open with what was typed
 // Open it with `co_await showAddCatchSheet(exif, imagePath)` (add_catch_sheet_model.h), which gives
 // the CatchInput or none when dismissed. Keys: "add_catch_photo", "add_catch_position",
-// "add_catch_date", "add_catch_venue", "add_catch_venue_name", "add_catch_venue_distance", and
-// the form's own.
+// "add_catch_date", "add_catch_venue", "add_catch_venue_name", "add_catch_venue_distance",
+// "add_catch_position_error", and the form's own.
 Item {
     id: sheet
     property string imagePath: ""
@@ -92,6 +94,15 @@ Item {
                     color: Theme.onSurfaceVariant
                 }
             }
+            PlainLabel {
+                objectName: "add_catch_position_error"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: sheetModel.positionError
+                textStyle: "bodySmall"
+                color: Theme.error
+                wrapMode: Text.Wrap
+            }
             // The nearest library venue, for information only.
             Rectangle {
                 objectName: "add_catch_venue"
@@ -133,7 +144,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 saveLabel: "Save Catch"
-                onSaved: (input) => sheet.done(input)
+                weightError: sheetModel.weightError
+                lengthError: sheetModel.lengthError
+                onSaved: (input) => { if (sheetModel.accepts(input)) sheet.done(input) }
             }
         }
     }

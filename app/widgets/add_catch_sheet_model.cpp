@@ -3,8 +3,11 @@
 #include "core/number_text.h"
 #include "core/state/watched_value.h"
 #include "domain/geo_rules.h"
+#include "exceptions/exceptions.h"
+#include "models/catch.h"
 #include "screens/app_container.h"
 #include "screens/catch_gallery_screen_model.h"
+#include "services/database_service.h"
 #include "ui/window_services.h"
 #include "venues/providers/venue_list_provider.h"
 
@@ -67,6 +70,44 @@ QString AddCatchSheetModel::venueName() const { return m_suggestion ? m_suggesti
 QString AddCatchSheetModel::venueIcon() const { return m_suggestion ? m_suggestion->icon : QStringLiteral("place"); }
 QString AddCatchSheetModel::venueDistanceText() const {
     return m_suggestion ? distanceText(m_suggestion->distanceKm) : QString();
+}
+
+bool AddCatchSheetModel::accepts(const QVariant& input) {
+    const std::optional<CatchInput> entered = CatchInput::fromVariant(input);
+    return entered && accepts(*entered);
+}
+
+bool AddCatchSheetModel::accepts(const CatchInput& input) {
+    // The values the journal will check, in its units, at the picked position.
+    Catch record;
+    record.title = input.title;
+    record.weightGrams = input.weightGrams;
+    record.lengthMm = input.lengthMm;
+    record.latitude = m_latitude;
+    record.longitude = m_longitude;
+    QString weight, length, position;
+    try {
+        DatabaseService::_validateCatch(record);
+    } catch (const ValidationException& refused) {
+        for (const auto& problem : refused.problems()) {
+            QString& slot = problem.field == QLatin1String("weightGrams")  ? weight
+                            : problem.field == QLatin1String("lengthMm") ? length
+                                                                           : position;
+            if (slot.isEmpty()) slot = problem.message;
+            else slot += QLatin1Char('\n') + problem.message;
+        }
+        if (refused.problems().isEmpty()) position = refused.message();
+    }
+    setErrors(weight, length, position);
+    return weight.isEmpty() && length.isEmpty() && position.isEmpty();
+}
+
+void AddCatchSheetModel::setErrors(QString weight, QString length, QString position) {
+    if (weight == m_weightError && length == m_lengthError && position == m_positionError) return;
+    m_weightError = std::move(weight);
+    m_lengthError = std::move(length);
+    m_positionError = std::move(position);
+    emit errorsChanged();
 }
 
 void AddCatchSheetModel::refreshSuggestion() {

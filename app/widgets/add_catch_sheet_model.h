@@ -2,6 +2,8 @@
 // The add-catch sheet's view state: the picked position and the photo's date as the sheet writes
 // them, and the venue suggestion: the nearest library venue (hidden ones too) whose boundary holds
 // the position or that lies within 10 km. The suggestion only informs; nothing of it is saved.
+// Before the sheet closes, the entered values meet the journal's own checks, so a value the
+// journal would refuse keeps the sheet open with the reason under its field.
 
 #include "models/exif_data.h"
 #include "widgets/catch_input.h"
@@ -33,6 +35,10 @@ class AddCatchSheetModel : public QObject {
     Q_PROPERTY(QString venueName READ venueName NOTIFY suggestionChanged)
     Q_PROPERTY(QString venueIcon READ venueIcon NOTIFY suggestionChanged)
     Q_PROPERTY(QString venueDistanceText READ venueDistanceText NOTIFY suggestionChanged)
+    // Why the journal would refuse the entered values, per field; "" when it would not.
+    Q_PROPERTY(QString weightError READ weightError NOTIFY errorsChanged)
+    Q_PROPERTY(QString lengthError READ lengthError NOTIFY errorsChanged)
+    Q_PROPERTY(QString positionError READ positionError NOTIFY errorsChanged)
 public:
     explicit AddCatchSheetModel(QObject* parent = nullptr);
     ~AddCatchSheetModel() override;
@@ -50,6 +56,14 @@ public:
     QString venueName() const;
     QString venueIcon() const;
     QString venueDistanceText() const;
+    QString weightError() const { return m_weightError; }
+    QString lengthError() const { return m_lengthError; }
+    QString positionError() const { return m_positionError; }
+
+    // True when the journal takes a catch of these values at the sheet's position; otherwise the
+    // errors say why and the sheet stays open. `input` is the form's CatchInput map.
+    Q_INVOKABLE bool accepts(const QVariant& input);
+    bool accepts(const CatchInput& input);
 
     // "33.8688°S, 151.2093°E": each coordinate's absolute value with four decimals and its
     // hemisphere (N/E for 0 and above).
@@ -60,15 +74,18 @@ public:
 signals:
     void positionChanged();
     void suggestionChanged();
+    void errorsChanged();
 
 private:
     void refreshSuggestion();
+    void setErrors(QString weight, QString length, QString position);
 
     struct Watch;
     std::unique_ptr<Watch> m_watch;
     double m_latitude = 0.0;
     double m_longitude = 0.0;
     QString m_dateTime;
+    QString m_weightError, m_lengthError, m_positionError;
     struct Suggestion {
         QString name;
         QString icon;

@@ -198,6 +198,42 @@ TestCase {
         compare(answer.lengthMm, undefined)
     }
 
+    // The journal's own limits are met before the sheet closes: a refused value keeps the sheet
+    // open with everything typed, and the reason under its field.
+    function test_addCatchSheetRefusalKeepsItOpen() {
+        openSheet("qrc:/Tarnwick/widgets/AddCatchSheet.qml", { imagePath: "photos/pending/none.jpg", latitude: 53.2707, longitude: -9.0568 },
+                  "add_catch_sheet")
+        typeInto(child("catch_form_title"), "Lough pike")
+        typeInto(child("catch_form_weight"), "4.5")
+        typeInto(child("catch_form_length"), "600")
+        mouseClick(child("catch_form_save"))
+        tryCompare(child("catch_form_measure_error"), "text", "Length must be under 5m (5000mm), got 6000.0mm", 3000)
+        verify(child("catch_form_measure_error").visible)
+        verify(child("catch_form_length").hasError)
+        verify(!child("catch_form_weight").hasError)
+        verify(child("add_catch_sheet").opened)
+        verify(!answered)
+        compare(child("catch_form_title").text, "Lough pike")
+        compare(child("catch_form_weight").text, "4.5")
+        compare(child("catch_form_length").text, "600")
+
+        // Both measures refused at once, imperial: each reason on its own line.
+        CatchFixture.setUnitSystem("imperial")
+        typeInto(child("catch_form_weight"), "1200")
+        typeInto(child("catch_form_length"), "200")
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return child("catch_form_weight").hasError }, 3000)
+        compare(child("catch_form_measure_error").text.split("\n").length, 2)
+        verify(!answered)
+
+        typeInto(child("catch_form_weight"), "10")
+        typeInto(child("catch_form_length"), "30")
+        mouseClick(child("catch_form_save"))
+        tryVerify(function() { return answered }, 3000)
+        compare(answer.title, "Lough pike")
+        fuzzyCompare(answer.lengthMm, 762, 1e-9)
+    }
+
     function test_dismissingTheAddSheetGivesNone() {
         openSheet("qrc:/Tarnwick/widgets/AddCatchSheet.qml", { imagePath: "photos/pending/none.jpg", latitude: 53.2707, longitude: -9.0568 },
                   "add_catch_sheet")
