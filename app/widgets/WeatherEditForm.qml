@@ -6,7 +6,8 @@ import Tarnwick
 
 // The weather form of one day, shown in a bottom sheet: conditions, temperatures, wind, pressure,
 // humidity and precipitation, typed in the chosen units. Save hands the record back through
-// done(record); the form stores nothing. Enter in any field saves too.
+// done(record); the form stores nothing. Enter in any field saves too. A text that is no number
+// keeps the form open with the reason under its field.
 FocusScope {
     id: form
     objectName: "weather_edit_form"
@@ -32,7 +33,8 @@ FocusScope {
     }
 
     function submit() {
-        form.done(formModel.save(high.text, low.text, wind.text, pressure.text, humidity.text, precipitation.text))
+        const value = formModel.save(high.text, low.text, wind.text, pressure.text, humidity.text, precipitation.text)
+        if (value) form.done(value)
     }
 
     component Caption: PlainLabel {
@@ -40,9 +42,13 @@ FocusScope {
         color: Theme.onSurfaceVariant
     }
     component NumberField: OutlinedTextField {
+        // The field's key in the model's errors.
+        property string errorKey: ""
         Layout.fillWidth: true
         surfaceColor: Theme.surfaceContainerLow
         inputMethodHints: Qt.ImhFormattedNumbersOnly
+        reserveErrorSpace: true
+        errorText: formModel.errors[errorKey] || ""
         onAccepted: form.submit()
     }
 
@@ -88,12 +94,14 @@ FocusScope {
                 NumberField {
                     id: high
                     objectName: "weather_high"
+                    errorKey: "high"
                     label: "High (" + formModel.temperatureUnit + ")"
                     text: formModel.startHigh
                 }
                 NumberField {
                     id: low
                     objectName: "weather_low"
+                    errorKey: "low"
                     label: "Low (" + formModel.temperatureUnit + ")"
                     text: formModel.startLow
                 }
@@ -105,6 +113,7 @@ FocusScope {
                 NumberField {
                     id: wind
                     objectName: "weather_wind"
+                    errorKey: "wind"
                     Layout.preferredWidth: 1
                     label: "Wind (" + formModel.windUnit + ")"
                     text: formModel.startWind
@@ -133,12 +142,14 @@ FocusScope {
                 NumberField {
                     id: pressure
                     objectName: "weather_pressure"
+                    errorKey: "pressure"
                     label: "Pressure (hPa)"
                     text: formModel.startPressure
                 }
                 NumberField {
                     id: humidity
                     objectName: "weather_humidity"
+                    errorKey: "humidity"
                     label: "Humidity (%)"
                     text: formModel.startHumidity
                 }
@@ -147,6 +158,7 @@ FocusScope {
             NumberField {
                 id: precipitation
                 objectName: "weather_precipitation"
+                errorKey: "precipitation"
                 label: "Precipitation (mm)"
                 text: formModel.startPrecipitation
             }

@@ -64,6 +64,7 @@ void WeatherEditFormModel::setTrip(const QVariantMap& trip) {
     m_trip = tripWeatherFromVariant(trip);
     m_code = m_trip.weatherCode;
     m_direction.reset();
+    m_directionChosen = false;
     if (m_trip.windDirectionDegrees) m_direction = WindDirection::fromDegrees(*m_trip.windDirectionDegrees);
     emit tripChanged();
     emit choiceChanged();
@@ -133,14 +134,46 @@ void WeatherEditFormModel::setDirectionIndex(int index) {
     if (direction.has_value() == m_direction.has_value() && (!direction || direction->value() == m_direction->value()))
         return;
     m_direction = direction;
+    m_directionChosen = true;
     emit choiceChanged();
 }
 
-QVariantMap WeatherEditFormModel::save(const QString& high, const QString& low, const QString& wind,
-                                       const QString& pressure, const QString& humidity,
-                                       const QString& precipitation) const {
-    return buildWeatherInput(m_system, high, low, wind, pressure, humidity, precipitation, m_code, m_direction)
-        .toVariant();
+QVariant WeatherEditFormModel::save(const QString& high, const QString& low, const QString& wind,
+                                    const QString& pressure, const QString& humidity, const QString& precipitation) {
+    struct Field {
+        const char* key;
+        const QString& text;
+        QString start;
+        std::optional<double> stored;
+        std::optional<double> WeatherInput::*slot;
+    };
+    const Field fields[] = {
+        {"high", high, startHigh(), m_trip.temperatureHighCelsius, &WeatherInput::temperatureHighCelsius},
+        {"low", low, startLow(), m_trip.temperatureLowCelsius, &WeatherInput::temperatureLowCelsius},
+        {"wind", wind, startWind(), m_trip.windSpeedKmh, &WeatherInput::windSpeedKmh},
+        {"pressure", pressure, startPressure(), m_trip.pressureHpa, &WeatherInput::pressureHpa},
+        {"humidity", humidity, startHumidity(), m_trip.humidityPercent, &WeatherInput::humidityPercent},
+        {"precipitation", precipitation, startPrecipitation(), m_trip.precipitationMm, &WeatherInput::precipitationMm},
+    };
+    QVariantMap refused;
+    for (const Field& field : fields) {
+        const QString typed = field.text.trimmed();
+        if (!typed.isEmpty() && typed != field.start.trimmed() && !readDecimalField(typed))
+            refused.insert(QLatin1String(field.key), QString::fromLatin1(kNotANumber));
+    }
+    if (refused != m_errors) {
+        m_errors = refused;
+        emit errorsChanged();
+    }
+    if (!refused.isEmpty()) return {};
+
+    WeatherInput input =
+        buildWeatherInput(m_system, high, low, wind, pressure, humidity, precipitation, m_code, m_direction);
+    // The texts show rounded values: one left as it started keeps the stored value exactly.
+    for (const Field& field : fields)
+        if (field.text.trimmed() == field.start.trimmed()) input.*field.slot = field.stored;
+    if (!m_directionChosen) input.windDirectionDegrees = m_trip.windDirectionDegrees;
+    return input.toVariant();
 }
 
 } // namespace tarnwick

@@ -1,7 +1,9 @@
 #pragma once
 // The weather form's view-model: the start texts of its six fields in the chosen units, the two
-// choices (weather code, wind direction) and the record its Save hands back. The form writes
-// nothing; showWeatherEditSheet opens it and gives its answer to the caller.
+// choices (weather code, wind direction) and the record its Save hands back. A field left as it
+// started keeps its stored value exactly (the texts show rounded values, the direction a compass
+// point); a text that is no number is refused under its field, and an emptied one clears the
+// value. The form writes nothing; showWeatherEditSheet opens it and gives its answer to the caller.
 
 #include "models/fishing_trip.h"
 #include "models/unit_system.h"
@@ -53,6 +55,9 @@ class WeatherEditFormModel : public QObject {
     // The index of the choice in its options: 0 for none, -1 for a stored code not offered (56).
     Q_PROPERTY(int codeIndex READ codeIndex WRITE setCodeIndex NOTIFY choiceChanged)
     Q_PROPERTY(int directionIndex READ directionIndex WRITE setDirectionIndex NOTIFY choiceChanged)
+    // Why a field's text was refused by the last save, keyed "high", "low", "wind", "pressure",
+    // "humidity", "precipitation"; a key is absent when its field is fine.
+    Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
 public:
     explicit WeatherEditFormModel(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -78,15 +83,19 @@ public:
 
     std::optional<int> weatherCode() const { return m_code; }
     std::optional<WindDirection> windDirection() const { return m_direction; }
+    QVariantMap errors() const { return m_errors; }
 
-    // The record to hand back, as a map (WeatherInput::toVariant).
-    Q_INVOKABLE QVariantMap save(const QString& high, const QString& low, const QString& wind,
-                                 const QString& pressure, const QString& humidity,
-                                 const QString& precipitation) const;
+    // The record to hand back, as a map (WeatherInput::toVariant), or null when a text was
+    // refused (then `errors` says which and why, and the form stays open).
+    Q_INVOKABLE QVariant save(const QString& high, const QString& low, const QString& wind,
+                              const QString& pressure, const QString& humidity, const QString& precipitation);
+
+    static constexpr const char* kNotANumber = "Enter a number, for example 12.5";
 
 signals:
     void tripChanged();
     void choiceChanged();
+    void errorsChanged();
 
 private:
     QVariantMap m_tripMap;
@@ -94,6 +103,9 @@ private:
     UnitSystem m_system = UnitSystem::metric;
     std::optional<int> m_code;
     std::optional<WindDirection> m_direction;
+    // Whether the angler chose a direction; until then the stored degrees stand.
+    bool m_directionChosen = false;
+    QVariantMap m_errors;
 };
 
 } // namespace tarnwick

@@ -21,6 +21,7 @@
 #include "venues/services/venue_storage_service.h"
 #include "support/temp_library.h"
 #include "utils/date_utils.h"
+#include "widgets/weather_input.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -191,8 +192,10 @@ public:
     Q_INVOKABLE QVariantMap storedTripOn(const QString& isoDate) const {
         const FishingTripPtr trip = runTask(DatabaseService::instance().getTripByDate(dayOf(isoDate)));
         if (!trip) return {};
-        QVariantMap map{{"id", trip->id}, {"venueName", trip->venueName ? QVariant(*trip->venueName) : QVariant()}};
-        if (trip->temperatureHighCelsius) map.insert("temperatureHighCelsius", *trip->temperatureHighCelsius);
+        // Every stored weather value, exactly as stored.
+        QVariantMap map = tripWeatherToVariant(*trip);
+        map.insert("id", trip->id);
+        map.insert("venueName", trip->venueName ? QVariant(*trip->venueName) : QVariant());
         return map;
     }
 

@@ -277,10 +277,20 @@ TestCase {
         compare(child("weather_wind_dir").currentText, "N (0°)")
         compare(child("weather_conditions").currentIndex, -1) // 56 is not offered
 
-        // 212 °F is stored as 100 °C; "warm" is no temperature; the stored 56 stays.
+        // "warm" is no temperature: refused under its field, the sheet stays and nothing is stored.
         setField("weather_high", "212")
         setField("weather_low", "warm")
         setField("weather_wind", "inf")
+        mouseClick(child("weather_save"))
+        tryCompare(child("weather_low"), "errorText", "Enter a number, for example 12.5")
+        compare(child("weather_wind").errorText, "Enter a number, for example 12.5")
+        compare(child("weather_high").errorText, "")
+        verify(popupOpen("weather_edit_sheet"))
+        compare(TripPageFixture.storedTripOn("2024-05-01").temperatureLowCelsius, 10)
+
+        // 212 °F is stored as 100 °C; an emptied field clears its value; the stored 56 stays.
+        setField("weather_low", "")
+        setField("weather_wind", "")
         mouseClick(child("weather_save"))
         tryVerify(function() { return TripPageFixture.storedTripOn("2024-05-01").temperatureHighCelsius === 100 }, 3000)
         const trip = TripPageFixture.tripOn("2024-05-01")
@@ -291,6 +301,37 @@ TestCase {
         compare(trip.conditions, "Light freezing drizzle")
         // No low temperature left: the summary keeps only the condition.
         tryCompare(child("trip_weather_summary"), "text", "\u{1F326}\uFE0F Light freezing drizzle")
+    }
+
+    // The form shows rounded values and compass points: a save without an edit stores what was
+    // stored, exactly; a typo in one field is refused there and erases nothing.
+    function test_weatherSavedUnchangedKeepsTheStoredValues() {
+        TripPageFixture.setUnitSystem("imperial")
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", temperatureHighCelsius: 14.26, temperatureLowCelsius: 8,
+                                  windSpeedKmh: 10, windDirectionDegrees: 100, pressureHpa: 1013.25, humidityPercent: 82.5,
+                                  precipitationMm: 0.37, weatherCode: 3, conditions: "Overcast" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        openWeatherSheet()
+        compare(child("weather_pressure").text, "1013")
+        compare(child("weather_wind_dir").currentText, "E (90°)")
+        setField("weather_low", "abc-2x")
+        mouseClick(child("weather_save"))
+        tryCompare(child("weather_low"), "errorText", "Enter a number, for example 12.5")
+        verify(popupOpen("weather_edit_sheet"))
+        setField("weather_low", "46.4")
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+        tryVerify(function() { return TripPageFixture.storedTripOn("2024-05-01").pressureHpa !== undefined }, 3000)
+        const stored = TripPageFixture.storedTripOn("2024-05-01")
+        compare(stored.pressureHpa, 1013.25)
+        compare(stored.humidityPercent, 82.5)
+        compare(stored.windDirectionDegrees, 100)
+        compare(stored.windSpeedKmh, 10)
+        compare(stored.temperatureHighCelsius, 14.26)
+        compare(stored.temperatureLowCelsius, 8)
+        compare(stored.precipitationMm, 0.37)
+        compare(stored.weatherCode, 3)
     }
 
     function test_aFailedWeatherSaveLeavesThePageAsStored() {

@@ -116,9 +116,15 @@ private Q_SLOTS:
         QObject parent;
         auto* form = makeForm(&parent, trip, "metric");
         QCOMPARE(form->windDirection()->label(), label);
-        // Saving unchanged stores the point's degrees (100° becomes 90°).
-        const WeatherInput saved = WeatherInput::fromVariant(form->save("", "", "", "", "", ""));
+        // Shown as the nearest point, the stored degrees stay until a direction is chosen.
+        WeatherInput saved = WeatherInput::fromVariant(form->save("", "", "", "", "", "").toMap());
+        QCOMPARE(saved.windDirectionDegrees, std::optional<double>(degrees));
+        form->setDirectionIndex(form->directionIndex() == 1 ? 2 : 1);
+        saved = WeatherInput::fromVariant(form->save("", "", "", "", "", "").toMap());
         QCOMPARE(*saved.windDirectionDegrees, form->windDirection()->degrees());
+        form->setDirectionIndex(0);
+        saved = WeatherInput::fromVariant(form->save("", "", "", "", "", "").toMap());
+        QVERIFY(!saved.windDirectionDegrees);
     }
 
     void offersTwentySixCodesAndEightPoints() {
@@ -150,13 +156,13 @@ private Q_SLOTS:
         QObject parent;
         auto* form = makeForm(&parent, trip, "metric");
         QCOMPARE(form->codeIndex(), -1); // no entry chosen
-        WeatherInput saved = WeatherInput::fromVariant(form->save("", "", "", "", "", ""));
+        WeatherInput saved = WeatherInput::fromVariant(form->save("", "", "", "", "", "").toMap());
         QCOMPARE(saved.weatherCode, std::optional<int>(code));
         QCOMPARE(saved.conditions, std::optional<QString>(conditions));
 
         // Choosing "None" gives neither a code nor a condition text.
         form->setCodeIndex(0);
-        saved = WeatherInput::fromVariant(form->save("", "", "", "", "", ""));
+        saved = WeatherInput::fromVariant(form->save("", "", "", "", "", "").toMap());
         QVERIFY(!saved.weatherCode);
         QVERIFY(!saved.conditions);
     }
@@ -185,19 +191,59 @@ private Q_SLOTS:
         QVERIFY(!metric.windDirectionDegrees);
     }
 
-    void imperialRoundTripKeepsTheShownPrecision() {
-        // 20 °C shows as 68.0 and comes back as 20; 10 km/h shows as 6.2 and comes back rounded.
-        FishingTrip trip;
-        trip.temperatureHighCelsius = 20.0;
+    // The texts show rounded values; a save must not store the rounding of a field left alone.
+    void unchangedFieldsKeepTheStoredValues_data() {
+        QTest::addColumn<QString>("units");
+        QTest::newRow("metric") << "metric";
+        QTest::newRow("imperial") << "imperial";
+    }
+    void unchangedFieldsKeepTheStoredValues() {
+        QFETCH(QString, units);
+        FishingTrip trip = weatherTrip();
+        trip.temperatureHighCelsius = 20.04;
         trip.windSpeedKmh = 10.0;
+        trip.windDirectionDegrees = 100.0;
+        trip.precipitationMm = 0.37;
         QObject parent;
-        auto* form = makeForm(&parent, trip, "imperial");
-        QCOMPARE(form->startHigh(), QString("68.0"));
-        QCOMPARE(form->startWind(), QString("6.2"));
-        const WeatherInput saved =
-            WeatherInput::fromVariant(form->save(form->startHigh(), "", form->startWind(), "", "", ""));
-        QCOMPARE(*saved.temperatureHighCelsius, 20.0);
-        QVERIFY(std::fabs(*saved.windSpeedKmh - 6.2 * 1.60934) < 1e-9);
+        auto* form = makeForm(&parent, trip, units);
+        const QStringList start{form->startHigh(), form->startLow(), form->startWind(),
+                                form->startPressure(), form->startHumidity(), form->startPrecipitation()};
+        WeatherInput saved =
+            WeatherInput::fromVariant(form->save(start[0], start[1], start[2], start[3], start[4], start[5]).toMap());
+        QCOMPARE(saved.temperatureHighCelsius, trip.temperatureHighCelsius);
+        QCOMPARE(saved.temperatureLowCelsius, trip.temperatureLowCelsius);
+        QCOMPARE(saved.windSpeedKmh, trip.windSpeedKmh);
+        QCOMPARE(saved.windDirectionDegrees, trip.windDirectionDegrees);
+        QCOMPARE(saved.pressureHpa, trip.pressureHpa);
+        QCOMPARE(saved.humidityPercent, trip.humidityPercent);
+        QCOMPARE(saved.precipitationMm, trip.precipitationMm);
+        QVERIFY(form->errors().isEmpty());
+
+        // A field typed anew takes the typed value (blanks around the start text change nothing).
+        saved = WeatherInput::fromVariant(
+            form->save(QStringLiteral(" ") + start[0] + QStringLiteral(" "), start[1], "6", "1014", start[4], start[5]).toMap());
+        QCOMPARE(saved.temperatureHighCelsius, trip.temperatureHighCelsius);
+        QCOMPARE(*saved.windSpeedKmh, units == "imperial" ? 6 * 1.60934 : 6.0);
+        QCOMPARE(*saved.pressureHpa, 1014.0);
+    }
+
+    void unreadableNumbersAreRefused() {
+        QObject parent;
+        auto* form = makeForm(&parent, weatherTrip(), "metric");
+        QSignalSpy errorsChanged(form, &WeatherEditFormModel::errorsChanged);
+        // A typo is refused under its field; nothing is handed back, so nothing is erased.
+        QVERIFY(!form->save("14.0", "abc-2x", "12.5", "1013", "83", "inf").isValid());
+        QCOMPARE(form->errors().keys(), (QStringList{"low", "precipitation"}));
+        QCOMPARE(form->errors().value("low").toString(), QString(WeatherEditFormModel::kNotANumber));
+        QCOMPARE(errorsChanged.count(), 1);
+
+        // An emptied field clears its value; the errors go with the save that works.
+        const WeatherInput saved = WeatherInput::fromVariant(form->save("14.0", " ", "12.5", "1013", "83", "").toMap());
+        QVERIFY(form->errors().isEmpty());
+        QVERIFY(!saved.temperatureLowCelsius);
+        QVERIFY(!saved.precipitationMm);
+        QCOMPARE(saved.temperatureHighCelsius, std::optional<double>(14.0));
+        QCOMPARE(errorsChanged.count(), 2);
     }
 
     void summaryAndChips_data() {
