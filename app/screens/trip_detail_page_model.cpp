@@ -52,8 +52,19 @@ QString deletedTripText(qsizetype catches) {
 // Stores the records again under their identifiers: the trip before its catches.
 QCoro::Task<void> restoreDay(ProviderContainer* container, FishingTripPtr trip, QList<CatchPtr> catches,
                              QString logText) {
-    if (trip && !trip->id.isEmpty()) co_await container->notifier(fishingTripProvider).addTrip(trip);
-    for (const CatchPtr& record : catches) co_await container->notifier(catchProvider).addCatch(record);
+    std::exception_ptr failure;
+    try {
+        if (trip && !trip->id.isEmpty()) co_await container->notifier(fishingTripProvider).addTrip(trip);
+        for (const CatchPtr& record : catches) co_await container->notifier(catchProvider).addCatch(record);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The Undo outlives its page: the window's snack bar says it did not happen.
+        Log::warn(kTag, QStringLiteral("Undo failed"), failure);
+        windowServices().showSnackBar(QStringLiteral("Could not undo: ") + errorText(failure));
+        co_return;
+    }
     Log::info(kTag, logText);
 }
 
@@ -492,7 +503,18 @@ QCoro::Task<void> TripDetailPageModel::deleteCatch(QString catchId) {
     if (!shown || answer != true) co_return;
     ProviderContainer* container = appContainer();
     if (!container) co_return;
-    co_await container->notifier(catchProvider).removeCatch(record->id);
+    std::exception_ptr failure;
+    try {
+        co_await container->notifier(catchProvider).removeCatch(record->id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The catch stays listed; the angler learns why.
+        Log::warn(kTag, QStringLiteral("Deleting catch ") + record->id + QStringLiteral(" failed"), failure);
+        if (shown) windowServices().showSnackBar(QStringLiteral("Could not delete the catch: ") + errorText(failure));
+        co_return;
+    }
     Log::info(kTag, QStringLiteral("Deleted catch ") + record->id);
     if (!shown) co_return;
     SnackBarRequest snack;

@@ -241,6 +241,33 @@ TestCase {
         compare(TripPageFixture.catchIds(), ["c2", "c1"])
     }
 
+    function test_aFailedCatchDeletionAndAFailedUndoAreSaid() {
+        TripPageFixture.addCatch({ id: "c1", title: "Pike", date: "2024-05-01", hour: 9 })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        TripPageFixture.failJournalSteps(1, "disk full")
+        mouseClick(child("delete_catch_c1"))
+        tryVerify(function() { return popupOpen("delete_catch_dialog") }, 3000)
+        mouseClick(child("delete_catch_dialog_confirm"))
+        tryVerify(function() { return popupOpen("snack_bar") }, 3000)
+        compare(child("snack_bar_text").text, "Could not delete the catch: disk full")
+        compare(child("trip_catch_count").text, "2 catches")
+        WindowServices.hideSnackBar()
+        tryVerify(function() { return !popupOpen("snack_bar") }, 3000)
+
+        mouseClick(child("delete_catch_c1"))
+        tryVerify(function() { return popupOpen("delete_catch_dialog") }, 3000)
+        mouseClick(child("delete_catch_dialog_confirm"))
+        tryVerify(function() { return popupOpen("catch_deleted") }, 3000)
+        tryCompare(child("trip_catch_count"), "text", "1 catch")
+        TripPageFixture.failJournalSteps(1, "disk full")
+        mouseClick(child("catch_deleted_action"))
+        tryVerify(function() { return popupOpen("snack_bar") }, 3000)
+        compare(child("snack_bar_text").text, "Could not undo: disk full")
+        compare(child("trip_catch_count").text, "1 catch")
+        compare(TripPageFixture.catchIds(), ["c2"])
+    }
+
     function openWeatherSheet() {
         tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
         if (!child("trip_weather_tile").expanded)

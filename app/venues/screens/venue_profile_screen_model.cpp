@@ -56,7 +56,18 @@ QString hemisphereText(double value, char positive, char negative) {
 }
 
 QCoro::Task<void> undoCatchDeletion(ProviderContainer* container, CatchPtr record) {
-    co_await container->notifier(catchProvider).addCatch(record);
+    std::exception_ptr failure;
+    try {
+        co_await container->notifier(catchProvider).addCatch(record);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The Undo outlives its page: the window's snack bar says it did not happen.
+        Log::warn(kCatchLogTag, QStringLiteral("Undo of catch deletion ") + record->id + QStringLiteral(" failed"), failure);
+        windowServices().showSnackBar(QStringLiteral("Could not undo: ") + errorText(failure));
+        co_return;
+    }
     Log::info(kCatchLogTag, QStringLiteral("Undid catch deletion ") + record->id);
 }
 
@@ -501,7 +512,18 @@ QCoro::Task<void> VenueProfileScreenModel::_confirmDeleteCatch(CatchPtr record) 
     request.key = QStringLiteral("venue_delete_catch_dialog");
     const std::optional<bool> answer = co_await windowServices().confirm(std::move(request));
     if (!shown || answer != true) co_return;
-    co_await container->notifier(catchProvider).removeCatch(record->id);
+    std::exception_ptr failure;
+    try {
+        co_await container->notifier(catchProvider).removeCatch(record->id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The catch stays listed; the angler learns why.
+        Log::warn(kCatchLogTag, QStringLiteral("Deleting catch ") + record->id + QStringLiteral(" failed"), failure);
+        if (shown) windowServices().showSnackBar(QStringLiteral("Could not delete the catch: ") + errorText(failure));
+        co_return;
+    }
     Log::info(kCatchLogTag, QStringLiteral("Deleted catch ") + record->id);
     if (!shown) co_return;
     SnackBarRequest snack;
