@@ -129,12 +129,20 @@ QCoro::Task<bool> PendingPhotosScreenModel::assign(QString id) {
     ProviderContainer& container = m_watch->container;
     try {
         co_await container.notifier(catchProvider).addCatch(record);
-        co_await container.notifier(pendingPhotoProvider).removePendingPhoto(photo->id);
     } catch (const std::exception& e) {
         // The photo stays pending; the angler learns why.
         Log::warn(kTag, QStringLiteral("Could not assign location"), e);
         if (shown) windowServices().showSnackBar(QStringLiteral("Could not assign location: ") + reason(e));
         co_return false;
+    }
+    try {
+        co_await container.notifier(pendingPhotoProvider).removePendingPhoto(photo->id);
+    } catch (const std::exception& e) {
+        // The catch exists; only the list entry is left behind, and the angler is told just that.
+        Log::warn(kTag, QStringLiteral("Catch saved, but the pending photo could not be removed"), e);
+        if (shown)
+            windowServices().showSnackBar(QStringLiteral("Catch saved, but the pending photo could not be removed: ") +
+                                          reason(e));
     }
     co_return true;
 }

@@ -1,6 +1,7 @@
 // Assigning and deleting pending photos over a real library: a cancel at each step keeps the
 // photo and adds nothing; a finished assignment makes one catch whose only photo is the pending
-// file and takes the photo off the list; a failed save says why and keeps the photo.
+// file and takes the photo off the list; a failed save says why and keeps the photo; a catch
+// saved whose photo could not be taken off the list says just that.
 
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
@@ -156,6 +157,25 @@ private slots:
         QCOMPARE(window->snacks.size(), 1);
         QVERIFY(window->snacks.first().startsWith(QStringLiteral("Could not assign location: ")));
         QCOMPARE(pendingCount(), 2);
+    }
+
+    void savedButNotRemovedSaysSo() {
+        PendingPhotosScreenModel model;
+        host->answer = GeoPoint{53.2, -7.9};
+        window->sheetAnswer = QVariantMap{{"title", "Dawn pike"}};
+        // The catch's save works; the removal of the pending photo after it does not.
+        int steps = 0;
+        setJournalStepHookForTesting([&steps]() -> QCoro::Task<void> {
+            if (++steps == 2) throw std::runtime_error("disk full");
+            co_return;
+        });
+        const bool made = runTask(model.assign("p1"));
+        setJournalStepHookForTesting({});
+        QVERIFY(made);
+        QCOMPARE(catchCount(), 1);
+        QCOMPARE(pendingCount(), 2);
+        QCOMPARE(window->snacks,
+                 QStringList{QStringLiteral("Catch saved, but the pending photo could not be removed: disk full")});
     }
 
     void deleteAsksFirst() {
