@@ -209,6 +209,35 @@ TestCase {
         tryVerify(() => child(page, "venue_poi_marker_" + wall) !== null)
     }
 
+    // A tag filter never hides a pin without a chip to show it: the filter of a tag whose last pin
+    // went is cleared, and a selected tag none of the venue's pins carries keeps its chip.
+    function test_aTagFilterNoPinCarriesIsCleared() {
+        const parking = VenueProfileFixture.addPoi("Weir Pool", { type: "parking", tags: ["parking"], latitude: 53.2005, longitude: -7.3 })
+        const spot = VenueProfileFixture.addPoi("Weir Pool", { type: "fishing_spot", tags: ["fishing_spot"], latitude: 53.199, longitude: -7.301 })
+        const page = open(VenueProfileFixture.addVenue({ name: "Weir Pool", latitude: 53.2, longitude: -7.3 }))
+        tryVerify(() => child(page, "venue_poi_marker_" + spot) !== null)
+        const tags = () => page.model.poiTags.map(t => t.tag)
+        page.model.setTagSelected("parking", true)
+        tryVerify(() => child(page, "venue_poi_marker_" + spot) === null)
+
+        VenueProfileFixture.removePoi("Weir Pool", parking)
+        compare(page.model.selectedPoiTags, [])
+        compare(tags(), ["fishing_spot"])
+        tryVerify(() => child(page, "venue_poi_marker_" + spot) !== null)
+        // A pin placed now is drawn.
+        const ramp = VenueProfileFixture.addPoi("Weir Pool", { type: "boat_ramp", tags: ["boat_ramp"], latitude: 53.201, longitude: -7.299 })
+        tryVerify(() => child(page, "venue_poi_marker_" + ramp) !== null)
+
+        // Selected elsewhere, a tag this venue's pins lack stays in the row, selected and clearable.
+        page.model.setTagSelected("Dam Wall", true)
+        compare(tags(), ["Dam Wall", "boat_ramp", "fishing_spot"])
+        verify(child(page, "venue_poi_tag_row").visible)
+        tryVerify(() => child(page, "venue_poi_marker_" + ramp) === null)
+        page.model.setTagSelected("Dam Wall", false)
+        compare(tags(), ["boat_ramp", "fishing_spot"])
+        tryVerify(() => child(page, "venue_poi_marker_" + ramp) !== null)
+    }
+
     // The trip page and the map's card push the page with the venue's id and name.
     function test_openedByIdOrName_data() {
         return [{ tag: "by id", id: "v-inch", name: "" }, { tag: "by name", id: "", name: "Inch Pond" },

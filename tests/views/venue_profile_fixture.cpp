@@ -66,6 +66,11 @@ public:
         return point->id;
     }
 
+    // Deletes a point through its holder, as the details sheet's "Delete Pin" does.
+    Q_INVOKABLE void removePoi(const QString& venueName, const QString& id) {
+        runTask(requireAppContainer().notifier(venuePoiProvider(venueName)).removePoi(id));
+    }
+
     Q_INVOKABLE int poiCount(const QString& venueName) const {
         return int(requireAppContainer().read(venuePoiProvider(venueName))->size());
     }

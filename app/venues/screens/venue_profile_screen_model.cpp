@@ -22,6 +22,7 @@
 
 #include <QJSValue>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 #include <cmath>
@@ -156,8 +157,11 @@ struct VenueProfileScreenModel::Watch {
           speciesList(c, venueCatchSpeciesListProvider(venue), [owner] { emit owner->optionsChanged(); }),
           methodsList(c, venueCatchMethodsListProvider(venue), [owner] { emit owner->optionsChanged(); }),
           pois(c, filteredVenuePoiProvider(venue->name), [owner] { owner->syncLists(); }),
-          tags(c, venuePoiTagsProvider(venue->name), [owner] { emit owner->poiTagsChanged(); }),
-          tagFilter(c, poiTagFilterProvider, [owner] { emit owner->poiTagFilterChanged(); }) {}
+          tags(c, venuePoiTagsProvider(venue->name), [owner] { owner->syncPoiTags(); }),
+          tagFilter(c, poiTagFilterProvider, [owner] {
+              emit owner->poiTagFilterChanged();
+              owner->syncPoiTags();
+          }) {}
 };
 
 VenueProfileScreenModel::VenueProfileScreenModel(QObject* parent) : QObject(parent), m_container(appContainer()) {}
@@ -192,6 +196,8 @@ void VenueProfileScreenModel::watchVenue() {
     m_watch = std::make_unique<Watch>(*m_container, m_venue, this);
     m_catches.setCatches(*m_watch->filtered.value());
     m_pois.setPois(*m_watch->pois.value());
+    m_venueTags = m_watch->tags.value();
+    m_rowTags = rowTags();
     emit mapTilesEnabledChanged();
     emit catchesChanged();
     emit filtersChanged();
@@ -275,10 +281,39 @@ QStringList VenueProfileScreenModel::methodOptions() const {
     return m_watch ? m_watch->methodsList.value() : QStringList();
 }
 
+void VenueProfileScreenModel::syncPoiTags() {
+    // Changes published while the watch is being made arrive before it is there.
+    if (!m_watch) return;
+    const QStringList venueTags = m_watch->tags.value();
+    QSet<QString> gone;
+    for (const QString& tag : m_venueTags)
+        if (!venueTags.contains(tag)) gone.insert(tag);
+    m_venueTags = venueTags;
+    // Left selected, such a tag would hide every pin placed from now on, its chip gone with it.
+    QSet<QString> filter = m_watch->tagFilter.value();
+    if (filter.intersects(gone)) {
+        filter.subtract(gone);
+        m_container->notifier(poiTagFilterProvider).set(std::move(filter)); // comes back here
+        return;
+    }
+    QStringList row = rowTags();
+    if (row == m_rowTags) return;
+    m_rowTags = std::move(row);
+    emit poiTagsChanged();
+}
+
+QStringList VenueProfileScreenModel::rowTags() const {
+    QStringList tags = m_watch->tags.value();
+    for (const QString& tag : m_watch->tagFilter.value())
+        if (!tags.contains(tag)) tags.append(tag);
+    std::sort(tags.begin(), tags.end());
+    return tags;
+}
+
 QVariantList VenueProfileScreenModel::poiTags() const {
     QVariantList out;
     if (!m_watch) return out;
-    for (const QString& tag : m_watch->tags.value()) {
+    for (const QString& tag : m_rowTags) {
         const PoiTypeInfo info = getPoiTypeInfo(tag);
         out.append(QVariantMap{{QStringLiteral("tag"), tag},
                                {QStringLiteral("label"), info.label},

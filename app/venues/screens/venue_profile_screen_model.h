@@ -111,7 +111,8 @@ class VenueProfileScreenModel : public QObject {
 
     Q_PROPERTY(VenuePoiListModel* pois READ pois CONSTANT)
     // [{tag, label, icon, color}] of the venue's tags, sorted; kept while only the selection
-    // changes, so the row does not lose its scroll position.
+    // changes, so the row does not lose its scroll position. A selected tag that none of the
+    // venue's pins carries is listed too: a filter that hides pins is always in sight.
     Q_PROPERTY(QVariantList poiTags READ poiTags NOTIFY poiTagsChanged)
     // The program-wide tag filter.
     Q_PROPERTY(QStringList selectedPoiTags READ selectedPoiTags NOTIFY poiTagFilterChanged)
@@ -229,6 +230,10 @@ signals:
 private:
     void watchVenue();
     void syncLists();
+    // After the venue's tags or the tag filter changed: a selected tag whose last pin went is
+    // taken out of the filter, and the chip row follows.
+    void syncPoiTags();
+    QStringList rowTags() const;
     CatchPtr findCatch(const QString& id) const;
 
     struct Watch;
@@ -237,6 +242,8 @@ private:
     VenuePtr m_venue;
     VenueCatchListModel m_catches;
     VenuePoiListModel m_pois;
+    QStringList m_venueTags; // the venue's tags as last seen
+    QStringList m_rowTags;   // the chips shown
     bool m_pinPlacing = false;
     bool m_boundaryShown = true;
     bool m_updateAvailable = false;
