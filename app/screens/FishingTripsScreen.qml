@@ -11,9 +11,11 @@ Page {
     property real windowWidth: Window.width > 0 ? Window.width : width
     readonly property int windowSize: WindowSize.of(windowWidth)
     readonly property alias model: screenModel
-    // The shell builds every tab at start; the grid makes its cards once the tab is first shown.
-    property bool shownOnce: visible
+    // The shell builds every tab at start; the grid makes its cards once the tab is first shown,
+    // and keeps them from then on (also when the tab was built while shown).
+    property bool shownOnce: false
     onVisibleChanged: if (visible) shownOnce = true
+    Component.onCompleted: if (visible) shownOnce = true
 
     background: Rectangle { color: Theme.surface }
 

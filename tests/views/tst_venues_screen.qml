@@ -248,12 +248,23 @@ TestCase {
         compare(VenueFixture.lastQuery("/api/venues"), "page=0&size=20&countryCode=IE")
         // A type chip goes back to the first page as well; an error shows the retry view.
         VenueFixture.script("GET", "/api/venues", 500, "{}")
+        verify(child("shared_filter_all").checked)
         mouseClick(child("shared_filter_lake"))
+        // The chosen type's chip shows selected, and "All" no longer.
+        verify(child("shared_filter_lake").checked)
+        verify(!child("shared_filter_all").checked)
+        verify(!child("shared_filter_river").checked)
         verify(waitFor("shared_venues_error"))
         VenueFixture.clearScripts()
         mouseClick(child("shared_venues_retry"))
         tryCompare(child("shared_venues_total"), "text", "21 shared venues")
         compare(VenueFixture.lastQuery("/api/venues"), "page=0&size=20&type=lake&countryCode=IE")
+        verify(child("shared_filter_lake").checked)
+        // The chosen type again returns to all types.
+        mouseClick(child("shared_filter_lake"))
+        tryVerify(function() { return child("shared_filter_all").checked })
+        verify(!child("shared_filter_lake").checked)
+        tryCompare(child("shared_venues_total"), "text", "21 shared venues")
     }
 
     function test_downloadAndTheAlreadyExistsDialog() {

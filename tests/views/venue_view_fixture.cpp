@@ -33,6 +33,13 @@ class VenueViewFixture : public ViewFixtureBase {
     Q_OBJECT
 public:
     Q_INVOKABLE void start(const QVariantMap& preferences = {}) {
+        startCold(preferences);
+        m_container->read(catchProvider);
+        m_container->read(venueListProvider);
+        waitForSession([this] { return m_container->read(venueListLoadedProvider); });
+    }
+    // The same as a fresh run finds it: nothing has read the venue list yet.
+    Q_INVOKABLE void startCold(const QVariantMap& preferences = {}) {
         stop();
         m_server = std::make_unique<StandInServer>();
         m_server->listen();
@@ -40,10 +47,9 @@ public:
         m_server->addRouteHandler(testing::venueCatalogueRoutes(m_catalogue));
         ServiceConfig::setServiceOrigin(m_server->origin());
         openSession({}, preferences);
-        m_container->read(catchProvider);
-        m_container->read(venueListProvider);
-        waitForSession([this] { return m_container->read(venueListLoadedProvider); });
+        waitForSession();
     }
+    Q_INVOKABLE bool venueListLoaded() const { return m_container && m_container->read(venueListLoadedProvider); }
 
     Q_INVOKABLE void stop() { retireSession(); }
 

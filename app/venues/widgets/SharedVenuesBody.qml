@@ -59,8 +59,8 @@ Item {
                         required property var modelData
                         objectName: "shared_filter_" + modelData.name
                         text: modelData.label
-                        checked: sharedModel.typeFilter === modelData.name
-                        onClicked: sharedModel.chooseType(modelData.name)
+                        selected: sharedModel.typeFilter === modelData.name
+                        onChosen: sharedModel.chooseType(modelData.name)
                     }
                 }
             }

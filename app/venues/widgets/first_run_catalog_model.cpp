@@ -132,6 +132,8 @@ QCoro::Task<void> FirstRunPrompt::_maybeShowFirstRunPrompt() {
     const StillShown shown(this);
     ProviderContainer* container = appContainer();
     if (!container) co_return;
+    // Home reads no venues: the first read here starts the list's load, while the answer is read.
+    container->read(venueListProvider);
     const bool ask = co_await shouldShowFirstRunCatalogPrompt();
     if (!shown) co_return;
     if (!ask) {

@@ -71,9 +71,9 @@ private:
     bool m_busy = false;
 };
 
-// Placed in the shell: after the shell's first frame, `maybeShow()` opens the prompt when it was
-// never answered, the settings are loaded and, after the venue list's first load, the library is
-// empty. It runs once per shell.
+// Placed in the shell: after the shell's first frame, `maybeShow()` starts the venue list's load
+// and opens the prompt when it was never answered, the settings are loaded and, as soon as that
+// first load ends, the library is empty. It runs once per shell.
 class FirstRunPrompt : public QObject {
     Q_OBJECT
     QML_ELEMENT
