@@ -21,7 +21,9 @@ QString TimeoutError::text() const { return prefixed("TimeoutException", message
 
 QString FormatError::text() const { return prefixed("FormatException", message()); }
 
-QString FileSystemError::text() const { return prefixed("FileSystemException", message()); }
+// The message already names the step and the path; the kind's name would only sit in the
+// screens' way ("Could not change library folder: FileSystemException: ...").
+QString FileSystemError::text() const { return message(); }
 
 QString NetworkError::text() const { return prefixed("NetworkException", message()); }
 

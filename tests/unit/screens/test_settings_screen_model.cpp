@@ -179,6 +179,10 @@ private Q_SLOTS:
         QVERIFY2(m_window->snacks.first().startsWith("Could not change library folder: ") &&
                      m_window->snacks.first().contains(notAFolder),
                  qPrintable(m_window->snacks.first()));
+        // The message, not the kind of exception behind it.
+        QVERIFY2(m_window->snacks.first().startsWith("Could not change library folder: Could not ") &&
+                     !m_window->snacks.first().contains("Exception"),
+                 qPrintable(m_window->snacks.first()));
         QCOMPARE(m_window->asked.size(), 1); // no import offer
     }
 
