@@ -2,6 +2,7 @@
 // Usage: tarnwick_standin_server [port]   (0 or none: a free port). Prints the origin on stdout.
 
 #include "support/standin/account_routes.h"
+#include "support/standin/portal_routes.h"
 #include "support/standin/stand_in_server.h"
 #include "support/standin/tile_routes.h"
 #include "support/standin/venue_catalogue_routes.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         std::make_shared<tarnwick::testing::VenueCatalogue>(tarnwick::testing::standInCatalogueVenues())));
     // Map tiles drawn locally, so the map works without any network.
     server.addRouteHandler(tarnwick::testing::tileRoute());
+    // The portal's pages the app opens in the browser (scripts/run points the portal here too).
+    server.addRouteHandler(tarnwick::testing::portalRoutes());
     if (!server.listen(port)) {
         QTextStream(stderr) << "tarnwick_standin_server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
