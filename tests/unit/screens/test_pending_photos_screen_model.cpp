@@ -19,6 +19,8 @@
 #include <QQuickItem>
 #include <QtTest>
 
+#include <stdexcept>
+
 using namespace tarnwick;
 
 namespace {
