@@ -399,8 +399,9 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     }
 
     if (skipped > 0) {
-        Log::warn(kTag, QString::number(skipped) +
-                            QStringLiteral(" photos could not be read or copied and were skipped; the next sync tries them again"));
+        Log::warn(kTag, QStringLiteral("Could not read or copy ") + QString::number(skipped) +
+                            (skipped == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
+                            QStringLiteral("; the next sync tries again"));
     }
     Log::info(kTag, QStringLiteral("Sync finished in ") + QString::number(runTimer.elapsed()) +
                         QStringLiteral("ms \u2014 ") + QString::number(saved) + QStringLiteral(" catches, ") +
