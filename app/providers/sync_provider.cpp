@@ -22,9 +22,10 @@ QString toString(SyncStatus status) {
 }
 
 SyncState SyncState::copyWith(std::optional<SyncStatus> newStatus, std::optional<int> newTotal,
-                              std::optional<int> newProcessed, std::optional<QString> newCurrentFile) const {
+                              std::optional<int> newProcessed, std::optional<QString> newCurrentFile,
+                              std::optional<int> newSkipped) const {
     return SyncState{newStatus.value_or(status), newTotal.value_or(total), newProcessed.value_or(processed),
-                     newCurrentFile ? *newCurrentFile : currentFile};
+                     newCurrentFile ? *newCurrentFile : currentFile, newSkipped.value_or(skipped)};
 }
 
 QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder, PendingPhotoNotifier* pendingPhotos,
@@ -32,7 +33,8 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder
     // Test and switch with no await between, so two quick requests cannot both start a run.
     if (state().status == SyncStatus::syncing) co_return;
     Log::info(kTag, QStringLiteral("Sync started: ") + Log::path(folder));
-    setState(state().copyWith(SyncStatus::syncing));
+    // The counts of the last run stay until the first record; its skipped photos are not this run's.
+    setState(state().copyWith(SyncStatus::syncing, std::nullopt, std::nullopt, std::nullopt, 0));
 
     try {
         QCoro::AsyncGenerator<SyncProgress> stream = RawSyncService::sync(catches, folder, pendingPhotos, trips);
@@ -41,7 +43,8 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder
             // A disposed holder stops consuming; dropping the stream ends the run at its next record.
             if (!mounted()) break;
             const SyncProgress progress = *it;
-            setState(state().copyWith(std::nullopt, progress.total, progress.processed, progress.currentFile));
+            setState(state().copyWith(std::nullopt, progress.total, progress.processed, progress.currentFile,
+                                      progress.skipped));
             Log::info(kTag, QStringLiteral("Sync progress: ") + QString::number(progress.processed) + QLatin1Char('/') +
                                 QString::number(progress.total));
             co_await ++it;

@@ -26,10 +26,12 @@ struct SyncState {
     int total = 0;       // image files found by the running or last sync
     int processed = 0;   // index of the file being handled; total in the last record
     QString currentFile; // base name of the file being handled; empty in the last record
+    int skipped = 0;     // photos of this run that could not be read or copied (0 when a run starts)
 
     SyncState copyWith(std::optional<SyncStatus> status = std::nullopt, std::optional<int> total = std::nullopt,
                        std::optional<int> processed = std::nullopt,
-                       std::optional<QString> currentFile = std::nullopt) const;
+                       std::optional<QString> currentFile = std::nullopt,
+                       std::optional<int> skipped = std::nullopt) const;
 
     bool operator==(const SyncState&) const = default;
 };
@@ -39,9 +41,9 @@ class SyncNotifier : public Notifier<SyncState> {
 public:
     explicit SyncNotifier(Ref& ref) : Notifier(ref, SyncState{}) {}
 
-    // Ignored (nothing logged) while a sync runs. Otherwise: status syncing, then one state per
-    // progress record of the folder sync, then status done — also when the sync failed (only
-    // logged, "Sync failed"). Never raises; callers do not wait for it (spawn it). The holders go
+    // Ignored (nothing logged) while a sync runs. Otherwise: status syncing (no photo skipped
+    // yet), then one state per progress record of the folder sync, then status done — also when
+    // the sync failed (only logged, "Sync failed"). Never raises; callers do not wait for it (spawn it). The holders go
     // to the folder sync and must outlive it (the root container's holders do); every caller
     // passes all three.
     QCoro::Task<void> startSync(CatchNotifier& catches, QString folder, PendingPhotoNotifier* pendingPhotos,

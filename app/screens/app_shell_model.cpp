@@ -24,6 +24,7 @@ struct SyncView {
     bool syncing = false;
     int total = 0;
     int processed = 0;
+    int skipped = 0;
     bool operator==(const SyncView&) const = default;
 };
 
@@ -50,13 +51,29 @@ struct AppShellModel::Watch {
         : container(c),
           index(c, navigationIndexProvider, [owner] { emit owner->navigationIndexChanged(); }),
           sync(c, syncProvider.select([](const SyncState& s) {
-                   return SyncView{s.status == SyncStatus::syncing, s.total, s.processed};
+                   return SyncView{s.status == SyncStatus::syncing, s.total, s.processed, s.skipped};
                }),
-               [owner] { emit owner->syncChanged(); }) {}
+               [owner] { owner->syncStateChanged(); }) {}
 };
 
+QString syncSkippedText(int count) {
+    return count == 1 ? QStringLiteral("1 photo could not be read and was skipped")
+                      : QString::number(count) + QStringLiteral(" photos could not be read and were skipped");
+}
+
 AppShellModel::AppShellModel(QObject* parent) : QObject(parent) {
-    if (auto* container = appContainer()) m_watch = std::make_unique<Watch>(*container, this);
+    if (auto* container = appContainer()) {
+        m_watch = std::make_unique<Watch>(*container, this);
+        m_wasSyncing = m_watch->sync.value().syncing;
+    }
+}
+
+void AppShellModel::syncStateChanged() {
+    const SyncView& now = m_watch->sync.value();
+    // The end of a sync this shell saw running: the photos it had to leave out are told once.
+    if (m_wasSyncing && !now.syncing && now.skipped > 0) windowServices().showSnackBar(syncSkippedText(now.skipped));
+    m_wasSyncing = now.syncing;
+    emit syncChanged();
 }
 
 AppShellModel::~AppShellModel() = default;

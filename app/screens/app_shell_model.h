@@ -1,7 +1,7 @@
 #pragma once
 // The navigation shell's view-model: the selected tab (kept in the application state so other
-// pages can switch tabs), the running folder sync that replaces the tabs, and the import menu with
-// its two actions.
+// pages can switch tabs), the running folder sync that replaces the tabs (and, when it ends, a
+// snack bar for the photos it could not read), and the import menu with its two actions.
 
 #include <QObject>
 #include <QString>
@@ -10,6 +10,9 @@
 #include <memory>
 
 namespace tarnwick {
+
+// "1 photo could not be read and was skipped", "3 photos could not be read and were skipped".
+QString syncSkippedText(int count);
 
 class AppShellModel : public QObject {
     Q_OBJECT
@@ -46,9 +49,12 @@ signals:
     void syncChanged();
 
 private:
+    void syncStateChanged();
+
     struct Watch;
     std::unique_ptr<Watch> m_watch;
     int m_localIndex = 0;
+    bool m_wasSyncing = false;
 };
 
 } // namespace tarnwick

@@ -31,15 +31,37 @@ QString plural(int count, const QString& singular, const QString& suffix) {
     return QString::number(count) + singular + (count == 1 ? QString() : suffix);
 }
 
+bool isFileSystemError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileSystemError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
-QString batchImportSummary(int catches, int photos, int pending, int failed) {
+QString notReadSummary(const QStringList& names) {
+    constexpr qsizetype kNamesShown = 3;
+    QString text = plural(int(names.size()), QStringLiteral(" photo"), QStringLiteral("s")) +
+                   QStringLiteral(" could not be read: ") + names.mid(0, kNamesShown).join(QStringLiteral(", "));
+    if (names.size() > kNamesShown) {
+        text += QStringLiteral(" and ") + QString::number(names.size() - kNamesShown) + QStringLiteral(" more");
+    }
+    return text;
+}
+
+QString batchImportSummary(int catches, int photos, int pending, int failed, const QStringList& notRead) {
     QString saved = plural(catches, QStringLiteral(" catch"), QStringLiteral("es")) + QStringLiteral(" saved");
     if (catches < photos) saved += QStringLiteral(" (") + QString::number(photos) + QStringLiteral(" photos)");
     QStringList parts{saved};
     if (pending > 0) parts.append(QString::number(pending) + QStringLiteral(" pending"));
     if (failed > 0) parts.append(QString::number(failed) + QStringLiteral(" failed"));
-    return parts.join(QStringLiteral(", "));
+    QString text = parts.join(QStringLiteral(", "));
+    if (!notRead.isEmpty()) text += QStringLiteral("; ") + notReadSummary(notRead);
+    return text;
 }
 
 QString photosWithoutGpsText(int count) {
@@ -77,6 +99,10 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
     if (picked.isEmpty()) co_return false;
 
     QList<PhotoImportEntry> entries;
+    // The picked files that cannot be read at all (gone, refused, or no regular file: a FIFO or a
+    // device is never opened in a way that waits): neither asked about nor copied, and named in
+    // the report.
+    QStringList notRead;
     for (const QString& path : picked) {
         try {
             const ExifResult exif = co_await ExifService::extractAll(path);
@@ -86,6 +112,9 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
             } else {
                 entries.append(PhotoImportEntry{path, std::nullopt, exif.dateTime});
             }
+        } catch (const FileSystemError&) {
+            Log::error(kTag, QStringLiteral("EXIF extraction failed: ") + Log::path(path), std::current_exception());
+            notRead.append(QFileInfo(path).fileName());
         } catch (...) {
             Log::error(kTag, QStringLiteral("EXIF extraction failed: ") + Log::path(path), std::current_exception());
             entries.append(PhotoImportEntry{path, std::nullopt, std::nullopt});
@@ -98,6 +127,10 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
     for (const PhotoImportEntry& entry : entries) (entry.exif ? located : withoutPosition).append(entry);
 
     if (!page.isShown()) co_return false;
+    if (entries.isEmpty()) {
+        page.showSnackBar(notReadSummary(notRead));
+        co_return false;
+    }
 
     if (!withoutPosition.isEmpty() && page.isShown()) {
         ConfirmRequest question;
@@ -149,6 +182,7 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             Log::error(kTag, QStringLiteral("Failed to save pending photo: ") + Log::path(entry.path), error);
+            if (isFileSystemError(error)) notRead.append(QFileInfo(entry.path).fileName());
             if (page.isShown()) {
                 page.showSnackBar(QStringLiteral("Failed to save pending photo: ") + errorText(error), kErrorSnackBarMs);
             }
@@ -156,18 +190,20 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
     }
 
     if (!located.isEmpty()) {
-        const bool saved = co_await _batchImportPhotos(page, located, pendingCount, known);
+        const bool saved = co_await _batchImportPhotos(page, located, pendingCount, known, notRead);
         co_return saved;
     }
     if (page.isShown()) {
-        page.showSnackBar(plural(pendingCount, QStringLiteral(" photo"), QStringLiteral("s")) +
-                          QStringLiteral(" saved as pending (no GPS)"));
+        QString text = plural(pendingCount, QStringLiteral(" photo"), QStringLiteral("s")) +
+                       QStringLiteral(" saved as pending (no GPS)");
+        if (!notRead.isEmpty()) text += QStringLiteral("; ") + notReadSummary(notRead);
+        page.showSnackBar(text);
     }
     co_return false;
 }
 
 QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEntry> entries, int pendingCount,
-                                     std::shared_ptr<ImportedPhotoIndex> known) {
+                                     std::shared_ptr<ImportedPhotoIndex> known, QStringList notRead) {
     // Read through the page: once it is gone this fails before any photo is copied.
     ProviderContainer& state = page.state();
     CatchNotifier& catches = state.notifier(catchProvider);
@@ -193,11 +229,15 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
         try {
             GroupPlacement placement;
             QList<PhotoImportEntry> fresh;
+            QList<qsizetype> freshSlots; // where each fresh photo stands in placement.known
             for (const PhotoImportEntry& entry : group) {
                 const std::optional<QString> path = co_await known->find(entry.path);
+                if (!path) {
+                    freshSlots.append(placement.known.size());
+                    fresh.append(entry);
+                }
                 placement.known.append(path);
                 if (path && !placement.holder) placement.holder = known->catchHolding(*path);
-                if (!path) fresh.append(entry);
             }
             if (fresh.isEmpty()) {
                 Log::info(kTag, QStringLiteral("Skipping already imported group"));
@@ -205,18 +245,41 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
                 continue;
             }
 
-            const PhotoImportEntry& first = fresh.first();
-            const QString catchId = ids.at(nextId);
-            const DateTime catchDate = placement.holder ? placement.holder->date
-                                                        : first.exif->dateTime.value_or(DateTime::now());
+            const DateTime fallbackDate = placement.holder ? placement.holder->date
+                                                           : fresh.first().exif->dateTime.value_or(DateTime::now());
+            // A photo that cannot be copied leaves the group (and is named in the report); the
+            // others still make the catch, whose identifier is that of its first copy.
             QStringList paths;
-            for (const PhotoImportEntry& entry : std::as_const(fresh)) {
+            QList<PhotoImportEntry> copied;
+            QList<qsizetype> failedSlots;
+            QString catchId;
+            for (qsizetype k = 0; k < fresh.size(); ++k) {
+                const PhotoImportEntry& entry = fresh.at(k);
                 const QString id = ids.at(nextId++);
-                const QString relative =
-                    co_await library.importPhoto(entry.path, entry.exif->dateTime.value_or(catchDate), id);
+                QString relative;
+                try {
+                    relative = co_await library.importPhoto(entry.path, entry.exif->dateTime.value_or(fallbackDate), id);
+                } catch (const FileSystemError& error) {
+                    Log::warn(kTag, QStringLiteral("Skipped ") + QFileInfo(entry.path).fileName() +
+                                        QStringLiteral(": it could not be copied into the library"),
+                              error);
+                    notRead.append(QFileInfo(entry.path).fileName());
+                    failedSlots.prepend(freshSlots.at(k));
+                    continue;
+                }
                 copies.copyStarted(relative);
+                if (catchId.isEmpty()) catchId = id;
                 paths.append(relative);
+                copied.append(entry);
             }
+            for (const qsizetype slot : std::as_const(failedSlots)) placement.known.removeAt(slot);
+            if (copied.isEmpty()) {
+                if (placement.holder) appendCatchOnce(photoCatches, placement.holder);
+                continue;
+            }
+            const PhotoImportEntry& first = copied.first();
+            const DateTime catchDate = placement.holder ? placement.holder->date
+                                                        : first.exif->dateTime.value_or(fallbackDate);
             CatchPtr record;
             if (placement.holder) {
                 // Photos that group with photos imported before join their catch.
@@ -237,8 +300,8 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
             known->noteCatch(record);
             appendCatchOnce(photoCatches, record);
             ++saved;
-            photosSaved += int(fresh.size());
-            for (qsizetype k = 0; k < fresh.size(); ++k) known->addCopy(paths.at(k), fresh.at(k).path);
+            photosSaved += int(copied.size());
+            for (qsizetype k = 0; k < copied.size(); ++k) known->addCopy(paths.at(k), copied.at(k).path);
         } catch (...) {
             Log::error(kTag, QStringLiteral("Failed to import photo group"), std::current_exception());
             ++failedGroups;
@@ -258,7 +321,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
     }
     co_await fetchWeatherInChunks(trips, needWeather);
 
-    if (page.isShown()) page.showSnackBar(batchImportSummary(saved, photosSaved, pendingCount, failedGroups));
+    if (page.isShown()) page.showSnackBar(batchImportSummary(saved, photosSaved, pendingCount, failedGroups, notRead));
     co_return saved > 0;
 }
 

@@ -9,7 +9,14 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -75,17 +82,61 @@ QList<double> numericValues(const Exiv2::Exifdatum& datum) {
 // the folders it lies in into the log.
 QString shownName(const QString& path) { return QFileInfo(path).fileName(); }
 
+[[noreturn]] void refuse(const QString& path, const QString& why) {
+    throw FileSystemError(QStringLiteral("Cannot read ") + shownName(path) + QStringLiteral(": ") + why);
+}
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The photo opened for reading without ever blocking: a FIFO, a device or a socket behind an
+// image name (or a link to one) would stall a plain open or read on this thread, so only a
+// regular file is opened at all, and the open itself does not wait (the name may be swapped for
+// a FIFO between the test and the open). Closed when it goes.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat info {};
+        if (::stat(name.constData(), &info) != 0) refuse(path, errnoText(errno));
+        if (!S_ISREG(info.st_mode)) refuse(path, QStringLiteral("not a regular file"));
+        m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_fd < 0) refuse(path, errnoText(errno));
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(m_fd);
+            refuse(path, QStringLiteral("not a regular file"));
+        }
+    }
+    ~RegularFile() { ::close(m_fd); }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    // A name that opens this very file again (the system's name of the open descriptor), so that
+    // exiv2 reads what was tested, not whatever the path names by then; the path itself where the
+    // system has no such names.
+    std::string readerName(const QString& path) const {
+#ifdef __linux__
+        const std::string own = "/proc/self/fd/" + std::to_string(m_fd);
+#else
+        const std::string own = "/dev/fd/" + std::to_string(m_fd);
+#endif
+        struct stat info {};
+        if (::stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return own;
+        return QFile::encodeName(path).toStdString();
+    }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 ExifTags ExifService::_readTags(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Cannot read ") + shownName(path) + QStringLiteral(": ") + file.errorString());
-    file.close();
+    const RegularFile file(path);
+    const std::string readerName = file.readerName(path);
 
     ExifTags tags;
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        auto image = Exiv2::ImageFactory::open(readerName);
         if (!image.get())
             throw FormatError(QStringLiteral("Unreadable image: ") + shownName(path));
         image->readMetadata();
@@ -100,6 +151,7 @@ ExifTags ExifService::_readTags(const QString& path) {
         // exiv2 names the file in full in its texts; both the screen and the log name it by its
         // file name alone (no placeholder on screen, no folder in the log).
         QString text = QString::fromStdString(error.what());
+        text.replace(QString::fromStdString(readerName), shownName(path));
         text.replace(QString::fromStdString(QFile::encodeName(path).toStdString()), shownName(path));
         text.replace(path, shownName(path));
         throw FormatError(QStringLiteral("Unreadable image ") + shownName(path) + QStringLiteral(": ") + text);

@@ -49,7 +49,9 @@ public:
     // "EXIF DateTimeOriginal", else "Image DateTime", in the form "yyyy:MM:dd HH:mm:ss" as a local
     // time (fields carry over); none for another shape, logged when a field is not a number.
     static std::optional<DateTime> _parseDateTime(const ExifTags& tags, bool log = true);
-    // The six tags the service uses, read from the file's metadata only.
+    // The six tags the service uses, read from the file's metadata only. Only a regular file (or
+    // a link to one) is opened, and never in a way that waits: anything else, or a file that
+    // cannot be opened, is a FileSystemError; content exiv2 refuses is a FormatError.
     static ExifTags _readTags(const QString& path);
 };
 

@@ -89,6 +89,7 @@ struct LocatedPhoto {
     std::optional<QString> known;
     QString relative;
     QFuture<PhotoCopyOutcome> copy;
+    std::exception_ptr copyError; // a copy refused before it started
     DateTime fallbackDate; // the catch date when the photo has no capture time
 };
 
@@ -98,6 +99,7 @@ struct PreparedPhoto {
     bool prepared = false;
     ExifTags tags;
     std::exception_ptr readError; // reported at the photo's turn
+    bool cannotRead = false;      // the file itself could not be read: nothing to copy either
     qint64 readMs = 0;
     bool located = false;
     std::optional<QString> known;
@@ -124,10 +126,14 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
     try {
         photo.tags = ExifService::_readTags(file);
         exif = ExifService::interpret(photo.tags, file, false);
+    } catch (const FileSystemError&) {
+        photo.readError = std::current_exception();
+        photo.cannotRead = true;
     } catch (...) {
         photo.readError = std::current_exception();
     }
     photo.readMs = timer.elapsed();
+    if (photo.cannotRead) co_return;
     photo.located = exif && exif->latitude && exif->longitude;
     if (!photo.located && !run.keepsPending) co_return;
     photo.known = co_await run.known.find(file);
@@ -148,6 +154,15 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
         photo.copyError = std::current_exception();
     }
 }
+
+// A photo that cannot be read or copied is left out of this run with a warning naming it; nothing
+// records it, so the next run tries it again.
+void logSkipped(const QString& baseName, const QString& why, std::exception_ptr error) {
+    Log::warn(kTag, QStringLiteral("Skipped ") + baseName + QStringLiteral(": ") + why, error);
+}
+
+const QString kNotRead = QStringLiteral("it could not be read");
+const QString kNotCopied = QStringLiteral("it could not be copied into the library");
 
 } // namespace
 
@@ -184,10 +199,11 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     RunState run{files, ids, known, copies, pendingPhotos != nullptr};
     QList<LocatedPhoto> located;
     QHash<QString, qsizetype> locatedByPath;
+    int skipped = 0;
     for (int i = 0; i < total; ++i) {
         const QString file = files.at(i);
         const QString baseName = QFileInfo(file).fileName();
-        SyncProgress record{total, i, baseName};
+        SyncProgress record{total, i, baseName, skipped};
         co_yield record;
         // One turn of the event loop per photo, so the progress view paints while EXIF data are
         // read on this thread.
@@ -198,6 +214,11 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         PreparedPhoto& photo = prepared[i];
 
         Log::info(kTag, QStringLiteral("Processing: ") + baseName);
+        if (photo.cannotRead) {
+            logSkipped(baseName, kNotRead, photo.readError);
+            ++skipped;
+            continue;
+        }
         QElapsedTimer exifTimer;
         exifTimer.start();
         std::optional<ExifResult> exif;
@@ -219,13 +240,20 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         }
 
         if (photo.located) {
-            if (photo.copyError) std::rethrow_exception(photo.copyError);
+            if (photo.copyError) {
+                try {
+                    std::rethrow_exception(photo.copyError);
+                } catch (const FileSystemError&) {
+                    // This photo's own failure: its group goes on without it.
+                }
+            }
             LocatedPhoto entry;
             entry.entry = PhotoImportEntry{file, ExifData{GeoPoint{*exif->latitude, *exif->longitude}, exif->dateTime},
                                            std::nullopt};
             entry.known = photo.known;
             entry.relative = photo.relative;
             entry.copy = photo.copy;
+            entry.copyError = photo.copyError;
             entry.fallbackDate = photo.fallbackDate;
             locatedByPath.insert(file, located.size());
             located.append(entry);
@@ -236,8 +264,19 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             Log::info(kTag, QStringLiteral("Skipping already imported: ") + baseName);
             continue;
         }
-        if (photo.copyError) std::rethrow_exception(photo.copyError);
-        co_await library.awaitCopy(photo.copy, file, photo.relative);
+        // Only a failed copy is this photo's own fault; any other error (no library) ends the run.
+        bool copiedPending = true;
+        try {
+            if (photo.copyError) std::rethrow_exception(photo.copyError);
+            co_await library.awaitCopy(photo.copy, file, photo.relative);
+        } catch (const FileSystemError&) {
+            logSkipped(baseName, kNotCopied, std::current_exception());
+            copiedPending = false;
+        }
+        if (!copiedPending) {
+            ++skipped;
+            continue;
+        }
         Log::info(kTag, QStringLiteral("No GPS in ") + baseName + QStringLiteral(", saving as pending"));
         auto pending = std::make_shared<PendingPhoto>();
         pending->id = ids.at(i);
@@ -256,11 +295,15 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     for (const QList<PhotoImportEntry>& group : groups) {
         GroupPlacement placement;
         QList<const LocatedPhoto*> fresh;
+        QList<qsizetype> freshSlots; // where each fresh photo stands in placement.known
         for (const PhotoImportEntry& entry : group) {
             const LocatedPhoto& photo = located.at(locatedByPath.value(entry.path));
+            if (!photo.known) {
+                freshSlots.append(placement.known.size());
+                fresh.append(&photo);
+            }
             placement.known.append(photo.known);
             if (photo.known && !placement.holder) placement.holder = known.catchHolding(*photo.known);
-            if (!photo.known) fresh.append(&photo);
         }
         if (fresh.isEmpty()) {
             Log::info(kTag, QStringLiteral("Skipping already imported group"));
@@ -268,19 +311,41 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             continue;
         }
 
-        // Each copy is on the disk before the record that names it is committed.
+        // Each copy is on the disk before the record that names it is committed. A photo whose
+        // copy failed leaves the group; the others still make (or join) the catch.
         QStringList paths;
-        for (const LocatedPhoto* photo : std::as_const(fresh)) {
-            co_await library.awaitCopy(photo->copy, photo->entry.path, photo->relative);
+        QList<const LocatedPhoto*> copied;
+        QList<qsizetype> failedSlots;
+        for (qsizetype k = 0; k < fresh.size(); ++k) {
+            const LocatedPhoto* photo = fresh.at(k);
+            bool done = true;
+            try {
+                if (photo->copyError) std::rethrow_exception(photo->copyError);
+                co_await library.awaitCopy(photo->copy, photo->entry.path, photo->relative);
+            } catch (const FileSystemError&) {
+                logSkipped(QFileInfo(photo->entry.path).fileName(), kNotCopied, std::current_exception());
+                done = false;
+            }
+            if (!done) {
+                ++skipped;
+                failedSlots.prepend(freshSlots.at(k));
+                continue;
+            }
+            copied.append(photo);
             paths.append(photo->relative);
         }
+        for (const qsizetype slot : std::as_const(failedSlots)) placement.known.removeAt(slot);
+        if (copied.isEmpty()) {
+            if (placement.holder) appendCatchOnce(folderCatches, placement.holder);
+            continue;
+        }
 
-        const LocatedPhoto& first = *fresh.first();
+        const LocatedPhoto& first = *copied.first();
         const GeoPoint position = first.entry.exif->location;
         CatchPtr record;
         if (placement.holder) {
             // Photos that group with photos imported before join their catch.
-            Log::info(kTag, QStringLiteral("Adding ") + QString::number(fresh.size()) +
+            Log::info(kTag, QStringLiteral("Adding ") + QString::number(copied.size()) +
                                 QStringLiteral(" new photos to catch ") + placement.holder->id);
             record = std::make_shared<Catch>(*placement.holder);
             record->imagePaths = pathsInCaptureOrder(placement.holder->imagePaths, placement.known, paths);
@@ -289,7 +354,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             Log::info(kTag, QStringLiteral("GPS found in ") + QFileInfo(first.entry.path).fileName() + QStringLiteral(": ") +
                                 shortestNumberText(position.latitude) + QLatin1Char(',') +
                                 shortestNumberText(position.longitude) + QStringLiteral(" (group of ") +
-                                QString::number(fresh.size()) + QLatin1Char(')'));
+                                QString::number(copied.size()) + QLatin1Char(')'));
             record = std::make_shared<Catch>();
             record->id = newIdentifier();
             record->title = titleFromFilename(QFileInfo(first.entry.path).fileName());
@@ -333,10 +398,15 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
                             QStringLiteral(" trips in ") + QString::number(tripTimer.elapsed()) + QStringLiteral("ms"));
     }
 
+    if (skipped > 0) {
+        Log::warn(kTag, QStringLiteral("Could not read or copy ") + QString::number(skipped) +
+                            (skipped == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
+                            QStringLiteral("; the next sync tries again"));
+    }
     Log::info(kTag, QStringLiteral("Sync finished in ") + QString::number(runTimer.elapsed()) +
                         QStringLiteral("ms \u2014 ") + QString::number(saved) + QStringLiteral(" catches, ") +
                         QString::number(total - saved) + QStringLiteral(" skipped/pending"));
-    SyncProgress last{total, total, QString()};
+    SyncProgress last{total, total, QString(), skipped};
     co_yield last;
 }
 

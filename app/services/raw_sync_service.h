@@ -18,6 +18,7 @@ struct SyncProgress {
     int total = 0;       // image files found
     int processed = 0;   // 0-based index of the file about to be handled; total in the last record
     QString currentFile; // that file's base name; empty in the last record
+    int skipped = 0;     // photos so far that could not be read or copied (left for the next run)
 
     bool operator==(const SyncProgress&) const = default;
 };
@@ -35,9 +36,12 @@ public:
     // folder's catches, new or imported before, gets its trip and weather (only with a trip
     // holder). Photos already in the library (same content) are skipped before anything is
     // copied; new photos of a group whose other photos are in a catch join that catch. A photo
-    // whose EXIF cannot be read counts as one without position; a day whose trip the journal
-    // refuses is logged and skipped. Other failures (a copy, a save) end the stream with the
-    // error; what was recorded before stays, and copies no record names are removed.
+    // whose file cannot be read, or whose copy fails, is skipped with a warning naming it and
+    // counted in the records' `skipped`; nothing records it, so the next run tries it again, and
+    // the rest of its group still makes its catch. A photo whose EXIF data cannot be made sense
+    // of counts as one without position; a day whose trip the journal refuses is logged and
+    // skipped. Other failures (a save, an unconfigured library) end the stream with the error;
+    // what was recorded before stays, and copies no record names are removed.
     // The holders must outlive the stream.
     static QCoro::AsyncGenerator<SyncProgress> sync(CatchNotifier& catches, QString folder,
                                                      PendingPhotoNotifier* pendingPhotos,

@@ -13,6 +13,7 @@
 #include "support/run_task.h"
 #include "utils/log.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
@@ -36,11 +37,12 @@ QStringList listedNames(const QString& folder) {
 namespace QTest {
 template <>
 char* toString(const SyncState& s) {
-    return qstrdup(QStringLiteral("(%1, %2, %3, \"%4\")")
+    return qstrdup(QStringLiteral("(%1, %2, %3, \"%4\", skipped %5)")
                        .arg(tarnwick::toString(s.status))
                        .arg(s.total)
                        .arg(s.processed)
                        .arg(s.currentFile)
+                       .arg(s.skipped)
                        .toUtf8()
                        .constData());
 }
@@ -101,6 +103,25 @@ private slots:
         states.clear();
         runTask(startSync(world, world.sourceFile("empty")));
         QCOMPARE(states, (QList<SyncState>{{SyncStatus::syncing, 3, 3, QString()}, {SyncStatus::done, 3, 3, QString()}}));
+    }
+
+    // Photos a run could not copy (here the library refuses its pending folder) are counted in
+    // its states; the next run starts again from none.
+    void skippedPhotosAreCountedPerRun() {
+        ImportFixture world;
+        for (int i = 0; i < 2; ++i) world.photo(QStringLiteral("p%1.jpg").arg(i), {std::nullopt, DateTime::local(2024, 5, 2, 7, i)}, i);
+        world.library.writeFile("Tarnwick/photos/pending", "not a folder");
+        runTask(startSync(world, world.sourceFolder()));
+        QCOMPARE(world.state().read(syncProvider), (SyncState{SyncStatus::done, 2, 2, QString(), 2}));
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+
+        QFile::remove(world.library.path("Tarnwick/photos/pending"));
+        QList<SyncState> states;
+        const auto subscription = world.state().listen(syncProvider, [&](const SyncState&, const SyncState& next) { states.append(next); });
+        runTask(startSync(world, world.sourceFolder()));
+        QCOMPARE(states.first(), (SyncState{SyncStatus::syncing, 2, 2, QString(), 0}));
+        QCOMPARE(states.last(), (SyncState{SyncStatus::done, 2, 2, QString(), 0}));
+        QCOMPARE(world.storedPendingPhotos().size(), 2);
     }
 
     // A second request while a sync runs is dropped: nothing logged, nothing published.

@@ -27,7 +27,9 @@
 #include "support/temp_library.h"
 #include "ui/window_services.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -171,6 +173,31 @@ private Q_SLOTS:
         QCOMPARE(shell.syncTotal(), 3);
         QCOMPARE(shell.syncProcessed(), 3);
         QCOMPARE(shell.navigationIndex(), 1);
+    }
+
+    // A folder sync that had to skip photos (here the library refuses the month folder of one)
+    // says so once it ends; one that skipped none says nothing.
+    void theShellTellsOfPhotosASyncSkipped() {
+        startSignedInLibrary();
+        QCOMPARE(syncSkippedText(3), QStringLiteral("3 photos could not be read and were skipped"));
+        QTemporaryDir source;
+        writeExifPhoto(source.filePath(QStringLiteral("old.jpg")), PhotoExif{GeoPoint{53.3, -6.2}, DateTime::local(2023, 6, 1, 10)});
+        writeExifPhoto(source.filePath(QStringLiteral("nogps.jpg")), PhotoExif{}, 1);
+        m_library->writeFile(QStringLiteral("Tarnwick/photos/2023"), "not a folder");
+        AppShellModel shell;
+        m_platform->folderPicker->answers.push_back(source.path());
+        shell.importFolder();
+        QTRY_VERIFY(syncStatus() == SyncStatus::done);
+        QCOMPARE(m_container->read(syncProvider).skipped, 1);
+        QCOMPARE(m_window->snacks, QStringList{QStringLiteral("1 photo could not be read and was skipped")});
+
+        QFile::remove(m_library->path(QStringLiteral("Tarnwick/photos/2023")));
+        m_platform->folderPicker->answers.push_back(source.path());
+        shell.importFolder();
+        QTRY_VERIFY(syncStatus() == SyncStatus::syncing);
+        QTRY_VERIFY(syncStatus() == SyncStatus::done);
+        QCOMPARE(m_container->read(syncProvider).skipped, 0);
+        QCOMPARE(m_window->snacks.size(), 1);
     }
 
     // A photo import that fails (a catch dated next year: its trip is refused) is logged and

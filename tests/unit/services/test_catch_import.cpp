@@ -11,11 +11,18 @@
 #include "support/fake_import_page.h"
 #include "support/import_fixture.h"
 #include "support/log_capture.h"
+#include "support/permissions_enforced.h"
 #include "support/run_task.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace tarnwick;
 
@@ -89,21 +96,29 @@ private slots:
         QTest::addColumn<int>("photos");
         QTest::addColumn<int>("pending");
         QTest::addColumn<int>("failed");
+        QTest::addColumn<QStringList>("notRead");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("one") << 1 << 1 << 0 << 0 << "1 catch saved";
-        QTest::newRow("one of three photos") << 1 << 3 << 0 << 0 << "1 catch saved (3 photos)";
-        QTest::newRow("two of two") << 2 << 2 << 0 << 0 << "2 catches saved";
-        QTest::newRow("none") << 0 << 0 << 0 << 0 << "0 catches saved";
-        QTest::newRow("with pending and failed") << 2 << 5 << 1 << 3 << "2 catches saved (5 photos), 1 pending, 3 failed";
-        QTest::newRow("failed only") << 1 << 1 << 0 << 1 << "1 catch saved, 1 failed";
+        QTest::newRow("one") << 1 << 1 << 0 << 0 << QStringList{} << "1 catch saved";
+        QTest::newRow("one of three photos") << 1 << 3 << 0 << 0 << QStringList{} << "1 catch saved (3 photos)";
+        QTest::newRow("two of two") << 2 << 2 << 0 << 0 << QStringList{} << "2 catches saved";
+        QTest::newRow("none") << 0 << 0 << 0 << 0 << QStringList{} << "0 catches saved";
+        QTest::newRow("with pending and failed")
+            << 2 << 5 << 1 << 3 << QStringList{} << "2 catches saved (5 photos), 1 pending, 3 failed";
+        QTest::newRow("failed only") << 1 << 1 << 0 << 1 << QStringList{} << "1 catch saved, 1 failed";
+        QTest::newRow("one photo not read") << 1 << 7 << 0 << 0 << QStringList{"bad.jpg"}
+                                            << "1 catch saved (7 photos); 1 photo could not be read: bad.jpg";
+        QTest::newRow("many not read")
+            << 2 << 2 << 1 << 0 << QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}
+            << "2 catches saved, 1 pending; 5 photos could not be read: a.jpg, b.jpg, c.jpg and 2 more";
     }
     void texts() {
         QFETCH(int, catches);
         QFETCH(int, photos);
         QFETCH(int, pending);
         QFETCH(int, failed);
+        QFETCH(QStringList, notRead);
         QFETCH(QString, summary);
-        QCOMPARE(batchImportSummary(catches, photos, pending, failed), summary);
+        QCOMPARE(batchImportSummary(catches, photos, pending, failed, notRead), summary);
     }
 
     // The dialog's answers and the snack bars' texts, over real photos.
@@ -201,24 +216,126 @@ private slots:
         for (const FishingTripPtr& trip : trips) QVERIFY(trip->temperatureHighCelsius.has_value());
     }
 
-    // One group's copy fails (its file went away while the dialog was open): the other group and
-    // the pending photo are still saved, and the report counts the failure.
+    // One group goes wrong: its photo's copy fails (the file went away while the dialog was
+    // open), and the photo is named as not read; or its catch's save fails, and the group is
+    // counted as failed. The other group and the pending photo are saved either way.
+    void failedGroupIsCounted_data() {
+        QTest::addColumn<bool>("copyFails"); // else the save fails
+        QTest::addColumn<QString>("snackBar");
+        QTest::newRow("copy fails") << true << "1 catch saved, 1 pending; 1 photo could not be read: b.jpg";
+        QTest::newRow("save fails") << false << "1 catch saved, 1 pending, 1 failed";
+    }
     void failedGroupIsCounted() {
+        QFETCH(bool, copyFails);
+        QFETCH(QString, snackBar);
         ImportFixture world;
         LogCapture log;
         FakeImportPage page(world.state());
-        const QStringList files = writePicked(world, {{"a.jpg", kLough, 0}, {"b.jpg", kRiver, 0}, {"x.jpg", std::nullopt, 3}});
+        const QStringList files = writePicked(world, {{"a.jpg", kLough, 0}, {"b.jpg", kRiver, 1}, {"x.jpg", std::nullopt, 3}});
         pickFiles(files);
         page.answers.push_back(false);
-        page.onConfirm = [&] { QFile::remove(files[1]); };
+        int steps = 0;
+        if (copyFails) {
+            page.onConfirm = [&] { QFile::remove(files[1]); };
+        } else {
+            setJournalStepHookForTesting([&steps]() -> QCoro::Task<void> {
+                // The pending photo, a's catch, then b's catch.
+                if (++steps == 3) throw StateError(QStringLiteral("stopped"));
+                co_return;
+            });
+        }
 
-        QVERIFY(runTask(importCatchPhoto(page)));
-        QCOMPARE(page.snackBarTexts(), QStringList{"1 catch saved, 1 pending, 1 failed"});
+        const bool saved = runTask(importCatchPhoto(page));
+        setJournalStepHookForTesting({});
+        QVERIFY(saved);
+        QCOMPARE(page.snackBarTexts(), QStringList{snackBar});
         QCOMPARE(world.storedCatches().size(), 1);
+        QCOMPARE(world.storedCatches().first()->title, QStringLiteral("a"));
         QCOMPARE(world.storedPendingPhotos().size(), 1);
         const auto failed = log.startingWith("CatchImportService", "Failed to import photo group");
-        QCOMPARE(failed.size(), 1);
-        QCOMPARE(failed[0].level, 1000);
+        QCOMPARE(failed.size(), copyFails ? 0 : 1);
+        if (!copyFails) QCOMPARE(failed[0].level, 1000);
+        QCOMPARE(log.startingWith("CatchImportService", "Skipped b.jpg: ").size(), copyFails ? 1 : 0);
+    }
+
+    // Eight photos of two days, one of which cannot be imported: the seven others are saved, both
+    // days get their trip and weather, and the report says what was saved and what was not. A
+    // FIFO among them is never opened: the import returns.
+    void onePhotoOfEightCannotBeImported_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("file cannot be read") << "unreadable";
+        QTest::newRow("copy fails midway") << "too large";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+    void onePhotoOfEightCannotBeImported() {
+        QFETCH(QString, fault);
+        ImportFixture world;
+        QStringList files;
+        // Four photos on 1 May and three on 2 May, half a minute apart: one catch a day.
+        for (int i = 0; i < 7; ++i) {
+            const DateTime taken = DateTime::local(2024, 5, i < 4 ? 1 : 2, 9, 0, (i < 4 ? i : i - 4) * 30);
+            files.append(world.photo(QStringLiteral("p%1.jpg").arg(i), {kLough, taken}, i + 1));
+        }
+        const QString bad = world.sourceFile("bad.jpg");
+        const QByteArray badName = QFile::encodeName(bad);
+        constexpr rlim_t kLimit = 8 * 1024 * 1024;
+        struct rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        std::optional<PermissionsEnforced> asAnAngler;
+        if (fault == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(badName.constData(), 0644), 0);
+        } else {
+            world.photo("bad.jpg", {kLough, DateTime::local(2024, 5, 1, 9, 0, 45)}, 50);
+            if (fault == QLatin1String("unreadable")) {
+                QCOMPARE(::chmod(badName.constData(), 0), 0);
+                asAnAngler.emplace();
+            } else {
+                QFile file(bad);
+                QVERIFY(file.open(QIODevice::Append));
+                file.write(QByteArray(int(kLimit) * 2, '\0')); // after the image's end: still a photo
+                file.close();
+                ::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limited = previous;
+                limited.rlim_cur = kLimit;
+                QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            }
+        }
+        files.insert(2, bad);
+        pickFiles(files);
+        FakeImportPage page(world.state());
+        const bool saved = runTask(importCatchPhoto(page));
+        asAnAngler.reset();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::chmod(badName.constData(), 0644);
+
+        QVERIFY(saved);
+        QVERIFY(page.asked.isEmpty()); // not taken for a photo without position
+        QCOMPARE(page.snackBarTexts(), QStringList{"2 catches saved (7 photos); 1 photo could not be read: bad.jpg"});
+        int photos = 0;
+        for (const CatchPtr& record : world.storedCatches()) photos += record->photoCount();
+        QCOMPARE(photos, 7);
+        QCOMPARE(world.libraryPhotos().size(), 7);
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+        const QList<FishingTripPtr> trips = world.storedTrips();
+        QCOMPARE(trips.size(), 2);
+        for (const FishingTripPtr& trip : trips) QVERIFY(trip->temperatureHighCelsius.has_value());
+    }
+
+    // Picked files that are no regular file (a FIFO, a link to it, a folder) are neither opened
+    // nor imported; the report names them.
+    void noRegularFilePickedIsReported() {
+        ImportFixture world;
+        const QString fifo = world.sourceFile("pipe.jpg");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        QVERIFY(QFile::link(fifo, world.sourceFile("link.jpg")));
+        QVERIFY(QDir().mkpath(world.sourceFile("folder.jpg")));
+        pickFiles({fifo, world.sourceFile("link.jpg"), world.sourceFile("folder.jpg")});
+        FakeImportPage page(world.state());
+        QVERIFY(!runTask(importCatchPhoto(page)));
+        QVERIFY(page.asked.isEmpty());
+        QCOMPARE(page.snackBarTexts(), QStringList{"3 photos could not be read: pipe.jpg, link.jpg, folder.jpg"});
+        QVERIFY(world.libraryPhotos().isEmpty());
+        QVERIFY(world.storedPendingPhotos().isEmpty());
     }
 
     void pickerOutcomes_data() {

@@ -11,6 +11,7 @@
 #include "services/raw_sync_service.h"
 #include "support/import_fixture.h"
 #include "support/log_capture.h"
+#include "support/permissions_enforced.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -63,7 +65,13 @@ bool hasWeather(const FishingTrip& trip) { return trip.temperatureHighCelsius.ha
 namespace QTest {
 template <>
 char* toString(const SyncProgress& p) {
-    return qstrdup(QStringLiteral("(%1, %2, \"%3\")").arg(p.total).arg(p.processed).arg(p.currentFile).toUtf8().constData());
+    return qstrdup(QStringLiteral("(%1, %2, \"%3\", skipped %4)")
+                       .arg(p.total)
+                       .arg(p.processed)
+                       .arg(p.currentFile)
+                       .arg(p.skipped)
+                       .toUtf8()
+                       .constData());
 }
 } // namespace QTest
 
@@ -137,6 +145,9 @@ private slots:
         QVERIFY(QFile::link(elsewhere.filePath("folder.jpg"), dir.filePath("dirlink.jpg")));
         QVERIFY(QFile::link(elsewhere.filePath("gone.jpg"), dir.filePath("broken.jpg")));
         QDir().mkpath(dir.filePath("looks.jpg")); // a folder with an image name
+        // A FIFO behind an image name, and a link to one: opening either would wait for a writer.
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe.jpg")).constData(), 0644), 0);
+        QVERIFY(QFile::link(dir.filePath("pipe.jpg"), dir.filePath("pipelink.jpg")));
         const QStringList found = RawSyncService::_listImageFiles(dir.path());
         QCOMPARE(found.size(), 1);
         QCOMPARE(QFileInfo(found.first()).fileName(), QStringLiteral("linked.jpg"));
@@ -554,21 +565,23 @@ private slots:
     }
 
     // A link planted in the library's photo folders is never followed out of it: the copy is
-    // refused, the run ends with the error, and nothing is written behind the link.
+    // refused, the photo skipped, and nothing is written behind the link.
     void linksInTheLibraryAreNotFollowed() {
         ImportFixture world;
+        LogCapture log;
         QTemporaryDir outside;
         world.library.makeFolder("Tarnwick/photos");
         QVERIFY(QFile::link(outside.path(), world.library.path("Tarnwick/photos/2023")));
         world.photo("a.jpg", {kLough, DateTime::local(2023, 5, 1, 9)}, 1);
-        QVERIFY_THROWS_EXCEPTION(FileSystemError, runSync(world, world.sourceFolder()));
+        QCOMPARE(runSync(world, world.sourceFolder()).last(), (SyncProgress{1, 1, QString(), 1}));
+        QCOMPARE(log.startingWith("RawSyncService", "Skipped a.jpg: ").size(), 1);
         QVERIFY(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(world.storedCatches().isEmpty());
     }
 
     // A copy that fails midway (a read-only month folder; or a file larger than the process may
-    // write, which stops root too) ends the run with the error; no record names a missing or
-    // partial file, and the copies made ahead for later catches are removed.
+    // write, which stops root too) skips that photo and the run goes on: no record names a
+    // missing or partial file, and the later catches are saved.
     void aFailedCopyCommitsNothingForIt_data() {
         QTest::addColumn<bool>("readOnlyFolder");
         QTest::newRow("read-only month folder") << true;
@@ -599,23 +612,123 @@ private slots:
             limited.rlim_cur = kLimit;
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         }
-        bool failed = false;
-        try {
-            runSync(world, world.sourceFolder());
-        } catch (const FileSystemError& error) {
-            failed = error.text().contains(QStringLiteral("Could not copy b.jpg"));
-        }
+        const QList<SyncProgress> records = runSync(world, world.sourceFolder());
         ::setrlimit(RLIMIT_FSIZE, &previous);
         QFile::setPermissions(world.library.path("Tarnwick/photos/2024/06"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(failed);
+        QCOMPARE(records.last().skipped, 1);
+        const auto skipped = log.startingWith("RawSyncService", "Skipped b.jpg: ");
+        QCOMPARE(skipped.size(), 1);
+        QVERIFY(skipped[0].error && skipped[0].error->contains(QStringLiteral("Could not copy b.jpg")));
 
-        const QList<CatchPtr> catches = world.storedCatches();
-        QCOMPARE(catches.size(), 1);
-        QCOMPARE(catches.first()->title, QStringLiteral("a"));
-        QCOMPARE(world.libraryPhotos(), catches.first()->imagePaths);
-        QCOMPARE(world.library.readFile("Tarnwick/" + catches.first()->imagePath()).size(),
+        QList<CatchPtr> catches = world.storedCatches();
+        QCOMPARE(catches.size(), 2);
+        std::sort(catches.begin(), catches.end(), [](const CatchPtr& x, const CatchPtr& y) { return x->title < y->title; });
+        QCOMPARE(catches[0]->title, QStringLiteral("a"));
+        QCOMPARE(catches[1]->title, QStringLiteral("c"));
+        QStringList recorded = catches[0]->imagePaths + catches[1]->imagePaths;
+        recorded.sort();
+        QCOMPARE(world.libraryPhotos(), recorded);
+        QCOMPARE(world.library.readFile("Tarnwick/" + catches[0]->imagePath()).size(),
                  QFileInfo(world.sourceFile("a.jpg")).size());
+    }
+
+    // One photo of thirty that cannot be read or copied is skipped with a warning naming it and
+    // counted; the other 29 are recorded, and the next run (the fault mended) imports only that
+    // one. Each way of failing stops root too.
+    void onePhotoThatCannotBeImportedIsSkipped_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("located"); // the bad photo has a position (else it is a pending photo)
+        QTest::newRow("file cannot be read") << "unreadable" << true;
+        QTest::newRow("copy fails midway, grouped photo") << "too large" << true;
+        QTest::newRow("copy fails midway, pending photo") << "too large" << false;
+        QTest::newRow("month folder refused") << "folder refused" << true;
+    }
+    void onePhotoThatCannotBeImportedIsSkipped() {
+        QFETCH(QString, fault);
+        QFETCH(bool, located);
+        ImportFixture world;
+        // Fourteen pairs a minute apart (one catch each, half an hour between them) and a photo
+        // without position: 29 photos.
+        for (int pair = 0; pair < 14; ++pair) {
+            for (int k = 0; k < 2; ++k) {
+                world.photo(QStringLiteral("p%1_%2.jpg").arg(pair).arg(k),
+                            {kLough, DateTime::local(2024, 5, 1, 8, 0).addSeconds(pair * 1800 + k * 60)}, pair * 2 + k + 1);
+            }
+        }
+        world.photo("nogps.jpg", {std::nullopt, DateTime::local(2024, 5, 1, 7)}, 99);
+        // The thirtieth: between the first pair's photos (or in a month of its own, whose folder
+        // the library refuses).
+        const bool refusedMonth = fault == QLatin1String("folder refused");
+        const DateTime badTaken = refusedMonth ? DateTime::local(2023, 1, 15, 12) : DateTime::local(2024, 5, 1, 8, 0, 30);
+        const QString bad = world.photo("bad.jpg", {located ? std::optional(kLough) : std::nullopt, badTaken}, 100);
+        const QByteArray badName = QFile::encodeName(bad);
+
+        // Room for the journal's own writes; the bad photo is twice as large.
+        constexpr rlim_t kLimit = 8 * 1024 * 1024;
+        struct rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        std::optional<PermissionsEnforced> asAnAngler;
+        if (fault == QLatin1String("unreadable")) {
+            QCOMPARE(::chmod(badName.constData(), 0), 0);
+            asAnAngler.emplace();
+        } else if (fault == QLatin1String("too large")) {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(QByteArray(int(kLimit) * 2, '\0')); // after the image's end: still a photo
+            file.close();
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limited = previous;
+            limited.rlim_cur = kLimit;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        } else {
+            world.library.writeFile("Tarnwick/photos/2023", "not a folder");
+        }
+        auto mend = [&] {
+            asAnAngler.reset();
+            ::setrlimit(RLIMIT_FSIZE, &previous);
+            ::chmod(badName.constData(), 0644);
+            QFile::remove(world.library.path("Tarnwick/photos/2023"));
+        };
+
+        QList<SyncProgress> records;
+        {
+            LogCapture log;
+            records = runSync(world, world.sourceFolder());
+            mend();
+            QCOMPARE(records.size(), 31);
+            QCOMPARE(records.last(), (SyncProgress{30, 30, QString(), 1}));
+            const auto skipped = log.startingWith("RawSyncService", "Skipped bad.jpg: ");
+            QCOMPARE(skipped.size(), 1);
+            QCOMPARE(skipped[0].level, 900);
+            QVERIFY(skipped[0].error.has_value());
+            QCOMPARE(log.startingWith("RawSyncService", "Skipped ").size(), 1);
+        }
+        QStringList recorded;
+        for (const CatchPtr& record : world.storedCatches()) recorded.append(record->imagePaths);
+        for (const PendingPhotoPtr& photo : world.storedPendingPhotos()) recorded.append(photo->imagePath);
+        recorded.sort();
+        QCOMPARE(recorded.size(), 29);
+        QCOMPARE(world.storedCatches().size(), 14);
+        QCOMPARE(world.libraryPhotos(), recorded);
+        QCOMPARE(world.storedTrips().size(), 1);
+
+        // The next run: only the skipped photo is new, and it is copied and recorded.
+        LogCapture log;
+        records = runSync(world, world.sourceFolder());
+        QCOMPARE(records.last(), (SyncProgress{30, 30, QString(), 0}));
+        QStringList now;
+        for (const CatchPtr& record : world.storedCatches()) now.append(record->imagePaths);
+        for (const PendingPhotoPtr& photo : world.storedPendingPhotos()) now.append(photo->imagePath);
+        now.sort();
+        QCOMPARE(now.size(), 30);
+        QCOMPARE(world.libraryPhotos(), now);
+        for (const QString& path : recorded) QVERIFY(now.contains(path));
+        QCOMPARE(world.storedPendingPhotos().size(), located ? 1 : 2);
+        // Between the first pair's photos it joins their catch; in its own month it makes one.
+        QCOMPARE(world.storedCatches().size(), refusedMonth ? 15 : 14);
+        QCOMPARE(log.count("RawSyncService", "Skipping already imported group"), located && !refusedMonth ? 13 : 14);
+        QVERIFY(log.startingWith("RawSyncService", "Skipped ").isEmpty());
     }
 
     // A consumer that drops the stream after the first record stops the run there: nothing is
