@@ -4,7 +4,9 @@
 #include "core/json/json.h"
 #include "exceptions/exceptions.h"
 #include "platform/platform.h"
+#include "core/sql/sql_error.h"
 #include "services/database_service.h"
+#include "services/library_lock.h"
 #include "services/photo_library_service.h"
 #include "utils/log.h"
 #include "venues/services/venue_storage_service.h"
@@ -28,6 +30,37 @@ QStringList decodeTags(const QString& text) {
         tags.append(json::fromStd(element.get<std::string>()));
     }
     return tags;
+}
+
+// Whether a library that could not be configured is one to forget: gone or refused for good (it
+// cannot be made or written, or its database is corrupt or of a newer schema). A failure that may
+// pass (the library open in another window, a database busy or locked, an error of another kind)
+// keeps the stored folder for the next start.
+bool isRefusedForGood(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LibraryInUseError&) {
+        return false;
+    } catch (const FileSystemError&) {
+        return true;
+    } catch (const SqlMigrationError&) {
+        return true;
+    } catch (const SqlError& e) {
+        return e.refusesTheFile();
+    } catch (...) {
+        return false;
+    }
+}
+
+// What the setup wizard shows when the stored folder could not be configured.
+QString libraryErrorMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LibraryInUseError& e) {
+        return e.text();
+    } catch (...) {
+    }
+    return QStringLiteral("Could not open your library folder (") + errorText(error) + QStringLiteral("). Please pick it again.");
 }
 
 QString encodeTags(const QStringList& tags) {
@@ -122,13 +155,21 @@ QCoro::Task<void> SettingsNotifier::_load() {
             } catch (...) {
                 configureError = std::current_exception();
             }
-            if (configureError) {
+            if (configureError && !isRefusedForGood(configureError)) {
+                // Not this run, but maybe the next: the folder stays stored, and the wizard says why.
+                Log::error(kTag,
+                           QStringLiteral("Service configuration failed for ") + Log::path(*folder) +
+                               QStringLiteral("; keeping the saved path for the next start"),
+                           configureError);
+                configureMessage = libraryErrorMessage(configureError);
+                Log::setLibraryRoot(std::nullopt);
+                folder.reset();
+            } else if (configureError) {
                 Log::error(kTag,
                            QStringLiteral("Service configuration failed for ") + Log::path(*folder) +
                                QStringLiteral("; clearing saved path so user can re-pick"),
                            configureError);
-                configureMessage = QStringLiteral("Could not open your library folder (") + errorText(configureError) +
-                                   QStringLiteral("). Please pick it again.");
+                configureMessage = libraryErrorMessage(configureError);
                 try {
                     co_await prefs->remove(key(kLibraryRootPathKey));
                 } catch (...) {
@@ -161,6 +202,9 @@ QCoro::Task<void> SettingsNotifier::configureServices(QString root) {
 
 QCoro::Task<void> SettingsNotifier::setLibraryRootPath(QString path) {
     const std::optional<QString> previous = state()->libraryRootPath;
+    // The previous library stays this process's until the switch is over: the services that
+    // already moved let go of it, and a failed switch must find it still free to go back to.
+    const std::shared_ptr<LibraryLock> keepPrevious = previous ? LibraryLock::held(*previous) : nullptr;
     Log::setLibraryRoot(path);
     Log::info(kTag, QStringLiteral("Library root set to ") + Log::path(path));
     std::exception_ptr failure;

@@ -8,11 +8,11 @@
 #include "data/trips_dao.h"
 #include "exceptions/exceptions.h"
 #include "services/legacy_journal_import.h"
+#include "services/library_lock.h"
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPair>
 
@@ -58,13 +58,15 @@ void DatabaseService::closeDatabase() {
 QCoro::Task<void> DatabaseService::configure(QString libraryRoot) {
     if (m_database && m_libraryRoot == libraryRoot)
         co_return;
+    // The library is taken before anything of it, or of the one held now, is touched: a library
+    // open in another window leaves this store as it was.
+    std::shared_ptr<LibraryLock> lock = LibraryLock::acquire(libraryRoot);
     closeDatabase();
+    m_lock = std::move(lock);
     m_libraryRoot = libraryRoot;
     std::exception_ptr failure;
     try {
         const QString appFolder = appFolderOf(libraryRoot);
-        if (!QFileInfo(appFolder).isDir() && !QDir().mkpath(appFolder))
-            throw FileSystemError(QStringLiteral("Could not create the application folder ") + appFolder);
         m_database = JournalDatabase::forPath(appFolder + QStringLiteral("/journal.db"));
         Log::info(kTag, QStringLiteral("Configured with path: ") + Log::path(libraryRoot));
         co_await _migrateLegacyJsonIfPresent(libraryRoot);
@@ -75,6 +77,7 @@ QCoro::Task<void> DatabaseService::configure(QString libraryRoot) {
         // A held but broken database would make the next configure of this root return at once.
         closeDatabase();
         m_libraryRoot.reset();
+        m_lock.reset();
         std::rethrow_exception(failure);
     }
 }

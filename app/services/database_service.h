@@ -23,6 +23,7 @@
 namespace tarnwick {
 
 class JournalDatabase;
+class LibraryLock;
 
 class DatabaseService {
 public:
@@ -36,8 +37,10 @@ public:
     DatabaseService& operator=(const DatabaseService&) = delete;
 
     // Opens the journal of the library (closing the one held before) and runs the one-time import
-    // of the legacy JSON journal. The same root while a database is held does nothing. A configure
-    // that fails drops what it opened and forgets the root, so the next one tries afresh.
+    // of the legacy JSON journal. The same root while a database is held does nothing. The
+    // library's lock is taken first: LibraryInUseError, with the held journal kept, when another
+    // process has the library. A configure that fails later drops what it opened and forgets the
+    // root, so the next one tries afresh.
     QCoro::Task<void> configure(QString libraryRoot);
 
     QCoro::Task<QList<CatchPtr>> getAllCatches();
@@ -76,6 +79,8 @@ private:
     QCoro::Task<void> _migrateLegacyJsonIfPresent(QString libraryRoot);
     void closeDatabase();
 
+    // Declared first so that it goes last, after the database is closed.
+    std::shared_ptr<LibraryLock> m_lock;
     std::unique_ptr<JournalDatabase> m_database;
     std::optional<QString> m_libraryRoot;
     int m_quarantinedCount = 0;

@@ -1,6 +1,7 @@
 #include "services/photo_library_service.h"
 
 #include "exceptions/exceptions.h"
+#include "services/library_lock.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
 
@@ -186,8 +187,14 @@ void configurePhotoLibrary(const QString& root) {
 }
 
 void PhotoLibraryService::configure(const QString& root) {
+    m_lock = LibraryLock::acquire(root);
     m_root = root;
     Log::info(kTag, QStringLiteral("Configured with path: ") + Log::path(root));
+}
+
+void PhotoLibraryService::_resetForTesting() {
+    m_root.reset();
+    m_lock.reset();
 }
 
 QString PhotoLibraryService::_root() const {
@@ -315,6 +322,11 @@ void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
     const QString appFolder = *library.root() + QStringLiteral("/Tarnwick/");
     const QDir notes(appFolder + kIncomingFolder);
     if (!notes.exists() || QFileInfo(notes.path()).isSymLink()) return;
+    if (!LibraryLock::held(*library.root())) {
+        // Without the library's lock another process may have a run going: its notes are not ours to judge.
+        Log::warn(kTag, QStringLiteral("Left the notes of earlier imports alone: this window does not hold the library"));
+        return;
+    }
     QStringList stale;
     QSet<QString> ids;
     for (const QString& name : notes.entryList({QStringLiteral("*.ids")}, QDir::Files | QDir::Hidden)) {
@@ -352,6 +364,7 @@ void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
 UnrecordedCopies::UnrecordedCopies(const QStringList& ids) {
     PhotoLibraryService& library = PhotoLibraryService::instance();
     if (!library.root() || ids.isEmpty()) return; // the first copy reports the unconfigured library
+    m_lock = LibraryLock::held(*library.root());
     try {
         const QString folder = *library.root() + QStringLiteral("/Tarnwick/") + kIncomingFolder;
         const QFileInfo level(folder);

@@ -26,6 +26,8 @@ class QThreadPool;
 
 namespace tarnwick {
 
+class LibraryLock;
+
 // The outcome of one copy job (the job raises nothing across threads).
 struct PhotoCopyOutcome {
     bool copied = false;
@@ -41,7 +43,9 @@ public:
     PhotoLibraryService(const PhotoLibraryService&) = delete;
     PhotoLibraryService& operator=(const PhotoLibraryService&) = delete;
 
-    // Records the library root; nothing is created or tested. A later call replaces the root.
+    // Records the library root, holding the library's lock (made with the application folder
+    // when this is the library's first service in the process). LibraryInUseError, with the old
+    // root kept, when another process has the library. A later call replaces the root.
     void configure(const QString& root);
 
     // Copies the photo to "photos/<year>/<MM>/<id><ext>" under the application folder (replacing a
@@ -85,7 +89,7 @@ public:
     static QString lowerCaseExtension(const QString& fileName);
 
     // Forgets the root (tests start from an unconfigured library).
-    void _resetForTesting() { m_root.reset(); }
+    void _resetForTesting();
 
 private:
     PhotoLibraryService();
@@ -94,6 +98,7 @@ private:
     QString ensureFolder(const QString& folderRelative) const;
     QString appFolder() const;
 
+    std::shared_ptr<LibraryLock> m_lock;
     std::optional<QString> m_root;
     std::unique_ptr<QThreadPool> m_copyPool;
 };
@@ -103,11 +108,17 @@ private:
 // between a copy and its record leaves nothing a later run cannot find: the next run removes
 // the noted copies that no record names. A run that ends (or fails) removes its own leftovers
 // and its note.
+//
+// A note is certainly a dead run's only while this process holds the library's lock (no other
+// process can have a run going in it) and the note is none of this process's live runs. A run
+// holds a share of the lock for its whole life, so a switch of library folder meanwhile does not
+// let another process in while its note is live.
 class UnrecordedCopies {
 public:
     // Removes the leftovers of runs that did not end (their notes, and the noted copies that no
     // record names among `referenced`, library-relative paths). Notes of runs still going in this
-    // program are left alone. Failures are only logged.
+    // program are left alone, and so is everything when this process does not hold the library.
+    // Failures are only logged.
     static void recoverInterruptedRuns(const QSet<QString>& referenced);
 
     // Notes the identifiers (durably) before any of them is used for a copy.
@@ -123,6 +134,7 @@ public:
     void recorded(const QStringList& relatives);
 
 private:
+    std::shared_ptr<LibraryLock> m_lock;
     QString m_note;
     QStringList m_started;
     QList<QFuture<PhotoCopyOutcome>> m_copies;

@@ -10,6 +10,11 @@ namespace tarnwick {
 namespace {
 constexpr std::size_t kCacheLimit = 64;
 
+// How long a statement waits for a lock another connection holds before it fails with "database
+// is locked". Long enough for a short write of someone else's, short enough not to freeze the
+// window for long (statements run on its thread).
+std::chrono::milliseconds g_busyTimeout{2000};
+
 QString savepointName(int level) {
     return QStringLiteral("tarnwick_level_%1").arg(level);
 }
@@ -17,6 +22,14 @@ QString savepointName(int level) {
 
 SqlDatabase::SqlDatabase(QString path, SqlMigration migration)
     : m_path(std::move(path)), m_migration(std::move(migration)) {}
+
+void SqlDatabase::_setBusyTimeoutForTesting(std::chrono::milliseconds timeout) {
+    g_busyTimeout = timeout;
+}
+
+std::chrono::milliseconds SqlDatabase::busyTimeout() {
+    return g_busyTimeout;
+}
 
 SqlDatabase::~SqlDatabase() {
     closeHandle();
@@ -55,6 +68,7 @@ void SqlDatabase::ensureOpen() {
         throw SqlError(QStringLiteral("Could not open the database ") + info.fileName() + QStringLiteral(": ") + detail, code);
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, int(g_busyTimeout.count()));
     m_db = db;
     try {
         runVersionStep();
@@ -70,6 +84,10 @@ void SqlDatabase::runVersionStep() {
     const int target = m_migration.schemaVersion;
     if (stored == target)
         return;
+    // A file of a newer schema is never relabelled: this version cannot know what the newer one
+    // relies on, and a later start of that newer version would find it changed.
+    if (stored > target)
+        throw SqlMigrationError(stored, target);
     const QString setVersion = QStringLiteral("PRAGMA user_version = %1").arg(target);
     if (stored == 0) {
         transaction([&] {

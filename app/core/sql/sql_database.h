@@ -18,6 +18,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,8 +35,8 @@ struct SqlMigration {
     int schemaVersion = 1;
     // Runs on a file whose user version is 0.
     std::function<void(SqlDatabase&)> onCreate;
-    // Runs on a file of another version, given the stored one. Without it such a file is refused
-    // with SqlMigrationError and left unchanged.
+    // Runs on a file of an older version, given the stored one. Without it such a file is refused
+    // with SqlMigrationError and left unchanged; a file of a newer version always is.
     std::function<void(SqlDatabase&, int storedVersion, int schemaVersion)> onUpgrade;
 };
 
@@ -84,6 +85,11 @@ public:
 
     // The raw connection (opened, version step done), for code that must speak the C API.
     sqlite3* handle();
+
+    // How long every connection waits for another's lock before a statement fails (SQLITE_BUSY).
+    static std::chrono::milliseconds busyTimeout();
+    // Applies to connections opened afterwards (tests shorten it).
+    static void _setBusyTimeoutForTesting(std::chrono::milliseconds timeout);
 
 private:
     void ensureOpen();

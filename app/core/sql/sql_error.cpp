@@ -2,10 +2,25 @@
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
 namespace tarnwick {
 
 QString SqlError::text() const {
     return QStringLiteral("SqlError: ") + message();
+}
+
+bool SqlError::refusesTheFile() const {
+    switch (m_resultCode & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
 }
 
 static QString problemsText(const QString& table, const QList<SqlColumnProblem>& problems) {
@@ -22,10 +37,18 @@ QString SqlInvalidDataError::text() const {
     return QStringLiteral("InvalidDataException: ") + message();
 }
 
+static QString migrationMessage(int stored, int schema) {
+    if (stored > schema) {
+        return QStringLiteral("The database was written by a newer version of Tarnwick (schema version %1; this "
+                              "version reads up to %2)")
+            .arg(stored)
+            .arg(schema);
+    }
+    return QStringLiteral("The schema version was raised from %1 to %2 without an upgrade strategy").arg(stored).arg(schema);
+}
+
 SqlMigrationError::SqlMigrationError(int storedVersion, int schemaVersion)
-    : SqlError(QStringLiteral("The schema version was raised from %1 to %2 without an upgrade strategy")
-                   .arg(storedVersion)
-                   .arg(schemaVersion)),
+    : SqlError(migrationMessage(storedVersion, schemaVersion)),
       m_stored(storedVersion), m_schema(schemaVersion) {}
 
 QString SqlMigrationError::text() const {

@@ -14,6 +14,9 @@ public:
     // resultCode is SQLite's extended result code, 0 when the failure is the layer's own.
     explicit SqlError(QString message, int resultCode = 0) : TarnwickError(std::move(message)), m_resultCode(resultCode) {}
     int resultCode() const { return m_resultCode; }
+    // Whether SQLite refused the file itself (corrupt, not a database, cannot be opened or written)
+    // rather than failed for the moment (busy, locked, out of memory, an input/output error).
+    bool refusesTheFile() const;
     QString text() const override;
 
 private:

@@ -4,6 +4,7 @@
 #include "core/http/http_client.h"
 #include "core/http/service_config.h"
 #include "exceptions/exceptions.h"
+#include "services/library_lock.h"
 #include "services/photo_library_service.h"
 #include "services/sync_lock.h"
 #include "utils/log.h"
@@ -91,15 +92,16 @@ QCoro::Task<void> VenueStorageService::dropDatabase() {
 
 QCoro::Task<void> VenueStorageService::configure(QString root) {
     if (m_db && m_root == root) co_return;
+    // The library is taken before anything of it, or of the one held now, is touched: a library
+    // open in another window leaves this service as it was.
+    std::shared_ptr<LibraryLock> lock = LibraryLock::acquire(root);
 
     std::exception_ptr failure;
     try {
         co_await dropDatabase();
+        m_lock = std::move(lock);
         m_root = root;
         const QString appFolder = appFolderOf(root);
-        if (!QDir(appFolder).exists() && !QDir().mkpath(appFolder)) {
-            throw FileSystemError(QStringLiteral("Could not create the application folder ") + appFolder);
-        }
         m_db = VenueDatabase::forPath(appFolder + QStringLiteral("/venue.db"));
         m_dao = &m_db->venuesDao();
         ++m_generation;
@@ -117,6 +119,7 @@ QCoro::Task<void> VenueStorageService::configure(QString root) {
     } catch (...) {
     }
     m_root.reset();
+    m_lock.reset();
     VenueImageService::instance().reset();
     std::rethrow_exception(failure);
 }
@@ -124,6 +127,7 @@ QCoro::Task<void> VenueStorageService::configure(QString root) {
 QCoro::Task<void> VenueStorageService::_resetForTesting() {
     co_await dropDatabase();
     m_root.reset();
+    m_lock.reset();
     m_quarantined = 0;
     VenueImageService::instance().reset();
 }

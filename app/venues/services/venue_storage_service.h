@@ -18,6 +18,7 @@
 
 namespace tarnwick {
 
+class LibraryLock;
 class VenueDatabase;
 class VenuesDao;
 
@@ -31,8 +32,10 @@ public:
     ~VenueStorageService();
 
     // Opens the venue database of a library folder (closing the previous one) and runs the legacy
-    // import. The same folder again does nothing. A failure drops the half-opened database and
-    // forgets the folder, so the next configure tries again; the error reaches the caller.
+    // import. The same folder again does nothing. The library's lock is taken first:
+    // LibraryInUseError, with the previous database kept, when another process has the library.
+    // A later failure drops the half-opened database and forgets the folder, so the next
+    // configure tries again; the error reaches the caller.
     QCoro::Task<void> configure(QString root);
 
     // Every stored venue, by name in UTF-16 code-unit order.
@@ -65,6 +68,8 @@ private:
     VenueStorageService();
     QCoro::Task<void> dropDatabase();
 
+    // Declared first so that it goes last, after the database is closed.
+    std::shared_ptr<LibraryLock> m_lock;
     std::unique_ptr<VenueDatabase> m_db;
     VenuesDao* m_dao = nullptr;
     std::optional<QString> m_root;

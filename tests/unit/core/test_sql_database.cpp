@@ -6,6 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace tarnwick;
 
 namespace {
@@ -73,7 +77,7 @@ private slots:
         QTest::newRow("older without upgrade step") << 1 << false << true << 1 << -1;
         QTest::newRow("newer without upgrade step") << 5 << false << true << 5 << -1;
         QTest::newRow("older with upgrade step") << 1 << true << false << 2 << 1;
-        QTest::newRow("newer with upgrade step") << 7 << true << false << 2 << 7;
+        QTest::newRow("newer with upgrade step: never relabelled") << 7 << true << true << 7 << -1;
     }
     void versionStep() {
         QFETCH(int, stored);
@@ -332,6 +336,48 @@ private slots:
         QCOMPARE(db.selectSingleOrNone(sql, {QStringLiteral("n")}), std::nullopt);
         db.execute(QStringLiteral("INSERT INTO items(id, name) VALUES ('a', 'n'), ('b', 'n')"));
         QVERIFY_THROWS_EXCEPTION(SqlTooManyRowsError, db.selectSingleOrNone(sql, {QStringLiteral("n")}));
+    }
+
+    // A write of another connection is waited out rather than failing the statement at once
+    // with "database is locked"; one held for longer than the wait still fails.
+    void anotherConnectionsLockIsWaitedFor() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("b.db"));
+        SqlDatabase db(path, itemsMigration());
+        QCOMPARE(count(db), 0);
+        QVERIFY(SqlDatabase::busyTimeout() >= std::chrono::milliseconds(1000));
+
+        std::atomic<bool> holding = false;
+        std::thread writer([&] {
+            sqlite3* other = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &other);
+            sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        while (!holding) std::this_thread::yield();
+        db.execute(QStringLiteral("INSERT INTO items(id, name) VALUES ('a', 'n')"));
+        writer.join();
+        QCOMPARE(count(db), 1);
+
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const auto wait = SqlDatabase::busyTimeout();
+        SqlDatabase::_setBusyTimeoutForTesting(std::chrono::milliseconds(20));
+        SqlDatabase late(path, itemsMigration());
+        try {
+            count(late);
+            QFAIL("a lock held past the wait must fail the statement");
+        } catch (const SqlError& error) {
+            QCOMPARE(error.resultCode() & 0xff, SQLITE_BUSY);
+            QVERIFY(!error.refusesTheFile());
+        }
+        SqlDatabase::_setBusyTimeoutForTesting(wait);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
     }
 
     void closedDatabaseRefusesStatements() {

@@ -2,6 +2,7 @@
 // stored value loads as, giving up a folder that cannot be opened, the setters' store test and
 // saves, and trying the store again after it could not be opened.
 
+#include "core/sql/sql_database.h"
 #include "core/state/provider_container.h"
 #include "providers/settings_provider.h"
 #include "services/database_service.h"
@@ -15,6 +16,9 @@
 
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <memory>
 
 using namespace tarnwick;
@@ -164,6 +168,55 @@ private slots:
         QVERIFY(!container.read(settingsProvider)->lastError);
         QVERIFY(container.read(settingsProvider)->isLoaded);
         QCOMPARE(container.read(settingsProvider)->unitSystem, UnitSystem::imperial);
+    }
+
+    // Only a folder that is gone or refused for good is forgotten; one that fails for the moment
+    // (its journal busy in another connection) stays stored for the next start.
+    void aStoredFolderIsForgottenOnlyWhenRefused_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("forgotten");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("journal busy") << "busy" << false << "database is locked";
+        QTest::newRow("journal of a newer schema") << "newerJournal" << true << "newer version of Tarnwick";
+        QTest::newRow("venue database of a newer schema") << "newerVenues" << true << "newer version of Tarnwick";
+        QTest::newRow("journal not a database") << "junkJournal" << true << "not a database";
+    }
+    void aStoredFolderIsForgottenOnlyWhenRefused() {
+        QFETCH(QString, fault);
+        QFETCH(bool, forgotten);
+        QFETCH(QString, errorPart);
+        const QString root = m_library->root();
+        sqlite3* other = nullptr;
+        const auto shortWait = SqlDatabase::busyTimeout();
+        if (fault == QStringLiteral("busy")) {
+            // Another connection writing the journal for longer than a statement waits.
+            SqlDatabase::_setBusyTimeoutForTesting(std::chrono::milliseconds(50));
+            m_library->ensureAppFolder();
+            QCOMPARE(sqlite3_open(QFile::encodeName(m_library->appPath("journal.db")).constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else if (fault == QStringLiteral("newerJournal") || fault == QStringLiteral("newerVenues")) {
+            const QString file = fault == QStringLiteral("newerJournal") ? "journal.db" : "venue.db";
+            SqlDatabase newer(m_library->appPath(file), SqlMigration{99, {}, {}});
+            newer.userVersion();
+        } else {
+            m_library->writeFile("Tarnwick/journal.db", QByteArray(4096, 'x'));
+        }
+        prefs().values.insert("library_root_path", root);
+        ProviderContainer container;
+        const auto state = load(container);
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            SqlDatabase::_setBusyTimeoutForTesting(shortWait);
+        }
+
+        QVERIFY(!state->libraryRootPath);
+        QVERIFY(state->isLoaded);
+        QVERIFY2(state->lastError && state->lastError->startsWith("Could not open your library folder (") &&
+                     state->lastError->contains(errorPart) && state->lastError->endsWith("). Please pick it again."),
+                 qPrintable(state->lastError.value_or("no error")));
+        QCOMPARE(prefs().values.contains("library_root_path"), !forgotten);
+        QVERIFY(!Log::libraryRoot());
     }
 
     void aSetterBeforeTheHandleExistsRaisesAndPublishesNothing() {

@@ -28,10 +28,11 @@ const QByteArray kTrip = R"({"id":"t1","date":"2024-05-17T00:00:00.000","latitud
 const QByteArray kPoi = R"({"id":"p1","venueName":"Lough Ree","type":"parking","tags":["parking"],"latitude":53.5,"longitude":-7.9,"createdAt":"2024-05-01T12:00:00.000"})";
 const QByteArray kPending = R"({"id":"pp1","imagePath":"photos/pending/x.jpg","date":null})";
 
+// The application folder's files apart from the store's own (the journal, the library's lock).
 QStringList appTree(const TempLibrary& library) {
     QStringList out;
     for (const auto& file : library.files(QStringLiteral("Tarnwick"))) {
-        if (!file.startsWith(QStringLiteral("Tarnwick/journal.db")))
+        if (!file.startsWith(QStringLiteral("Tarnwick/journal.db")) && file != QStringLiteral("Tarnwick/.library-lock"))
             out << file.mid(QStringLiteral("Tarnwick/").size());
     }
     return out;

@@ -214,12 +214,15 @@ private slots:
         QCOMPARE(QFileInfo(appFolder() + relative).lastModified(), QFileInfo(source).lastModified());
     }
 
-    void configureOnlyRecordsTheRoot() {
+    // Nothing but what holding the library takes: its application folder with the lock file.
+    void configureRecordsTheRootAndHoldsTheLibrary() {
         LogCapture log;
         const QString root = m_library->path() + QStringLiteral("/not-there");
         lib.configure(root);
         QCOMPARE(lib._root(), root);
-        QVERIFY(!QFileInfo::exists(root));
+        QCOMPARE(QDir(root + QStringLiteral("/Tarnwick")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral(".library-lock")});
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("Tarnwick")});
         QCOMPARE(log.entriesAt(QStringLiteral("PhotoLibrary"), 800).size(), 1);
         QVERIFY(log.messages(QStringLiteral("PhotoLibrary")).first().startsWith(QStringLiteral("Configured with path: ")));
     }

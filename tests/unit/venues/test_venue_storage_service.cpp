@@ -304,6 +304,35 @@ private slots:
         QCOMPARE(runTask(service.loadAll()).size(), 1);
     }
 
+    // A venue database of a newer schema is refused as the journal refuses one: a clear error,
+    // and the file exactly as it was (not relabelled to this version).
+    void aVenueDatabaseOfANewerSchemaIsRefusedUntouched() {
+        const QString path = m_lib->appPath(QStringLiteral("venue.db"));
+        {
+            SqlDatabase newer(path, SqlMigration{99, [](SqlDatabase& db) { db.execute(QStringLiteral("CREATE TABLE future(x)")); }, {}});
+            newer.userVersion();
+        }
+        const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        const QByteArray bytes = m_lib->readFile(QStringLiteral("Tarnwick/venue.db"));
+
+        try {
+            runTask(service.configure(m_lib->root()));
+            QFAIL("a newer venue database must be refused");
+        } catch (const SqlMigrationError& error) {
+            QCOMPARE(error.storedVersion(), 99);
+            QVERIFY2(error.text().contains(QStringLiteral("newer version")), qPrintable(error.text()));
+        }
+        QVERIFY(!service.isConfigured());
+        QCOMPARE(m_lib->readFile(QStringLiteral("Tarnwick/venue.db")), bytes);
+        QCOMPARE(QFileInfo(path).lastModified(), written);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
     void anApplicationFolderThatCannotBeMadeReachesTheCaller() {
         const QString root = m_lib->writeFile(QStringLiteral("plain-file"), "x");
         QVERIFY_THROWS_EXCEPTION(FileSystemError, runTask(service.configure(root)));

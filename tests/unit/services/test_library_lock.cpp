@@ -1,0 +1,279 @@
+// One process per library, tried against a real second process: this test program started again
+// as a helper that holds a library's lock until told to let go (or is killed), or only tries to
+// take it and says what it found.
+
+#include "core/state/provider_container.h"
+#include "providers/settings_provider.h"
+#include "services/database_service.h"
+#include "services/library_lock.h"
+#include "services/photo_library_service.h"
+#include "support/fake_platform.h"
+#include "support/run_task.h"
+#include "support/temp_library.h"
+#include "utils/log.h"
+#include "venues/services/venue_storage_service.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace tarnwick;
+
+namespace {
+
+const char* const kHoldArg = "--hold-library";
+const char* const kTryArg = "--try-library";
+const QString kInUse = QStringLiteral("This library is open in another Tarnwick window.");
+
+// The helper: takes the library's lock and prints "held" (or "in use"), then, when holding, keeps
+// it until its input closes.
+int runHelper(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const bool hold = std::strcmp(argv[1], kHoldArg) == 0;
+    std::shared_ptr<LibraryLock> lock;
+    try {
+        lock = LibraryLock::acquire(QString::fromLocal8Bit(argv[2]));
+    } catch (const LibraryInUseError&) {
+        std::fputs("in use\n", stdout);
+        return 3;
+    } catch (const std::exception& error) {
+        std::fprintf(stdout, "error %s\n", error.what());
+        return 4;
+    }
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    if (hold) {
+        while (std::fgetc(stdin) != EOF) {
+        }
+    }
+    return 0;
+}
+
+// Another process holding the library until it is released or killed.
+class OtherWindow {
+public:
+    explicit OtherWindow(const QString& root) {
+        m_process.start(QCoreApplication::applicationFilePath(), {QLatin1String(kHoldArg), root});
+        QVERIFY(m_process.waitForStarted(10000));
+        QVERIFY(m_process.waitForReadyRead(10000));
+        QCOMPARE(m_process.readLine().trimmed(), QByteArray("held"));
+    }
+    ~OtherWindow() { release(); }
+    void release() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+    // Ends it as a crash would: the lock file stays behind.
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// What another process finds when it tries to take the library: "held" (it got it) or "in use".
+QString anotherProcessFinds(const QString& root) {
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {QLatin1String(kTryArg), root});
+    if (!process.waitForFinished(10000)) return QStringLiteral("no answer");
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+qint64 lockOwner(const QString& lockPath) {
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!QLockFile(lockPath).getLockInfo(&pid, &host, &app)) return 0;
+    return pid;
+}
+
+} // namespace
+
+class TestLibraryLock : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePlatform> m_platform;
+
+    FakePreferences& prefs() { return m_platform->preferences->data(); }
+
+    static SettingsStatePtr load(ProviderContainer& container) {
+        container.read(settingsProvider);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(container.read(settingsProvider)->isLoaded, 10000); }();
+        return container.read(settingsProvider);
+    }
+
+private slots:
+    void init() { m_platform = std::make_unique<FakePlatform>(); }
+    void cleanup() {
+        m_platform.reset();
+        runTask(VenueStorageService::instance()._resetForTesting());
+        PhotoLibraryService::instance()._resetForTesting();
+        Log::setLibraryRoot(std::nullopt);
+    }
+
+    // The other window is in the middle of a sync: its note and a copy no record names yet. This
+    // one touches nothing of the library and says why, and the stored folder stays stored.
+    void aLibraryOpenInAnotherWindowIsLeftUntouched() {
+        TempLibrary library;
+        const QString id = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+        library.writeFile("Tarnwick/.incoming/live-run.ids", (id + "\n").toLatin1());
+        library.writeFile("Tarnwick/photos/2024/05/" + id + ".jpg", "a copy in flight");
+        OtherWindow other(library.root());
+        const QStringList before = library.files();
+
+        DatabaseService journal;
+        try {
+            runTask(journal.configure(library.root()));
+            QFAIL("the journal must not open a library held by another process");
+        } catch (const LibraryInUseError& error) {
+            QCOMPARE(errorText(error), kInUse);
+        }
+        QVERIFY(!journal.hasDatabase());
+        QVERIFY_THROWS_EXCEPTION(LibraryInUseError, configurePhotoLibrary(library.root()));
+        QVERIFY(!PhotoLibraryService::instance().root());
+        QVERIFY_THROWS_EXCEPTION(LibraryInUseError, runTask(VenueStorageService::instance().configure(library.root())));
+        QVERIFY(!VenueStorageService::instance().isConfigured());
+        UnrecordedCopies::recoverInterruptedRuns({});
+
+        prefs().values.insert("library_root_path", library.root());
+        {
+            ProviderContainer container;
+            const auto state = load(container);
+            QVERIFY(!state->libraryRootPath);
+            QCOMPARE(state->lastError, std::optional<QString>(kInUse));
+            QCOMPARE(prefs().values.value("library_root_path"), QVariant(library.root()));
+        }
+        QCOMPARE(library.files(), before); // no journal.db, no venue.db, the live run's files kept
+
+        // Once the other window has closed, its run is certainly over: the library opens here and
+        // the copy no record names goes with the note.
+        other.release();
+        ProviderContainer container;
+        const auto state = load(container);
+        QCOMPARE(state->libraryRootPath, std::optional<QString>(library.root()));
+        UnrecordedCopies::recoverInterruptedRuns({});
+        QVERIFY(!library.exists("Tarnwick/photos/2024/05/" + id + ".jpg"));
+        QVERIFY(!library.exists("Tarnwick/.incoming/live-run.ids"));
+        QVERIFY(library.exists("Tarnwick/journal.db"));
+    }
+
+    // A lock whose owner cannot be running any more is taken over; one that may still be is not.
+    void onlyALockNoLiveProcessCanHoldIsTakenOver_data() {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("by a killed process") << "killed" << true;
+        QTest::newRow("without an owner, a minute ago") << "ownerless" << true;
+        QTest::newRow("without an owner, just now") << "ownerless-fresh" << false;
+        QTest::newRow("by a process of another host") << "other-host" << false;
+    }
+    void onlyALockNoLiveProcessCanHoldIsTakenOver() {
+        QFETCH(QString, left);
+        QFETCH(bool, takenOver);
+        TempLibrary library;
+        const QString lockPath = library.appPath(QLatin1String(LibraryLock::kFileName));
+        if (left == QStringLiteral("killed")) {
+            OtherWindow crashed(library.root());
+            crashed.kill();
+            QVERIFY(QFileInfo::exists(lockPath));
+            QVERIFY(lockOwner(lockPath) != 0);
+        } else {
+            const QByteArray owner = left == QStringLiteral("other-host") ? QByteArray("4242\nTarnwick\nanother-host\n") : QByteArray();
+            library.writeFile(QStringLiteral("Tarnwick/") + QLatin1String(LibraryLock::kFileName), owner);
+            if (left == QStringLiteral("ownerless")) {
+                QFile file(lockPath);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+            }
+        }
+        // The dead run's note and a copy no record names.
+        const QString id = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+        library.writeFile("Tarnwick/.incoming/dead-run.ids", (id + "\n").toLatin1());
+        library.writeFile("Tarnwick/photos/2024/05/" + id + ".jpg", "half a photo");
+
+        DatabaseService journal;
+        if (!takenOver) {
+            QVERIFY_THROWS_EXCEPTION(LibraryInUseError, runTask(journal.configure(library.root())));
+            QVERIFY(!library.exists("Tarnwick/journal.db"));
+            QVERIFY(library.exists("Tarnwick/photos/2024/05/" + id + ".jpg"));
+            return;
+        }
+        runTask(journal.configure(library.root()));
+        configurePhotoLibrary(library.root());
+        QCOMPARE(lockOwner(lockPath), QCoreApplication::applicationPid());
+        QCOMPARE(anotherProcessFinds(library.root()), QStringLiteral("in use"));
+        UnrecordedCopies::recoverInterruptedRuns({});
+        QVERIFY(!library.exists("Tarnwick/photos/2024/05/" + id + ".jpg"));
+        QVERIFY(!library.exists("Tarnwick/.incoming/dead-run.ids"));
+    }
+
+    // The services of one process share the lock of their library; it is let go when the last of
+    // them leaves it. A switch that fails leaves every service on the previous library, which
+    // stays this process's all along.
+    void aSwitchOfLibraryMovesTheLockAndAFailedOneKeepsThePrevious() {
+        TempLibrary first;
+        TempLibrary second;
+        TempLibrary held;
+        TempLibrary newer;
+        prefs().values.insert("library_root_path", first.root());
+        ProviderContainer container;
+        load(container);
+        auto& settings = container.notifier(settingsProvider);
+        QCOMPARE(anotherProcessFinds(first.root()), QStringLiteral("in use"));
+
+        runTask(settings.setLibraryRootPath(second.root()));
+        QCOMPARE(anotherProcessFinds(first.root()), QStringLiteral("held"));
+        QCOMPARE(anotherProcessFinds(second.root()), QStringLiteral("in use"));
+
+        const auto stillOnSecond = [&] {
+            QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(second.root()));
+            QCOMPARE(prefs().values.value("library_root_path"), QVariant(second.root()));
+            QCOMPARE(DatabaseService::instance().libraryRoot(), std::optional<QString>(second.root()));
+            QVERIFY(DatabaseService::instance().hasDatabase());
+            QCOMPARE(PhotoLibraryService::instance().root(), std::optional<QString>(second.root()));
+            QCOMPARE(VenueStorageService::instance().libraryRoot(), std::optional<QString>(second.root()));
+            QCOMPARE(anotherProcessFinds(second.root()), QStringLiteral("in use"));
+        };
+
+        // Held by another window: refused before any service let go of the current library.
+        {
+            OtherWindow other(held.root());
+            try {
+                runTask(settings.setLibraryRootPath(held.root()));
+                QFAIL("a library held by another process must be refused");
+            } catch (const LibraryInUseError& error) {
+                QCOMPARE(errorText(error), kInUse);
+            }
+            stillOnSecond();
+            QVERIFY(!held.exists("Tarnwick/journal.db"));
+        }
+
+        // Refused by its last service, after the first two had moved: they go back.
+        {
+            SqlDatabase venues(newer.appPath(QStringLiteral("venue.db")), SqlMigration{99, {}, {}});
+            venues.userVersion();
+        }
+        QVERIFY_THROWS_EXCEPTION(SqlMigrationError, runTask(settings.setLibraryRootPath(newer.root())));
+        stillOnSecond();
+        QCOMPARE(anotherProcessFinds(newer.root()), QStringLiteral("held"));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && (std::strcmp(argv[1], kHoldArg) == 0 || std::strcmp(argv[1], kTryArg) == 0))
+        return runHelper(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestLibraryLock test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_library_lock.moc"
