@@ -2,6 +2,8 @@
 // as a helper that holds a library's lock until told to let go (or is killed), or only tries to
 // take it and says what it found.
 
+#include "core/sql/sql_database.h"
+#include "core/sql/sql_error.h"
 #include "core/state/provider_container.h"
 #include "providers/settings_provider.h"
 #include "services/database_service.h"
