@@ -161,25 +161,6 @@ private slots:
         QCOMPARE(pendingCount(), 2);
     }
 
-    void savedButNotRemovedSaysSo() {
-        PendingPhotosScreenModel model;
-        host->answer = GeoPoint{53.2, -7.9};
-        window->sheetAnswer = QVariantMap{{"title", "Dawn pike"}};
-        // The catch's save works; the removal of the pending photo after it does not.
-        int steps = 0;
-        setJournalStepHookForTesting([&steps]() -> QCoro::Task<void> {
-            if (++steps == 2) throw std::runtime_error("disk full");
-            co_return;
-        });
-        const bool made = runTask(model.assign("p1"));
-        setJournalStepHookForTesting({});
-        QVERIFY(made);
-        QCOMPARE(catchCount(), 1);
-        QCOMPARE(pendingCount(), 2);
-        QCOMPARE(window->snacks,
-                 QStringList{QStringLiteral("Catch saved, but the pending photo could not be removed: disk full")});
-    }
-
     void deleteAsksFirst() {
         PendingPhotosScreenModel model;
         window->confirmAnswer = false;

@@ -7,6 +7,8 @@
 #include "support/venue_fixtures.h"
 
 #include <QTemporaryDir>
+#include "core/sql/sql_error.h"
+#include <QFile>
 #include <QtTest>
 
 #include <cmath>
@@ -213,21 +215,22 @@ private slots:
         QCOMPARE(countRows(db->connection(), QStringLiteral("venues_rtree")), 0);
     }
 
-    void aNewerFileKeepsEverythingButTheRecordedVersion() {
-        writeFileOfVersion(dbPath(), 3, [](SqlDatabase& db) {
+    void aNewerFileIsRefusedAndLeftUntouched() {
+        writeFileOfVersion(dbPath(), 99, [](SqlDatabase& db) {
             VenueDatabase::migration().onCreate(db);
             insertVenueRow(db, makeVenue(QStringLiteral("a"), QStringLiteral("A"), 53, -6));
         });
-        QStringList before;
+        const auto bytesOf = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = bytesOf(dbPath());
+        QVERIFY(!before.isEmpty());
         {
-            SqlDatabase raw(dbPath(), SqlMigration{3, {}, {}});
-            before = schemaNames(raw);
+            auto db = VenueDatabase::forPath(dbPath());
+            QVERIFY_THROWS_EXCEPTION(SqlMigrationError, db->connection().userVersion());
         }
-        auto db = VenueDatabase::forPath(dbPath());
-        QCOMPARE(db->connection().userVersion(), 2);
-        QCOMPARE(schemaNames(db->connection()), before);
-        QCOMPARE(countRows(db->connection(), QStringLiteral("venues")), 1);
-        QCOMPARE(countRows(db->connection(), QStringLiteral("venues_rtree")), 0);
+        QCOMPARE(bytesOf(dbPath()), before);
     }
 };
 
