@@ -35,7 +35,7 @@ TestCase {
         stack.push(homeComponent, {}, StackView.Immediate)
         // The window's width gives the two-column layout; wait for it before clicking.
         tryVerify(function() { return find(home(), "home_left_column") !== null }, 3000)
-        waitForRendering(stack)
+        wait(20)
     }
     function cleanup() {
         tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
@@ -76,13 +76,15 @@ TestCase {
     }
     function settled() {
         tryCompare(stack, "busy", false, 3000)
-        waitForRendering(stack)
+        wait(20)
     }
     function clickOn(name) {
         let target = null
         tryVerify(function() { target = find(stack.currentItem, name); return target !== null && target.visible }, 3000,
                   name + " shown")
         reveal(target)
+        // Scrolling may rebuild a list's rows: click the one shown now.
+        tryVerify(function() { target = find(stack.currentItem, name); return target !== null && target.visible }, 3000)
         mouseClick(target)
         settled()
     }
@@ -93,7 +95,7 @@ TestCase {
             const y = target.mapToItem(p.contentItem, 0, 0).y
             p.contentY = Math.max(0, Math.min(p.contentHeight - p.height, y - 16))
         }
-        waitForRendering(stack)
+        wait(20)
     }
 
     // Each page opened by a click (and each page it opens in turn) takes Esc at once; every Esc
