@@ -17,24 +17,16 @@ WindowRoot {
         value: app.themeMode === "dark" || (app.themeMode === "system" && Theme.systemDark)
     }
 
-    StackView {
+    PageStack {
         id: stack
         objectName: "app_stack"
         anchors.fill: parent
-        focus: true
         initialItem: RootGate {}
-    }
-
-    // The page host of AppNavigator.
-    Item {
-        id: pageHost
-        function pushPage(page, properties) { return stack.push(page, properties || {}) !== null }
-        function popPage() { return stack.depth > 1 ? stack.pop() !== null : false }
     }
 
     Component.onCompleted: {
         Theme.seedColor = "#ff2196f3"
         Theme.transitionMs = 200
-        AppNavigator.host = pageHost
+        AppNavigator.host = stack
     }
 }

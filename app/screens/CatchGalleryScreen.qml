@@ -218,26 +218,39 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             iconName: "arrow_back"
             iconColor: "white"
+            focusRing.ringColor: "white"
+            focusRing.haloColor: "black"
             ToolTip.visible: hovered
             ToolTip.text: "Back"
             ToolTip.delay: 500
             onClicked: AppNavigator.pop()
         }
-        Text {
-            objectName: "gallery_title"
+        // The catch counter on a dark box of its own: on a light photo bare white text is lost.
+        Rectangle {
+            objectName: "gallery_title_backdrop"
             visible: galleryModel.titleText !== ""
             anchors.left: parent.left
-            anchors.leftMargin: 72
+            anchors.leftMargin: 62
             anchors.verticalCenter: parent.verticalCenter
-            text: galleryModel.titleText
-            textFormat: Text.PlainText
-            color: Qt.rgba(1, 1, 1, 0.7)
-            font.pixelSize: 14
+            width: titleText.implicitWidth + 20
+            height: titleText.implicitHeight + 8
+            radius: 12
+            color: Qt.rgba(0, 0, 0, 0.7)
+            Text {
+                id: titleText
+                objectName: "gallery_title"
+                anchors.centerIn: parent
+                text: galleryModel.titleText
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 14
+            }
         }
     }
 
     // The photo counter.
     Rectangle {
+        id: photoCounter
         objectName: "gallery_photo_counter"
         visible: galleryModel.photoCount > 1
         anchors.right: parent.right
@@ -331,12 +344,16 @@ Rectangle {
         ToolTip.delay: 500
     }
 
-    // The photo arrows.
+    // The photo arrows; while the large map covers the lower half they move to the middle of the
+    // photo left above it, out from under the map's close button.
     Column {
+        objectName: "gallery_photo_arrows"
         visible: galleryModel.photoCount > 1
         anchors.right: parent.right
         anchors.rightMargin: 16
-        anchors.verticalCenter: parent.verticalCenter
+        y: galleryModel.mapExpanded
+           ? (photoCounter.y + photoCounter.height + 8 + expandedMap.y - 8 - height) / 2
+           : (parent.height - height) / 2
         spacing: 8
         GalleryNavButton {
             objectName: "gallery_photo_up"
@@ -387,7 +404,8 @@ Rectangle {
             onTapped: galleryModel.mapExpanded = !galleryModel.mapExpanded
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
-        ToolTip.visible: miniMapHover.hovered
+        // The large map opens over the chip, which still counts as hovered under it.
+        ToolTip.visible: miniMapHover.hovered && !galleryModel.mapExpanded
         ToolTip.text: "Show map"
         ToolTip.delay: 500
         HoverHandler { id: miniMapHover }
@@ -568,6 +586,8 @@ Rectangle {
                 objectName: "gallery_map_close"
                 iconName: "close"
                 iconColor: Qt.rgba(1, 1, 1, 0.7)
+                focusRing.ringColor: "white"
+                focusRing.haloColor: "black"
                 ToolTip.visible: hovered
                 ToolTip.text: "Close map"
                 ToolTip.delay: 500

@@ -71,12 +71,12 @@ Page {
         objectName: "home_add_photo_cta"
         padding: 16
         hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
         background: Rectangle {
             radius: 16
             color: cta.hovered ? Qt.darker(Theme.primaryContainer, 1.04) : Theme.primaryContainer
-            border.width: cta.visualFocus ? 2 : 0
-            border.color: Theme.primary
         }
+        FocusRing { shapeRadius: 16 }
         contentItem: RowLayout {
             spacing: 16
             Icon { name: "add_a_photo"; size: 32; color: Theme.onPrimaryContainer }
@@ -150,12 +150,12 @@ Page {
             width: parent.width
             padding: 12
             hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
             background: Rectangle {
                 radius: 12
                 color: banner.hovered ? Qt.darker(Theme.secondaryContainer, 1.04) : Theme.secondaryContainer
-                border.width: banner.visualFocus ? 2 : 0
-                border.color: Theme.primary
             }
+            FocusRing { shapeRadius: 12 }
             contentItem: RowLayout {
                 spacing: 16
                 Item {

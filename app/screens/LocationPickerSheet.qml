@@ -15,8 +15,6 @@ TopBarPage {
     readonly property alias model: pickerModel
     readonly property alias map: map
 
-    focus: true
-    Keys.onEscapePressed: (event) => { event.accepted = AppNavigator.pop() }
     property bool _answered: false
     Component.onDestruction: if (page.result && !page._answered) page.result.cancel()
 

@@ -11,8 +11,6 @@ TopBarPage {
     pageTitle: "Pending Photos"
     readonly property alias model: screenModel
 
-    focus: true
-    Keys.onEscapePressed: (event) => { event.accepted = AppNavigator.pop() }
 
     PendingPhotosScreenModel { id: screenModel }
 

@@ -71,6 +71,7 @@ TopBarPage {
             color: entry.pressed ? Theme.withAlpha(Theme.onSurface, 0.10)
                  : entry.hovered || entry.visualFocus ? Theme.withAlpha(Theme.onSurface, 0.06) : "transparent"
         }
+        FocusRing { inset: true }
     }
     component Divider: Rectangle {
         width: parent ? parent.width : 0

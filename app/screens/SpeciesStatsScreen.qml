@@ -84,8 +84,13 @@ TopBarPage {
                 background: Rectangle {
                     radius: 16
                     color: card.hovered ? Theme.surfaceContainer : Theme.surfaceContainerLow
-                    border.width: card.visualFocus ? 2 : 1
-                    border.color: card.visualFocus ? Theme.primary : Theme.outlineVariant
+                    border.width: 1
+                    border.color: Theme.outlineVariant
+                }
+                FocusRing {
+                    around: card.background
+                    shapeRadius: 16
+                    inset: true
                 }
                 contentItem: Column {
                     spacing: 10

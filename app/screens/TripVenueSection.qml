@@ -91,7 +91,13 @@ Item {
             visible: section.inLibrary
             Layout.fillWidth: true
             hoverEnabled: true
+            // Delegates take no Tab focus by default; the box opens the venue's page.
+            focusPolicy: Qt.StrongFocus
             padding: 12
+            FocusRing {
+                shapeRadius: 12
+                inset: true
+            }
             background: Rectangle {
                 radius: 12
                 color: Theme.withAlpha(Theme.primaryContainer, 80 / 255)

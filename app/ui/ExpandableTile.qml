@@ -23,6 +23,8 @@ Column {
         objectName: tile.objectName + "_header"
         width: tile.width
         hoverEnabled: true
+        // Delegates take no Tab focus by default; the header is the tile's one control.
+        focusPolicy: Qt.StrongFocus
         implicitHeight: Math.max(56, implicitContentHeight + topPadding + bottomPadding)
         leftPadding: 16
         rightPadding: 16
@@ -84,6 +86,7 @@ Column {
             color: Theme.onSurface
             opacity: header.pressed ? 0.12 : header.hovered ? 0.08 : 0
         }
+        FocusRing { inset: true }
     }
 
     Column {

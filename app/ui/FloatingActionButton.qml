@@ -16,6 +16,9 @@ T.Button {
         name: control.iconName
         color: Theme.onPrimaryContainer
     }
+    FocusRing {
+        shapeRadius: 16
+    }
     background: Rectangle {
         radius: 16
         color: Theme.primaryContainer

@@ -10,6 +10,8 @@ T.ToolButton {
     property string toolTip: ""
     property color iconColor: checked ? Theme.primary : Theme.onSurfaceVariant
     property real iconSize: 24
+    // Its keyboard focus mark, for a button on a dark photo (colours).
+    property alias focusRing: ring
 
     hoverEnabled: true
     ToolTip.visible: toolTip !== "" && hovered
@@ -23,6 +25,10 @@ T.ToolButton {
         name: control.iconName
         size: control.iconSize
         color: control.enabled ? control.iconColor : Theme.withAlpha(Theme.onSurface, 0.38)
+    }
+    FocusRing {
+        id: ring
+        shapeRadius: parent.width / 2
     }
     background: Rectangle {
         radius: width / 2

@@ -101,6 +101,10 @@ T.Button {
         }
     }
 
+    FocusRing {
+        shapeRadius: parent.height / 2
+    }
+
     MouseArea {
         // Swallows clicks while busy.
         anchors.fill: parent

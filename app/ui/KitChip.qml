@@ -60,6 +60,10 @@ T.AbstractButton {
         }
     }
 
+    FocusRing {
+        shapeRadius: 8
+        inset: true
+    }
     background: Rectangle {
         radius: 8
         color: chip._selected ? Theme.secondaryContainer : "transparent"

@@ -54,6 +54,10 @@ Rectangle {
                             color: Theme.onSurface
                             opacity: destination.pressed ? 0.12 : destination.hovered ? 0.08 : 0
                         }
+                        FocusRing {
+                            control: destination
+                            shapeRadius: parent.radius
+                        }
                         Icon {
                             anchors.centerIn: parent
                             name: modelData.icon

@@ -83,15 +83,29 @@ Item {
     }
 
     function _track(id, popup) {
+        // Where the keys were before it opened: they go back there when it closes.
+        const before = host.Window.activeFocusItem
+        const reason = before && before.focusReason !== undefined ? before.focusReason : Qt.OtherFocusReason
         host._open = host._open.concat([popup])
         popup.closed.connect(function() {
             if (host) host._open = host._open.filter(function(p) { return p !== popup })
             WindowServices.finish(id, popup.answer)
+            if (host) host._restoreFocus(before, reason)
             // The content lies inside the popup's item and goes with it. A popup closed because
             // its window is being torn down is already on its way out.
             if (typeof popup.destroy === "function") popup.destroy()
         })
         popup.open()
+    }
+
+    // The popup left the window's content item with the focus, where no page hears a key. With
+    // another popup still open, that one keeps it; else the page under it (through the page stack
+    // registered with AppNavigator) or the control that had the focus takes it back.
+    function _restoreFocus(before, reason) {
+        if (host._open.length > 0) return
+        const pages = AppNavigator.host
+        if (pages && typeof pages.focusPage === "function" && pages.focusPage(before, reason)) return
+        if (before && before.visible) before.forceActiveFocus(reason)
     }
 
     SnackBar {

@@ -12,12 +12,18 @@ ItemDelegate {
     property var species: []
 
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
     padding: 12
     background: Rectangle {
         radius: 12
         color: card.hovered ? Theme.surfaceContainerHighest : Theme.surfaceContainerLow
-        border.width: card.visualFocus ? 2 : 1
-        border.color: card.visualFocus ? Theme.primary : Theme.outlineVariant
+        border.width: 1
+        border.color: Theme.outlineVariant
+    }
+    FocusRing {
+        around: card.background
+        shapeRadius: 12
+        inset: true
     }
     contentItem: Column {
         spacing: 6

@@ -72,8 +72,8 @@ Item {
         radius: 12
         color: cardArea.containsMouse ? Qt.tint(Theme.surfaceContainerLow, Theme.withAlpha(Theme.onSurface, 0.05))
                                       : Theme.surfaceContainerLow
-        border.width: card.activeFocus ? 2 : 1
-        border.color: card.activeFocus ? Theme.primary : Theme.outlineVariant
+        border.width: 1
+        border.color: Theme.outlineVariant
         clip: true
         activeFocusOnTab: true
         Keys.onReturnPressed: tile.openViewer()
@@ -86,6 +86,10 @@ Item {
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: tile.openViewer()
+        }
+        FocusRing {
+            shapeRadius: 12
+            inset: true
         }
 
         RowLayout {

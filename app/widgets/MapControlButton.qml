@@ -24,11 +24,10 @@ T.Button {
         size: 20
         color: Theme.onPrimaryContainer
     }
+    FocusRing { shapeRadius: 12 }
     background: Rectangle {
         radius: 12
         color: Theme.primaryContainer
-        border.width: control.visualFocus ? 2 : 0
-        border.color: Theme.primary
         layer.enabled: false
         Rectangle {
             anchors.fill: parent

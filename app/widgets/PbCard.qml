@@ -15,11 +15,15 @@ ItemDelegate {
     height: 120
     padding: 0
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
     background: Rectangle {
         radius: 12
         color: Theme.surfaceContainerHigh
-        border.width: card.visualFocus ? 2 : 0
-        border.color: Theme.primary
+    }
+    FocusRing {
+        around: card.background
+        shapeRadius: 12
+        inset: true
     }
     contentItem: Item {
         clip: true

@@ -13,6 +13,7 @@ ItemDelegate {
     property url photo
 
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
     padding: 12
     topInset: 3
     bottomInset: 3
@@ -21,8 +22,11 @@ ItemDelegate {
     background: Rectangle {
         radius: 12
         color: card.hovered ? Theme.surfaceContainerHigh : Theme.surfaceContainerLow
-        border.width: card.visualFocus ? 2 : 0
-        border.color: Theme.primary
+    }
+    FocusRing {
+        around: card.background
+        shapeRadius: 12
+        inset: true
     }
     contentItem: Row {
         spacing: 12

@@ -3,10 +3,13 @@ import QtQuick.Controls
 import Tarnwick
 
 // A page with a top bar: a back button while the page lies above another on the window's stack,
-// and the page's title.
+// and the page's title. Escape goes back as the back button does.
 Page {
     id: page
     property string pageTitle: ""
+
+    focus: true
+    Keys.onEscapePressed: (event) => { event.accepted = page.StackView.index > 0 && AppNavigator.pop() }
 
     background: Rectangle { color: Theme.surface }
 

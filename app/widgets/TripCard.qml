@@ -113,13 +113,10 @@ ItemDelegate {
                 }
             }
         }
-        Rectangle {
-            anchors.fill: parent
-            radius: 12
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.primary
-            visible: card.visualFocus
+        FocusRing {
+            control: card
+            shapeRadius: 12
+            inset: true
         }
     }
 }

@@ -159,6 +159,93 @@ TestCase {
         verify(!large.visible)
     }
 
+    // With the large map open the photo arrows stay usable above it, clear of its close button
+    // and of the photo counter.
+    function test_openMapLeavesTheArrowsClear() {
+        const gallery = open(makeCatches(1, 3), 0)
+        mouseClick(child(gallery, "gallery_mini_map"))
+        const large = child(gallery, "gallery_expanded_map")
+        verify(large.visible)
+        waitForRendering(gallery)
+        const box = function(item) { return item.mapToItem(gallery, 0, 0, item.width, item.height) }
+        const counterBox = box(child(gallery, "gallery_photo_counter"))
+        for (const name of ["gallery_photo_up", "gallery_photo_down"]) {
+            const arrow = box(child(gallery, name))
+            verify(arrow.y + arrow.height <= box(large).y, name + " lies under the open map")
+            verify(arrow.y >= counterBox.y + counterBox.height, name + " lies on the photo counter")
+        }
+        const counter = child(gallery, "gallery_photo_counter_text")
+        mouseClick(child(gallery, "gallery_photo_down"))
+        tryCompare(counter, "text", "2 / 3", 1000)
+        verify(large.visible)
+        mouseClick(child(gallery, "gallery_map_close"))
+        verify(!large.visible)
+        compare(counter.text, "2 / 3")
+        // Closed, the arrows are back in the middle of the page.
+        const arrows = box(child(gallery, "gallery_photo_arrows"))
+        compare(arrows.y + arrows.height / 2, gallery.height / 2)
+    }
+
+    // WCAG contrast of two colours, the first laid over the second where it is translucent.
+    function over(top, bottom) {
+        return Qt.rgba(top.r * top.a + bottom.r * (1 - top.a), top.g * top.a + bottom.g * (1 - top.a),
+                       top.b * top.a + bottom.b * (1 - top.a), 1)
+    }
+    function contrast(a, b) {
+        const lum = function(c) {
+            const lin = function(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+            return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+        }
+        const la = lum(a), lb = lum(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // The catch counter in the top bar stays readable over the lightest photo.
+    function test_catchCounterReadableOnALightPhoto() {
+        const gallery = open(makeCatches(3), 1)
+        const title = child(gallery, "gallery_title")
+        compare(title.text, "2 / 3")
+        const backdrop = child(gallery, "gallery_title_backdrop")
+        verify(backdrop !== null && backdrop.visible, "the counter has no backdrop")
+        const inner = title.mapToItem(backdrop, 0, 0, title.width, title.height)
+        verify(inner.x >= 0 && inner.y >= 0 && inner.x + inner.width <= backdrop.width && inner.y + inner.height <= backdrop.height)
+        const ground = over(backdrop.color, Qt.rgba(1, 1, 1, 1))
+        const ratio = contrast(over(title.color, ground), ground)
+        verify(ratio >= 4.5, "contrast " + ratio.toFixed(2) + " over a white photo")
+    }
+
+    // The texts shown in the window's popups (the tooltips).
+    function overlayTexts() {
+        const top = testCase.Window.window.contentItem
+        let overlay = null
+        for (let i = 0; i < top.children.length && !overlay; ++i)
+            if (String(top.children[i]).startsWith("QQuickOverlay")) overlay = top.children[i]
+        if (!overlay) return []
+        const out = []
+        const walk = function(node) {
+            if (!node.visible) return
+            if (typeof node.text === "string" && node.text !== "") out.push(node.text)
+            for (let i = 0; i < node.children.length; ++i) walk(node.children[i])
+        }
+        walk(overlay)
+        return out
+    }
+
+    // The chip's "Show map" tooltip goes when the map it offers is open, though the pointer
+    // still rests where the chip lies under it.
+    function test_showMapTooltipGoesWithTheOpenMap() {
+        const gallery = open(makeCatches(1), 0)
+        const chip = child(gallery, "gallery_mini_map")
+        mouseMove(chip, chip.width / 2, chip.height / 2)
+        tryVerify(function() { return overlayTexts().indexOf("Show map") >= 0 }, 5000)
+        mouseClick(chip)
+        verify(child(gallery, "gallery_expanded_map").visible)
+        mouseMove(chip, chip.width / 2 + 1, chip.height / 2)
+        tryVerify(function() { return overlayTexts().indexOf("Show map") < 0 }, 1000)
+        wait(700)
+        verify(overlayTexts().indexOf("Show map") < 0)
+    }
+
     function test_aMissingPhotoShowsTheBrokenImage() {
         const lost = CatchValues.fromMap({ id: "lost", title: "Lost", imagePaths: ["photos/2024/06/lost.jpg"] })
         const gallery = open([lost], 0)

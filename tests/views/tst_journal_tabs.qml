@@ -282,6 +282,47 @@ TestCase {
         AppNavigator.host = null
     }
 
+    // The texts shown in the window's popups (the tooltips).
+    function overlayTexts() {
+        const top = testCase.Window.window.contentItem
+        let overlay = null
+        for (let i = 0; i < top.children.length && !overlay; ++i)
+            if (String(top.children[i]).startsWith("QQuickOverlay")) overlay = top.children[i]
+        if (!overlay) return []
+        const out = []
+        const walk = function(node) {
+            if (!node.visible) return
+            if (typeof node.text === "string" && node.text !== "") out.push(node.text)
+            for (let i = 0; i < node.children.length; ++i) walk(node.children[i])
+        }
+        walk(overlay)
+        return out
+    }
+
+    // A view toggle's tooltip names the view a click leads to, also while it is shown across the
+    // click that changes the view.
+    function test_viewToggleTooltipsFollowTheView_data() {
+        return [
+            { tag: "grid and calendar", toggle: "trips_calendar_toggle", calendar: false, before: "Calendar view", after: "Grid view" },
+            { tag: "month and week", toggle: "calendar_view_toggle", calendar: true, before: "Week view", after: "Month view" }
+        ]
+    }
+    function test_viewToggleTooltipsFollowTheView(data) {
+        const trips = make(tripsComponent)
+        if (data.calendar) openCalendar(trips)
+        const toggle = find(trips, data.toggle)
+        mouseMove(toggle, toggle.width / 2, toggle.height / 2)
+        tryVerify(function() { return overlayTexts().indexOf(data.before) >= 0 }, 5000, data.before)
+        mouseClick(toggle)
+        tryVerify(function() { const t = overlayTexts(); return t.indexOf(data.after) >= 0 && t.indexOf(data.before) < 0 }, 5000,
+                  data.after + " after the click, shown: " + overlayTexts())
+        mouseMove(root, 5, root.height - 5)
+        tryVerify(function() { return overlayTexts().indexOf(data.after) < 0 }, 2000)
+        const again = find(trips, data.toggle)
+        mouseMove(again, again.width / 2, again.height / 2)
+        tryVerify(function() { return overlayTexts().indexOf(data.after) >= 0 }, 5000, data.after + " on a new hover")
+    }
+
     function test_speciesStats() {
         const stats = make(statsComponent)
         compare(find(stats, "species_stats_species_value").text, "3")

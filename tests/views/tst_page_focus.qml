@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnwick
+import TarnwickTest
+
+// The keys follow the page on the window's real page stack: a page opened by a click takes Esc and
+// the arrows at once, every pushed page goes back on Esc, and a page uncovered by a pop or by a
+// closing sheet or dialog takes the keys again.
+TestCase {
+    id: testCase
+    name: "PageFocus"
+    width: 1000
+    height: 760
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        anchors.fill: parent
+        PageStack {
+            id: stack
+            anchors.fill: parent
+        }
+    }
+    Component { id: homeComponent; HomeScreen {} }
+
+    function init() {
+        JournalFixture.open("2024-05-20T12:00")
+        JournalFixture.addTrip("t1", "2024-05-02T00:00", "Marsh Lake")
+        JournalFixture.addCatch("a1", "2024-05-02T09:00", "Pike", 7000, 900)
+        JournalFixture.addCatch("a2", "2024-05-02T10:00", "Pike", 3000)
+        JournalFixture.addPendingPhotos(2)
+        AppNavigator.host = stack
+        stack.push(homeComponent, {}, StackView.Immediate)
+        // The window's width gives the two-column layout; wait for it before clicking.
+        tryVerify(function() { return find(home(), "home_left_column") !== null }, 3000)
+        wait(20)
+    }
+    function cleanup() {
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        stack.clear(StackView.Immediate)
+        AppNavigator.host = null
+    }
+    function cleanupTestCase() {
+        JournalFixture.close()
+    }
+
+    // findChild that also walks the content of flickables, loaders and popups.
+    function find(item, name) {
+        const direct = findChild(item, name)
+        if (direct) return direct
+        const seen = []
+        function walk(o) {
+            if (!o || seen.indexOf(o) >= 0) return null
+            seen.push(o)
+            if (o.objectName === name) return o
+            const lists = [o.children, o.contentItem ? [o.contentItem] : [], o.contentChildren]
+            for (const list of lists) {
+                if (!list) continue
+                for (let i = 0; i < list.length; ++i) {
+                    const hit = walk(list[i])
+                    if (hit) return hit
+                }
+            }
+            return null
+        }
+        return walk(item)
+    }
+    function home() { return stack.get(0) }
+    // True when the window's key focus lies on `page` or inside it.
+    function keysReach(page) {
+        for (let p = testCase.Window.activeFocusItem; p; p = p.parent)
+            if (p === page) return true
+        return false
+    }
+    function settled() {
+        tryCompare(stack, "busy", false, 3000)
+        wait(20)
+    }
+    function clickOn(name) {
+        let target = null
+        tryVerify(function() { target = find(stack.currentItem, name); return target !== null && target.visible }, 3000,
+                  name + " shown")
+        reveal(target)
+        // Scrolling may rebuild a list's rows: click the one shown now.
+        tryVerify(function() { target = find(stack.currentItem, name); return target !== null && target.visible }, 3000)
+        mouseClick(target)
+        settled()
+    }
+    // Scrolls the lists and pages that hold `target` until it lies in the window.
+    function reveal(target) {
+        for (let p = target.parent; p; p = p.parent) {
+            if (p.contentY === undefined || p.contentHeight === undefined || !p.contentItem) continue
+            const y = target.mapToItem(p.contentItem, 0, 0).y
+            p.contentY = Math.max(0, Math.min(p.contentHeight - p.height, y - 16))
+        }
+        wait(20)
+    }
+
+    // Each page opened by a click (and each page it opens in turn) takes Esc at once; every Esc
+    // goes back one page, and the page uncovered takes the keys again.
+    function test_pagesOpenedByClickTakeEscape_data() {
+        return [
+            { tag: "recent trip", clicks: ["home_recent_0"], pages: ["trip_detail_page"] },
+            { tag: "pending photos banner", clicks: ["home_pending_banner"], pages: ["pending_photos_screen"] },
+            { tag: "personal best viewer", clicks: ["home_pb_0"], pages: ["catch_gallery"] },
+            { tag: "species stats", clicks: ["home_view_all_stats"], pages: ["species_stats_screen"] },
+            { tag: "settings, about", clicks: ["home_settings", "settings_about"], pages: ["settings_screen", "about_screen"] },
+            { tag: "settings, questions and answers", clicks: ["home_settings", "settings_faq"], pages: ["settings_screen", "faq_screen"] }
+        ]
+    }
+    function test_pagesOpenedByClickTakeEscape(data) {
+        for (let i = 0; i < data.clicks.length; ++i) {
+            clickOn(data.clicks[i])
+            compare(stack.depth, i + 2)
+            compare(stack.currentItem.objectName, data.pages[i])
+            verify(keysReach(stack.currentItem), data.pages[i] + " has no key focus")
+        }
+        for (let i = data.pages.length - 1; i >= 0; --i) {
+            keyClick(Qt.Key_Escape)
+            settled()
+            compare(stack.depth, i + 1, "Esc on " + data.pages[i])
+            verify(keysReach(stack.currentItem), "the uncovered page has no key focus")
+        }
+        // Esc on the page at the root of the stack goes nowhere.
+        keyClick(Qt.Key_Escape)
+        settled()
+        compare(stack.depth, 1)
+    }
+
+    // The catalogue venue page, a top-bar page too, goes back on Esc.
+    function test_catalogueVenuePageGoesBackOnEscape() {
+        VenueFixture.start()
+        try {
+            verify(AppNavigator.push("qrc:/Tarnwick/venues/screens/SharedVenueDetailScreen.qml",
+                                     { venuePackage: VenueFixture.package("ie-lough-derg") }))
+            settled()
+            compare(stack.currentItem.objectName, "shared_venue_detail")
+            verify(keysReach(stack.currentItem))
+            keyClick(Qt.Key_Escape)
+            settled()
+            compare(stack.depth, 1)
+        } finally {
+            stack.clear(StackView.Immediate)
+            VenueFixture.stop()
+        }
+    }
+
+    // The viewer opened by a click on a personal best pages its catches by the arrows.
+    function test_viewerOpenedByClickTakesTheArrows() {
+        clickOn("home_pb_0")
+        const viewer = stack.currentItem
+        compare(viewer.objectName, "catch_gallery")
+        compare(viewer.model.count, 2)
+        const start = viewer.model.currentIndex
+        keyClick(start === 0 ? Qt.Key_Right : Qt.Key_Left)
+        tryCompare(viewer.model, "currentIndex", 1 - start, 1000)
+    }
+
+    // A dialog or sheet closed by the mouse leaves the keys with the page under it.
+    function test_pageUncoveredByAPopupTakesTheKeys_data() {
+        return [
+            { tag: "trip page, delete dialog", open: "home_recent_0", action: "delete_trip_button", popup: "delete_trip_dialog",
+              close: "delete_trip_dialog_cancel" },
+            { tag: "trip page, venue sheet", open: "home_recent_0", action: "trip_set_venue", popup: "venue_picker_sheet",
+              close: "" },
+            { tag: "pending photos, delete dialog", open: "home_pending_banner", action: "pending_delete_0",
+              popup: "pending_delete_dialog", close: "pending_delete_dialog_cancel" }
+        ]
+    }
+    function test_pageUncoveredByAPopupTakesTheKeys(data) {
+        clickOn(data.open)
+        const page = stack.currentItem
+        clickOn(data.action)
+        let popup = null
+        tryVerify(function() { popup = findChild(root, data.popup); return popup !== null && popup.opened }, 3000)
+        verify(!keysReach(page))
+        if (data.close !== "") mouseClick(findChild(root, data.close))
+        else mouseClick(root, root.width / 2, 10) // outside the sheet
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        verify(keysReach(page), "the uncovered page has no key focus")
+        keyClick(Qt.Key_Escape)
+        settled()
+        compare(stack.depth, 1)
+    }
+}
