@@ -1,11 +1,16 @@
 // Rebuilding the trip list and filtering it by a venue and a species, as the trips screen does
 // after every change of the log: 10,000 trips with 30,000 catches. Prints the time of one
 // recomputation (the goal is well under one 16 ms frame) and, as a baseline measured in the same
-// run, the time of reducing every date to its day alone.
+// run, the time of reducing every date to its day alone. Then the search as the trips screen runs
+// it on each keystroke over the whole list (goal under 4 ms), against formatting every day's
+// date anew per keystroke, and the one-off cost of the search's texts after a list change.
 
 #include "domain/trip_filters.h"
 #include "domain/trip_with_catches.h"
+#include "screens/fishing_trips_screen_model.h"
 #include "utils/date_utils.h"
+#include "widgets/journal_text.h"
+#include "widgets/trip_card_list_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +30,28 @@ constexpr int kRounds = 15;
 const QStringList kVenues{"Lough A", "Lough Derg", "River Suck", "Ballyquirke", "Lough Ree", "Grand Canal",
                           "River Shannon", "Lough Corrib"};
 const QStringList kSpecies{"Pike", "Perch", "Bream", "Roach", "Rudd", "Tench", "Trout", "Zander", "Carp", "Eel"};
+
+// Typing two queries letter by letter, as the search field hands them over.
+QStringList keystrokes() {
+    QStringList out;
+    for (const QString& word : {QStringLiteral("lough derg"), QStringLiteral("sat, mar")})
+        for (qsizetype n = 1; n <= word.size(); ++n) out << word.left(n);
+    return out;
+}
+
+// The search as it was: every text lower-cased and every date formatted on each keystroke.
+TripListPtr searchFormattingEveryDate(const TripListPtr& list, const QString& query) {
+    const QString q = query.toLower();
+    auto shown = std::make_shared<TripList>();
+    for (const TripWithCatches& entry : *list) {
+        const bool hit = (entry.trip()->venueName && entry.trip()->venueName->toLower().contains(q)) ||
+                         std::any_of(entry.catches().begin(), entry.catches().end(),
+                                     [&q](const CatchPtr& c) { return c->species && c->species->toLower().contains(q); }) ||
+                         formatJournalDate(entry.trip()->date.toLocal(), DateForm::yMMMEd).toLower().contains(q);
+        if (hit) shown->append(entry);
+    }
+    return shown;
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -93,5 +120,42 @@ int main(int argc, char** argv) {
                 *std::min_element(total.begin(), total.end()), median(total) / 16.0 * 100.0);
     std::printf("baseline: every date to its day  median %7.2f ms; recomputation / baseline = %.2f\n", median(baseline),
                 median(total) / median(baseline));
+
+    // The search over the whole list, as with no filter set.
+    const TripListPtr list = buildTripList(trips, catches);
+    const QStringList typed = keystrokes();
+    std::vector<double> indexBuild, keystroke, oldKeystroke;
+    qsizetype matches = 0;
+    TripCardListModel grid;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const TripSearchIndex index(list);
+        indexBuild.push_back(timer.nsecsElapsed() / 1e6);
+        for (const QString& query : typed) {
+            timer.restart();
+            const TripListPtr shown = index.search(query);
+            grid.setEntries(shown);
+            keystroke.push_back(timer.nsecsElapsed() / 1e6);
+            matches += shown->size();
+        }
+        for (const QString& query : typed) {
+            timer.restart();
+            const TripListPtr shown = searchFormattingEveryDate(list, query);
+            grid.setEntries(shown);
+            oldKeystroke.push_back(timer.nsecsElapsed() / 1e6);
+            matches -= shown->size();
+        }
+    }
+    if (matches != 0) {
+        std::puts("the search and the baseline disagree");
+        return 1;
+    }
+    std::printf("search keystroke       median %7.2f ms  (worst %.2f) over %lld keystrokes at %d trips (goal < 4 ms)\n",
+                median(keystroke), *std::max_element(keystroke.begin(), keystroke.end()),
+                static_cast<long long>(keystroke.size()), kTrips);
+    std::printf("search texts, once per list change  median %7.2f ms\n", median(indexBuild));
+    std::printf("baseline: every date formatted per keystroke  median %7.2f ms; keystroke / baseline = %.2f\n",
+                median(oldKeystroke), median(keystroke) / median(oldKeystroke));
     return 0;
 }

@@ -42,8 +42,10 @@ Rectangle {
             id: column
             width: Math.min(scroller.width - 64, 400)
             x: (scroller.width - width) / 2
-            // Centred without the error line, which then grows below and moves nothing.
-            y: Math.max(32, (scroller.height - implicitHeight + (errorLabel.visible ? errorLabel.height + 16 : 0)) / 2)
+            // Centred without the error line, which then grows below and moves nothing. Reads the
+            // laid-out heights: asking the layout for its implicit height here makes it lay out
+            // the line in the middle of this binding, which then loops.
+            y: Math.max(32, (scroller.height - height + (errorLabel.visible ? errorLabel.implicitHeight + 16 : 0)) / 2)
             spacing: 0
 
             Icon {

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Tarnwick
 
 // The settings' home-country picker: a search over every country, the current one marked. A tap
-// closes it with that row's code; Cancel closes it with none.
+// closes it with that row's code; Cancel closes it with none. By keys: Enter in the search picks
+// its only match; Down or Tab goes into the list, whose arrows move a row and Enter picks it.
 ColumnLayout {
     id: picker
     objectName: "country_picker"
@@ -43,6 +44,9 @@ ColumnLayout {
             leadingIconName: "search"
             surfaceColor: Theme.surfaceContainerHigh
             focus: true
+            Keys.onReturnPressed: if (countries.count === 1) picker.done(countries.codeAt(0))
+            Keys.onEnterPressed: if (countries.count === 1) picker.done(countries.codeAt(0))
+            Keys.onDownPressed: if (countries.count > 0) list.forceActiveFocus(Qt.TabFocusReason)
         }
         ListView {
             id: list
@@ -57,6 +61,17 @@ ColumnLayout {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             Component.onCompleted: if (countries.selectedIndex >= 0) positionViewAtIndex(countries.selectedIndex, ListView.Contain)
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            // Entering the list starts on the current country when it is listed, else on the first row.
+            onActiveFocusChanged: if (activeFocus) currentIndex = Math.max(0, countries.selectedIndex)
+            Keys.onReturnPressed: if (currentIndex >= 0) picker.done(countries.codeAt(currentIndex))
+            Keys.onEnterPressed: if (currentIndex >= 0) picker.done(countries.codeAt(currentIndex))
+            Keys.onSpacePressed: if (currentIndex >= 0) picker.done(countries.codeAt(currentIndex))
+            Keys.onUpPressed: (event) => {
+                if (currentIndex <= 0) search.forceActiveFocus(Qt.BacktabFocusReason)
+                else event.accepted = false
+            }
             delegate: ItemDelegate {
                 required property string code
                 required property string name
@@ -64,6 +79,8 @@ ColumnLayout {
                 objectName: "country_picker_" + code
                 width: ListView.view.width
                 height: 40
+                // The row the arrows are on, while the list has the keys.
+                readonly property bool current: ListView.isCurrentItem && ListView.view.activeFocus
                 highlighted: selected
                 contentItem: RowLayout {
                     spacing: 8
@@ -83,7 +100,10 @@ ColumnLayout {
                 }
                 background: Rectangle {
                     color: selected ? Theme.withAlpha(Theme.primary, 0.12)
-                         : parent.hovered ? Theme.withAlpha(Theme.onSurface, 0.06) : "transparent"
+                         : parent.current || parent.hovered ? Theme.withAlpha(Theme.onSurface, parent.current ? 0.12 : 0.06)
+                         : "transparent"
+                    border.width: parent.current ? 2 : 0
+                    border.color: Theme.primary
                 }
                 onClicked: picker.done(code)
             }

@@ -67,6 +67,13 @@ Item {
                 Layout.topMargin: 16
                 placeholderText: "Search countries..."
                 leadingIconName: "search"
+                // Down goes on into the list (Tab does too), onto its first row when no listed
+                // country is chosen.
+                Keys.onDownPressed: {
+                    if (countries.count === 0) return
+                    list.forceActiveFocus(Qt.TabFocusReason)
+                    if (list.currentIndex < 0) list.currentIndex = 0
+                }
             }
 
             Rectangle {
@@ -90,6 +97,17 @@ Item {
                     model: countries
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
+                    // A stop of the Tab chain; the arrows move the choice itself, as in a group
+                    // of radio buttons, and Enter goes on to the wizard's Continue.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    onActiveFocusChanged: if (activeFocus) currentIndex = countries.selectedIndex
+                    onCurrentIndexChanged: if (activeFocus && currentIndex >= 0) step.selected(countries.codeAt(currentIndex))
+                    Keys.onUpPressed: (event) => {
+                        // Up from the first row goes back to the search.
+                        if (currentIndex <= 0) search.forceActiveFocus(Qt.BacktabFocusReason)
+                        else event.accepted = false
+                    }
                     // A preselected country lower in the list is scrolled into view.
                     function showSelection() {
                         if (countries.selectedIndex >= 0 && height > 0) positionViewAtIndex(countries.selectedIndex, ListView.Contain)

@@ -224,6 +224,7 @@ Page {
             boundsBehavior: Flickable.StopAtBounds
             model: homeModel.personalBests
             ScrollBar.horizontal: ScrollBar {}
+            SidewaysWheel {}
             delegate: PbCard {
                 objectName: "home_pb_" + index
                 species: model.species

@@ -137,6 +137,7 @@ TopBarPage {
                     id: themeBox
                     objectName: "settings_theme_box"
                     model: ["System", "Light", "Dark"]
+                    wheelEnabled: true
                     currentIndex: page.model.themeIndex
                     implicitWidth: 132
                     onActivated: (index) => {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tarnwick
 
 // The first-run wizard: welcome, home country, library folder.
@@ -18,6 +19,20 @@ Rectangle {
     // step back instead. True when the wizard took it.
     function handleBackRequest() { return model.handleBackRequest() }
 
+    // Enter presses the button that has the focus, else the step's Continue (Finish on the last).
+    // A row of the country list holds the focus as its current row: no button to press.
+    function pressEnter() {
+        const focused = screen.Window.activeFocusItem
+        const button = focused instanceof T.AbstractButton && !(focused instanceof T.ItemDelegate) ? focused : nextButton
+        if (button.enabled) button.clicked()
+    }
+
+    // The step that slid away took the keyboard with it; the wizard takes it back, so Enter and
+    // Esc go on working.
+    onStepChanged: forceActiveFocus()
+
+    Keys.onReturnPressed: screen.pressEnter()
+    Keys.onEnterPressed: screen.pressEnter()
     Keys.onBackPressed: (event) => { event.accepted = screen.handleBackRequest() }
     Keys.onEscapePressed: (event) => { event.accepted = screen.handleBackRequest() }
 
@@ -148,6 +163,7 @@ Rectangle {
         }
 
         KitButton {
+            id: nextButton
             objectName: "setup_next_step_" + screen.step
             Layout.fillWidth: true
             Layout.margins: 16

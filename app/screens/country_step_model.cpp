@@ -45,6 +45,10 @@ int CountryStepModel::selectedIndex() const {
     return -1;
 }
 
+QString CountryStepModel::codeAt(int row) const {
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).code : QString();
+}
+
 void CountryStepModel::setEveryCountry(bool every) {
     if (every == m_everyCountry) return;
     m_everyCountry = every;

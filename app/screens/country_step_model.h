@@ -42,6 +42,8 @@ public:
     int count() const { return int(m_rows.size()); }
     QString noMatchText() const;
     int selectedIndex() const;
+    // The code of a row of the filtered list; "" outside it.
+    Q_INVOKABLE QString codeAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

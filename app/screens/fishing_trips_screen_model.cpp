@@ -23,10 +23,6 @@ namespace {
 
 const QString kTag = QStringLiteral("FishingTripsScreen");
 
-bool containsLower(const std::optional<QString>& text, const QString& q) {
-    return text && text->toLower().contains(q);
-}
-
 std::optional<QString> textOf(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     return value.toString();
@@ -50,14 +46,37 @@ QCoro::Task<void> runFilterSheet(QPointer<FishingTripsScreenModel> model) {
 
 TripListPtr applyTripSearch(const TripListPtr& list, const QString& query) {
     if (query.isEmpty() || !list) return list;
+    return TripSearchIndex(list).search(query);
+}
+
+TripSearchIndex::TripSearchIndex(TripListPtr list) : m_list(std::move(list)) {
+    if (!m_list) return;
+    m_first.reserve(m_list->size() + 1);
+    m_texts.reserve(m_list->size() * 3);
+    for (const TripWithCatches& entry : *m_list) {
+        m_first.push_back(qsizetype(m_texts.size()));
+        if (entry.trip()->venueName) m_texts.push_back(entry.trip()->venueName->toLower());
+        const qsizetype speciesFrom = qsizetype(m_texts.size());
+        for (const CatchPtr& c : entry.catches()) {
+            if (!c->species) continue;
+            QString species = c->species->toLower();
+            // A day's catches mostly repeat a few species.
+            if (std::find(m_texts.begin() + speciesFrom, m_texts.end(), species) == m_texts.end())
+                m_texts.push_back(std::move(species));
+        }
+        m_texts.push_back(formatJournalDate(entry.trip()->date.toLocal(), DateForm::yMMMEd).toLower());
+    }
+    m_first.push_back(qsizetype(m_texts.size()));
+}
+
+TripListPtr TripSearchIndex::search(const QString& query) const {
+    if (query.isEmpty() || !m_list) return m_list;
     const QString q = query.toLower();
     auto shown = std::make_shared<TripList>();
-    for (const TripWithCatches& entry : *list) {
-        const bool hit = containsLower(entry.trip()->venueName, q) ||
-                         std::any_of(entry.catches().begin(), entry.catches().end(),
-                                     [&q](const CatchPtr& c) { return containsLower(c->species, q); }) ||
-                         formatJournalDate(entry.trip()->date.toLocal(), DateForm::yMMMEd).toLower().contains(q);
-        if (hit) shown->append(entry);
+    for (qsizetype i = 0; i < m_list->size(); ++i) {
+        const auto from = m_texts.begin() + m_first[size_t(i)];
+        const auto to = m_texts.begin() + m_first[size_t(i) + 1];
+        if (std::any_of(from, to, [&q](const QString& text) { return text.contains(q); })) shown->append(m_list->at(i));
     }
     return shown;
 }
@@ -115,13 +134,27 @@ void FishingTripsScreenModel::refresh() {
     if (m_watch) {
         m_grid.setUnitSystem(m_watch->units.value());
         m_calendarCards.setUnitSystem(m_watch->units.value());
-        m_grid.setEntries(applyTripSearch(m_watch->filtered.value(), m_searchQuery));
-        m_noVenue.clear();
-        for (const TripWithCatches& entry : *m_watch->trips.value())
-            if (!entry.trip()->venueName) m_noVenue.append(entry);
+        refreshGrid();
+        const TripListPtr& trips = m_watch->trips.value();
+        if (trips != m_noVenueSource) {
+            m_noVenueSource = trips;
+            m_noVenue.clear();
+            for (const TripWithCatches& entry : *trips)
+                if (!entry.trip()->venueName) m_noVenue.append(entry);
+        }
     }
     refreshCalendar();
     emit changed();
+}
+
+void FishingTripsScreenModel::refreshGrid() {
+    const TripListPtr& filtered = m_watch->filtered.value();
+    if (m_searchQuery.isEmpty() || !filtered) {
+        m_grid.setEntries(filtered);
+        return;
+    }
+    if (m_searchIndex.list() != filtered) m_searchIndex = TripSearchIndex(filtered);
+    m_grid.setEntries(m_searchIndex.search(m_searchQuery));
 }
 
 void FishingTripsScreenModel::refreshCalendar() {

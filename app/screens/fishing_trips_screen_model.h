@@ -15,12 +15,31 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tarnwick {
 
 // The entries whose venue, one of whose species, or whose date as "Sat, Mar 2, 2024" contains
 // the query (all lower-cased; the query is not trimmed). The list itself for an empty query.
 TripListPtr applyTripSearch(const TripListPtr& list, const QString& query);
+
+// The same search over one list whose lower-cased texts are made once: formatting every day's
+// date anew on each keystroke cost more than a frame at ten thousand days.
+class TripSearchIndex {
+public:
+    TripSearchIndex() = default;
+    explicit TripSearchIndex(TripListPtr list);
+
+    const TripListPtr& list() const { return m_list; }
+    // As applyTripSearch(list(), query).
+    TripListPtr search(const QString& query) const;
+
+private:
+    TripListPtr m_list;
+    // Each entry's texts stand at m_texts[m_first[i]] up to m_texts[m_first[i + 1]].
+    std::vector<QString> m_texts;
+    std::vector<qsizetype> m_first;
+};
 
 class FishingTripsScreenModel : public QObject {
     Q_OBJECT
@@ -114,6 +133,7 @@ signals:
 private:
     struct Watch;
     void refresh();
+    void refreshGrid();
     void refreshCalendar();
     void watchMonth();
 
@@ -125,6 +145,9 @@ private:
     std::optional<DateTime> m_selected;
     TripCardListModel m_grid;
     TripCardListModel m_calendarCards;
+    // Of the filtered list; made when a search first needs it after the list changed.
+    TripSearchIndex m_searchIndex;
+    TripListPtr m_noVenueSource;
     TripList m_noVenue;
 };
 

@@ -3,6 +3,7 @@ import Tarnwick
 
 // A question with two answers: confirm gives true, cancel false, dismissing it undefined.
 // Its buttons are "<key>_cancel" and "<key>_confirm"; confirmKind is the confirm button's kind.
+// Enter confirms, unless the cancel button has the focus.
 KitDialog {
     id: dialog
     property string text: ""
@@ -10,14 +11,20 @@ KitDialog {
     property string cancelLabel: "Cancel"
     property string confirmKind: "filled"
 
+    // The text holds the focus while no button has it, so Enter reaches a handler.
     contentItem: PlainLabel {
         objectName: dialog.objectName + "_text"
         text: dialog.text
         wrapMode: Text.Wrap
         color: Theme.onSurfaceVariant
+        focus: true
+        Keys.onReturnPressed: dialog.finish(true)
+        Keys.onEnterPressed: dialog.finish(true)
     }
 
     footer: Item {
+        Keys.onReturnPressed: dialog.finish(!cancelButton.activeFocus)
+        Keys.onEnterPressed: dialog.finish(!cancelButton.activeFocus)
         implicitHeight: buttons.implicitHeight + 24
         implicitWidth: buttons.implicitWidth + 48
         Row {
@@ -27,6 +34,7 @@ KitDialog {
             anchors.top: parent.top
             spacing: 8
             KitButton {
+                id: cancelButton
                 objectName: dialog.objectName + "_cancel"
                 kind: "text"
                 text: dialog.cancelLabel

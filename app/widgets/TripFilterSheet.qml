@@ -37,6 +37,7 @@ Column {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+            SidewaysWheel {}
             Row {
                 id: chips
                 spacing: 8

@@ -80,6 +80,8 @@ FocusScope {
                     objectName: "weather_conditions"
                     Layout.fillWidth: true
                     focus: true
+                    // The wheel steps through the entries, as on a desktop drop-down.
+                    wheelEnabled: true
                     model: formModel.codeOptions
                     textRole: "label"
                     currentIndex: formModel.codeIndex
@@ -127,6 +129,7 @@ FocusScope {
                         id: direction
                         objectName: "weather_wind_dir"
                         Layout.fillWidth: true
+                        wheelEnabled: true
                         model: formModel.directionOptions
                         textRole: "label"
                         currentIndex: formModel.directionIndex

@@ -97,4 +97,39 @@ TestCase {
         tryVerify(function() { return child("auth_display_name").errorText === "Required" })
         compare(child("auth_confirm_password").errorText, "")
     }
+    // A failed request shows its line below the form, which stays where it was (no account
+    // service here, so every request fails).
+    function test_failureLineAppearsBelowTheForm_data() {
+        return [
+            { tag: "log-in", open: ["auth_email_sign_in"], fill: { auth_email: "ann@example.ie", auth_password: "secret12" },
+              submit: "auth_submit_login", error: "Login failed. Check your connection and try again." },
+            { tag: "registration", open: ["auth_create_account"],
+              fill: { auth_display_name: "Ann", auth_email: "ann@example.ie", auth_password: "secret12", auth_confirm_password: "secret12" },
+              submit: "auth_submit_register", error: "Registration failed. Check your connection and try again." },
+            { tag: "reset", open: ["auth_email_sign_in", "auth_forgot_password"], fill: { auth_email: "ann@example.ie" },
+              submit: "auth_submit_reset", error: "Request failed. Check your connection and try again." }
+        ]
+    }
+    function test_failureLineAppearsBelowTheForm(data) {
+        for (const key of data.open) press(key)
+        for (const name in data.fill) type(name, data.fill[name])
+        const email = child("auth_email")
+        const submit = child(data.submit)
+        const emailY = email.mapToItem(screen, 0, 0).y
+        const submitY = submit.mapToItem(screen, 0, 0).y
+        mouseClick(submit)
+        const error = child("auth_error")
+        tryVerify(function() { return error.visible })
+        compare(error.text, data.error)
+        waitForRendering(screen)
+        compare(email.mapToItem(screen, 0, 0).y, emailY)
+        compare(submit.mapToItem(screen, 0, 0).y, submitY)
+        verify(error.mapToItem(screen, 0, 0).y > submitY)
+        // Typing on and failing again moves nothing either.
+        type("auth_email", "x")
+        mouseClick(submit)
+        tryVerify(function() { return !screen.model.loading && error.visible })
+        waitForRendering(screen)
+        compare(submit.mapToItem(screen, 0, 0).y, submitY)
+    }
 }

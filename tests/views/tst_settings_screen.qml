@@ -100,4 +100,30 @@ TestCase {
         tryVerify(function() { return answered })
         compare(answer, undefined)
     }
+    // By keys: Enter in the search picks its only match; Tab or Down goes into the list, onto the
+    // current country, where the arrows move a row and Enter or Space picks it.
+    function test_countryPickerByKeys_data() {
+        return [
+            { tag: "Enter on the only match", typed: "zeal", keys: [Qt.Key_Return], answer: "NZ" },
+            { tag: "several matches: Enter waits, Down enters the list", typed: "land",
+              keys: [Qt.Key_Return, Qt.Key_Down, Qt.Key_Down, Qt.Key_Return], answer: "after current" },
+            { tag: "Tab enters the list", typed: "", keys: [Qt.Key_Tab, Qt.Key_Down, Qt.Key_Enter], answer: "after current" },
+            { tag: "Up from the first row goes back to the search", typed: "zeal",
+              keys: [Qt.Key_Down, Qt.Key_Up, Qt.Key_Return], answer: "NZ" },
+            { tag: "Space picks the row", typed: "zeal", keys: [Qt.Key_Down, Qt.Key_Space], answer: "NZ" }
+        ]
+    }
+    function test_countryPickerByKeys(data) {
+        const picker = openPicker("IE")
+        const search = findChild(picker, "country_picker_search")
+        const list = findChild(picker, "country_picker_list")
+        tryVerify(function() { return search.activeFocus })
+        for (const c of data.typed) keyClick(c)
+        tryVerify(function() { return list.model.searchText === data.typed })
+        const expected = data.answer === "after current" ? list.model.codeAt(list.model.selectedIndex + 1) : data.answer
+        verify(expected !== "")
+        for (const key of data.keys) keyClick(key)
+        tryVerify(function() { return answered })
+        compare(answer, expected)
+    }
 }

@@ -96,4 +96,49 @@ TestCase {
         compare(noMatch.text, "No countries match \"xyz\"")
         verify(!child("setup_country_list_card").visible)
     }
+    // The whole wizard by keys: Enter presses Continue, Tab or Down reaches the country list,
+    // whose arrows move the choice; Enter on a focused button presses that one.
+    function test_keyboardOnly() {
+        wizard.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(wizard, "step", 1)
+        wait(400)
+        const search = child("setup_country_search")
+        const list = child("setup_country_list")
+        mouseClick(search)
+        verify(search.activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(list.activeFocus, "Tab from the search reaches the list")
+        compare(list.currentIndex, list.model.selectedIndex)
+        const first = wizard.model.countryCode
+        keyClick(Qt.Key_Down)
+        verify(wizard.model.countryCode !== first, "Down moved the choice")
+        const second = wizard.model.countryCode
+        verify(child("setup_country_" + second).highlighted)
+        keyClick(Qt.Key_Up)
+        compare(wizard.model.countryCode, first)
+        // From the search, Down goes into the list too; typing narrows it first.
+        mouseClick(search)
+        for (const c of "swe") keyClick(c)
+        tryCompare(list, "count", 1)
+        keyClick(Qt.Key_Down)
+        verify(list.activeFocus)
+        compare(wizard.model.countryCode, "SE")
+        keyClick(Qt.Key_Enter)
+        tryCompare(wizard, "step", 2)
+        wait(400)
+        // The keys stay with the wizard when the focused step slides away.
+        keyClick(Qt.Key_Escape)
+        tryCompare(wizard, "step", 1)
+        wait(400)
+        keyClick(Qt.Key_Return)
+        tryCompare(wizard, "step", 2)
+        wait(400)
+        // The focused back button takes Enter itself.
+        child("setup_back").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(wizard, "step", 1)
+        wait(400)
+        compare(wizard.model.countryCode, "SE")
+    }
 }

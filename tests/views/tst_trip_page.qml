@@ -391,6 +391,28 @@ TestCase {
         tryCompare(child("trip_weather_summary"), "text", "\u2600\uFE0F Clear sky · 8°C / 16°C")
     }
 
+    // The drop-downs follow the wheel: over the closed Conditions box it steps through the
+    // entries up to "None" and stops there.
+    function test_weatherDropDownsFollowTheWheel() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 80, conditions: "Slight rain showers" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        openWeatherSheet()
+        const box = child("weather_conditions")
+        const code80 = box.currentIndex
+        verify(code80 > 10)
+        for (let i = 0; i < 20; ++i) mouseWheel(box, box.width / 2, box.height / 2, 0, 120)
+        compare(box.currentText, "None")
+        mouseWheel(box, box.width / 2, box.height / 2, 0, -120)
+        compare(box.currentIndex, 1)
+        const direction = child("weather_wind_dir")
+        mouseWheel(direction, direction.width / 2, direction.height / 2, 0, -120)
+        compare(direction.currentIndex, 1)
+
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+    }
+
     function test_fetchWeather() {
         // A day without a stored trip: fetching stores one first.
         TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })

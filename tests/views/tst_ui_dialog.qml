@@ -81,6 +81,26 @@ TestCase {
         compare(answer, false)
     }
 
+    // Enter presses the confirm button, or the cancel button when that one has the focus.
+    function test_enterPressesTheDefaultOrTheFocusedButton_data() {
+        return [
+            { tag: "Return, nothing focused", key: Qt.Key_Return, focus: "", answer: true },
+            { tag: "Enter, nothing focused", key: Qt.Key_Enter, focus: "", answer: true },
+            { tag: "confirm focused", key: Qt.Key_Return, focus: "import_dialog_confirm", answer: true },
+            { tag: "cancel focused", key: Qt.Key_Return, focus: "import_dialog_cancel", answer: false }
+        ]
+    }
+    function test_enterPressesTheDefaultOrTheFocusedButton(data) {
+        ask()
+        if (data.focus !== "") {
+            child(data.focus).forceActiveFocus(Qt.TabFocusReason)
+            verify(child(data.focus).activeFocus)
+        }
+        keyClick(data.key)
+        waitForAnswer()
+        compare(answer, data.answer)
+    }
+
     function test_dismissedAnswersNone_data() {
         return [{ tag: "escape" }, { tag: "tap outside" }]
     }

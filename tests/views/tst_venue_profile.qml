@@ -93,6 +93,27 @@ TestCase {
         verify(!child(page, "venue_pin_banner").visible)
     }
 
+    // The month chips lie in a sideways row wider than a narrow page: the wheel and Shift+wheel
+    // move it, to its ends and no further.
+    function test_monthRowFollowsTheWheel_data() {
+        return [{ tag: "wheel", modifiers: Qt.NoModifier }, { tag: "Shift+wheel", modifiers: Qt.ShiftModifier }]
+    }
+    function test_monthRowFollowsTheWheel(data) {
+        const venue = VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 })
+        CatchFixture.addCatch({ id: "a", species: "Pike", latitude: 53.201, longitude: -7.3, date: "2024-06-02T10:00:00" })
+        const page = createTemporaryObject(pageComponent, testCase, { venue: venue, width: 420 })
+        waitForRendering(page)
+        const row = child(page, "venue_month_row")
+        tryVerify(function() { return row.visible && row.contentWidth > row.width + 100 })
+        compare(row.contentX, 0)
+        mouseWheel(row, row.width / 2, row.height / 2, 0, -120, Qt.NoButton, data.modifiers)
+        tryVerify(function() { return row.contentX > 0 })
+        for (let i = 0; i < 60; ++i) mouseWheel(row, row.width / 2, row.height / 2, 0, -120, Qt.NoButton, data.modifiers)
+        tryCompare(row, "contentX", row.contentWidth - row.width)
+        for (let i = 0; i < 60; ++i) mouseWheel(row, row.width / 2, row.height / 2, 0, 120, Qt.NoButton, data.modifiers)
+        tryCompare(row, "contentX", 0)
+    }
+
     function test_catchesAndFilters() {
         const venue = VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3, shared: true, downloaded: true,
                                               region: "Wexford", fishSpecies: ["Pike", "Perch"] })

@@ -41,6 +41,7 @@ TestCase {
     }
     function cleanup() {
         loader.sourceComponent = undefined
+        root.width = 800
         for (const p of root.overlayHost.openPopups) p.close()
         const s = child("snack_bar")
         if (s && s.visible) mouseClick(child("snack_bar_close"))
@@ -101,6 +102,27 @@ TestCase {
         mouseClick(waitFor("venue_clear_filters"))
         tryCompare(child("venues_count"), "text", "2 venues")
         verify(child("venues_filter_panel").visible)
+    }
+
+    // The type chips lie in a sideways row wider than a narrow window ("Estuary", "Show hidden"
+    // at its end): the wheel and Shift+wheel bring them into view.
+    function test_chipRowFollowsTheWheel_data() {
+        return [{ tag: "wheel", modifiers: Qt.NoModifier }, { tag: "Shift+wheel", modifiers: Qt.ShiftModifier }]
+    }
+    function test_chipRowFollowsTheWheel(data) {
+        root.width = 480
+        loader.sourceComponent = screenComponent
+        mouseClick(waitFor("venues_filter_toggle"))
+        const last = waitFor("venue_filter_show_hidden")
+        const row = last.parent.parent.parent // chip, row, content item, flickable
+        tryVerify(function() { return row.width > 0 && row.contentWidth > row.width + 100 })
+        compare(row.contentX, 0)
+        for (let i = 0; i < 40; ++i) mouseWheel(row, row.width / 2, row.height / 2, 0, -120, Qt.NoButton, data.modifiers)
+        tryCompare(row, "contentX", row.contentWidth - row.width)
+        const end = last.mapToItem(row, last.width, 0).x
+        verify(end <= row.width + 0.5, "the last chip is in view")
+        for (let i = 0; i < 40; ++i) mouseWheel(row, row.width / 2, row.height / 2, 0, 120, Qt.NoButton, data.modifiers)
+        tryCompare(row, "contentX", 0)
     }
 
     // A card's map fits the venue's boundary again when the card changes size with the window.

@@ -353,6 +353,7 @@ Page {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: profile.poiTags
+                SidewaysWheel {}
                 delegate: Item {
                     required property var modelData
                     width: tagChip.width + 8
@@ -380,6 +381,7 @@ Page {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: 13
+                SidewaysWheel {}
                 delegate: Item {
                     required property int index
                     width: monthChip.width + 8

@@ -130,6 +130,7 @@ Page {
                     contentWidth: chipRow.implicitWidth
                     flickableDirection: Flickable.HorizontalFlick
                     clip: true
+                    SidewaysWheel {}
                     Row {
                         id: chipRow
                         spacing: 8

@@ -43,6 +43,7 @@ Item {
             contentWidth: chips.implicitWidth + 32
             flickableDirection: Flickable.HorizontalFlick
             clip: true
+            SidewaysWheel {}
             Row {
                 id: chips
                 x: 16

@@ -106,6 +106,7 @@ ColumnLayout {
             rightMargin: 12
             clip: true
             model: banners.model.suggestions.length + banners.model.detectPlaces.length
+            SidewaysWheel {}
             delegate: Item {
                 id: slot
                 required property int index

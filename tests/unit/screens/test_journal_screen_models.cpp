@@ -104,6 +104,10 @@ private slots:
             << QStringList{"trip_card_2024-5-2", "trip_card_2024-4-9", "trip_card_2024-3-2"};
         QTest::newRow("leading blank is kept") << " mar" << QStringList{"trip_card_2024-3-2"};
         QTest::newRow("by weekday text") << "tue, apr" << QStringList{"trip_card_2024-4-9"};
+        QTest::newRow("venue only") << "h la" << QStringList{"trip_card_2024-5-2"};
+        QTest::newRow("species only") << "PIK" << QStringList{"trip_card_2024-5-2"};
+        QTest::newRow("year: every day") << "2024" << QStringList{"trip_card_2024-5-2", "trip_card_2024-4-9", "trip_card_2024-3-2"};
+        QTest::newRow("across two texts: none") << "lake pike" << QStringList{};
         QTest::newRow("nothing") << "zz" << QStringList{};
     }
     void searchRule() {
@@ -119,13 +123,64 @@ private slots:
         QCOMPARE(cardKeys(*model.grid()), keys);
         if (keys.isEmpty()) {
             QCOMPARE(model.emptyKind(), QStringLiteral("search"));
-            QCOMPARE(model.emptyText(), QStringLiteral("No results for \"zz\""));
+            QCOMPARE(model.emptyText(), QStringLiteral("No results for \"") + query + QLatin1Char('"'));
         } else {
             QCOMPARE(model.emptyKind(), QString());
         }
         // The search list is the filtered list itself while the query is empty.
         const TripListPtr list = c().read(filteredTripListProvider);
         QCOMPARE(applyTripSearch(list, QString()).get(), list.get());
+    }
+
+    // The search keeps its texts between keystrokes; a change of the log or of the filters must
+    // still reach them.
+    void searchFollowsTheLogAndTheFilters() {
+        addTrip(tripRecord("v").on(at(2024, 3, 7)).venue("Lough Derg"));
+        addCatch(catchRecord("v1").on(at(2024, 3, 7, 9)).species("Pike"));
+        addCatch(catchRecord("v2").on(at(2024, 3, 7, 10)).species("Pike"));
+        addCatch(catchRecord("v3").on(at(2024, 3, 7, 11)).species("Roach"));
+        addCatch(catchRecord("n1").on(at(2024, 3, 9, 9)).species("Bream"));
+        addCatch(catchRecord("n2").on(at(2024, 3, 9, 10)));
+
+        FishingTripsScreenModel model;
+        const TripCardListModel& grid = *model.grid();
+        struct Step {
+            const char* query;
+            QStringList keys;
+        };
+        const Step typed[] = {
+            {"r", {"trip_card_2024-3-9", "trip_card_2024-3-7"}},     // bream, derg, roach, mar
+            {"ro", {"trip_card_2024-3-7"}},                          // a later catch of the day
+            {"roa", {"trip_card_2024-3-7"}},
+            {"roax", {}},
+            {"", {"trip_card_2024-3-9", "trip_card_2024-3-7"}},
+            {"THU", {"trip_card_2024-3-7"}},                         // Thu, Mar 7, 2024
+        };
+        for (const Step& step : typed) {
+            model.setSearchQuery(QString::fromUtf8(step.query));
+            QCOMPARE(cardKeys(grid), step.keys);
+        }
+
+        // A new catch, a renamed venue and a filter, each while a query stands.
+        model.setSearchQuery(QStringLiteral("tench"));
+        QCOMPARE(cardKeys(grid), QStringList{});
+        addCatch(catchRecord("t1").on(at(2024, 3, 9, 11)).species("Tench"));
+        QCOMPARE(cardKeys(grid), QStringList{"trip_card_2024-3-9"});
+
+        model.setSearchQuery(QStringLiteral("lough"));
+        QCOMPARE(cardKeys(grid), QStringList{"trip_card_2024-3-7"});
+        FishingTripPtr renamed = tripRecord("v").on(at(2024, 3, 7)).venue("River Suck");
+        runTask(c().notifier(fishingTripProvider).updateTrip(renamed));
+        QCOMPARE(cardKeys(grid), QStringList{});
+        model.setSearchQuery(QStringLiteral("suck"));
+        QCOMPARE(cardKeys(grid), QStringList{"trip_card_2024-3-7"});
+
+        model.setSearchQuery(QStringLiteral("mar"));
+        QCOMPARE(cardKeys(grid), (QStringList{"trip_card_2024-3-9", "trip_card_2024-3-7"}));
+        model.setSpeciesFilter(QStringLiteral("Tench"));
+        QCOMPARE(cardKeys(grid), QStringList{"trip_card_2024-3-9"});
+        model.setSpeciesFilter(QVariant());
+        QCOMPARE(cardKeys(grid), (QStringList{"trip_card_2024-3-9", "trip_card_2024-3-7"}));
     }
 
     void cardLines() {
