@@ -355,7 +355,7 @@ private slots:
             fetch();
             QFAIL("an oversized list was read");
         } catch (const NetworkError& e) {
-            QCOMPARE(e.text(), QStringLiteral("The reply is larger than 16 MiB"));
+            QCOMPARE(e.text(), QStringLiteral("NetworkException: The reply is larger than 16 MiB"));
         }
     }
 
