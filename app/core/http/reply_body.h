@@ -1,8 +1,9 @@
 #pragma once
 // Reads a network reply's body as it arrives, holding at most a cap of it: Qt's own read buffer
-// is kept small (so a fast sender is held back by the socket, not buffered by Qt), every piece is
-// moved into a buffer of our own at once, and the reply is aborted the moment its declared
-// length or the bytes received pass the cap.
+// is asked to stay small, every piece is moved into a buffer of our own at once, and the reply is
+// aborted the moment its declared length or the bytes received pass the cap. (Qt's network thread
+// does not always keep to that read buffer: a very fast sender can still get megabytes ahead of
+// the abort.)
 
 #include <QByteArray>
 #include <QObject>
