@@ -1,9 +1,15 @@
 #include "map/tile_fetcher.h"
 
+#include "core/http/reply_body.h"
+
+#include <QBuffer>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include <utility>
 
 namespace tarnwick::map {
 
@@ -55,7 +61,31 @@ void TileFetcher::send(const TileId& tile) {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply* reply = m_network->get(request);
     it->reply = reply;
+    it->body = new CappedReplyBody(reply, kMaxTileBytes);
+    // Owned by the reply, so it goes with it; it only ever aborts that reply. It runs from the
+    // moment the request leaves (a connection opened or the request written), not while it waits
+    // in the queue behind the host's other tiles.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    deadline->setInterval(m_requestTimeout);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    const auto startDeadline = [deadline] {
+        if (!deadline->isActive()) deadline->start();
+    };
+    connect(reply, &QNetworkReply::socketStartedConnecting, deadline, startDeadline);
+    connect(reply, &QNetworkReply::requestSent, deadline, startDeadline);
+    it->deadline = deadline;
     connect(reply, &QNetworkReply::finished, this, [this, tile, reply] { finished(tile, reply); });
+}
+
+QImage TileFetcher::decode(const QByteArray& data) const {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header alone gives the size: a small file may still unpack to a huge picture.
+    if (reader.size() != QSize(m_tileSize, m_tileSize)) return {};
+    return reader.read();
 }
 
 void TileFetcher::finished(const TileId& tile, QNetworkReply* reply) {
@@ -63,9 +93,13 @@ void TileFetcher::finished(const TileId& tile, QNetworkReply* reply) {
     auto it = m_pending.find(tile);
     if (it == m_pending.end() || it->reply != reply) return; // cancelled meanwhile
     it->reply = nullptr;
+    it->deadline->stop();
+    it->deadline = nullptr;
+    CappedReplyBody* body = std::exchange(it->body, nullptr);
+    // Aborted here only by its deadline or its size cap (a cancelled tile has left m_pending).
+    const bool aborted = reply->error() == QNetworkReply::OperationCanceledError;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::OperationCanceledError) return;
-    if (status == 503 && it->attempt < int(m_retryDelays.size())) {
+    if (!aborted && status == 503 && it->attempt < int(m_retryDelays.size())) {
         const auto delay = m_retryDelays[size_t(it->attempt)];
         ++it->attempt;
         auto* timer = new QTimer(this);
@@ -84,7 +118,8 @@ void TileFetcher::finished(const TileId& tile, QNetworkReply* reply) {
         return;
     }
     QImage image;
-    if (reply->error() == QNetworkReply::NoError && status == 200) image.loadFromData(reply->readAll());
+    if (!aborted && reply->error() == QNetworkReply::NoError && status == 200 && !body->exceeded())
+        image = decode(body->takeBody());
     m_pending.erase(it);
     if (image.isNull()) {
         emit failed(tile);

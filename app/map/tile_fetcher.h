@@ -1,7 +1,9 @@
 #pragma once
 // The network tile fetcher of one tile layer: HTTP GET of each tile address with the fetcher's
 // headers, a 503 repeated after 500, 750 and 1125 ms (nothing else repeated), cancellation of
-// tiles that left the view. No cache and no authorisation of its own.
+// tiles that left the view. No cache and no authorisation of its own. A tile is whatever the
+// service sends, so each reply is held to a size, a time limit and the layer's tile size before
+// it is decoded: one bad tile server must not take the memory or the connections of the map.
 
 #include "map/mercator.h"
 
@@ -20,6 +22,10 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
+
+namespace tarnwick {
+class CappedReplyBody;
+}
 
 namespace tarnwick::map {
 
@@ -44,6 +50,15 @@ public:
     void setRetryDelays(std::vector<std::chrono::milliseconds> delays) { m_retryDelays = std::move(delays); }
     const std::vector<std::chrono::milliseconds>& retryDelays() const { return m_retryDelays; }
 
+    // A tile reply larger than this is aborted as it arrives (a 256-pixel tile is tens of KB).
+    static constexpr qint64 kMaxTileBytes = 1024 * 1024;
+    // Each request (each try of it) is aborted after this, freeing its connection; the tile fails.
+    void setRequestTimeout(std::chrono::milliseconds limit) { m_requestTimeout = limit; }
+    std::chrono::milliseconds requestTimeout() const { return m_requestTimeout; }
+    // The width and height in pixels a tile image must have; anything else fails undecoded.
+    void setTileSize(int pixels) { m_tileSize = pixels; }
+    int tileSize() const { return m_tileSize; }
+
     // Starts fetching unless the tile is already on its way.
     void fetch(const TileId& tile, const QUrl& url);
     void cancel(const TileId& tile);
@@ -61,15 +76,20 @@ private:
         QUrl url;
         QNetworkReply* reply = nullptr;
         QTimer* retry = nullptr;
+        QTimer* deadline = nullptr;
+        CappedReplyBody* body = nullptr;
         int attempt = 0;
     };
     void send(const TileId& tile);
     void finished(const TileId& tile, QNetworkReply* reply);
+    QImage decode(const QByteArray& data) const;
 
     QNetworkAccessManager* m_network;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     std::vector<std::chrono::milliseconds> m_retryDelays{std::chrono::milliseconds(500), std::chrono::milliseconds(750),
                                                          std::chrono::milliseconds(1125)};
+    std::chrono::milliseconds m_requestTimeout{std::chrono::seconds(10)};
+    int m_tileSize = 256;
     QHash<TileId, Request> m_pending;
 };
 

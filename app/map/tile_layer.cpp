@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <tuple>
 
 namespace tarnwick {
@@ -66,20 +67,16 @@ MapTileLayerItem::Range MapTileLayerItem::rangeFor(int z, int buffer) const {
     const QSizeF view = m_map->viewSize();
     const map::Camera& cam = m_map->camera();
     const double scale = std::exp2(double(z) - cam.zoom);
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    const QPointF corners[4] = {{0, 0}, {view.width(), 0}, {0, view.height()}, {view.width(), view.height()}};
-    for (const QPointF& c : corners) {
-        const QPointF w = map::project(map::fromScreen(cam, view, c), cam.zoom) * scale;
-        minX = std::min(minX, w.x());
-        maxX = std::max(maxX, w.x());
-        minY = std::min(minY, w.y());
-        maxY = std::max(maxY, w.y());
-    }
-    // fromScreen clamps latitudes at the poles; the box in y follows the unclamped view.
-    const QPointF centre = map::project(cam.center, cam.zoom) * scale;
-    const double half = std::hypot(view.width(), view.height()) / 2.0 * scale;
-    minY = std::min(minY, centre.y() - half);
-    maxY = std::max(maxY, centre.y() + half);
+    // The box of the view's four corners turned by the camera's rotation, in world pixels of
+    // level z (not through latitudes, which the poles would clamp): at rotation 0 exactly the view.
+    const double turn = cam.rotation * std::numbers::pi / 180.0;
+    const double cosT = std::abs(std::cos(turn)), sinT = std::abs(std::sin(turn));
+    const double halfW = view.width() / 2.0, halfH = view.height() / 2.0;
+    const double reachX = halfW * cosT + halfH * sinT;
+    const double reachY = halfW * sinT + halfH * cosT;
+    const QPointF centre = map::project(cam.center, cam.zoom);
+    const double minX = (centre.x() - reachX) * scale, maxX = (centre.x() + reachX) * scale;
+    const double minY = (centre.y() - reachY) * scale, maxY = (centre.y() + reachY) * scale;
     const double ts = m_layer->options().tileSize;
     const double count = std::exp2(z);
     const double x0 = std::floor(minX / ts) - buffer, x1 = std::floor(maxX / ts) + buffer;
@@ -129,7 +126,9 @@ void MapTileLayerItem::refresh() {
 }
 
 void MapTileLayerItem::onLoaded(const TileId& tile, const QImage& image) {
+    if (const auto held = m_tiles.constFind(tile); held != m_tiles.cend()) m_decodedBytes -= held->image.sizeInBytes();
     m_tiles.insert(tile, Tile{image, m_clock.elapsed(), ++m_useCounter});
+    m_decodedBytes += image.sizeInBytes();
     evict();
     update();
 }
@@ -141,15 +140,17 @@ void MapTileLayerItem::onFailed(const TileId& tile) {
 
 void MapTileLayerItem::evict() {
     const int limit = std::max(1, m_layer->options().maxDecodedTiles);
-    if (m_tiles.size() <= limit) return;
+    const qint64 byteLimit = m_layer->options().maxDecodedBytes;
+    const auto over = [&] { return m_tiles.size() > limit || m_decodedBytes > byteLimit; };
+    if (!over()) return;
     std::vector<std::pair<qint64, TileId>> order;
     order.reserve(size_t(m_tiles.size()));
     for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it)
         if (!m_visible.contains(it.key())) order.push_back({it->lastUsed, it.key()});
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [used, key] : order) {
-        if (m_tiles.size() <= limit) break;
-        m_tiles.remove(key);
+        if (!over()) break;
+        m_decodedBytes -= m_tiles.take(key).image.sizeInBytes();
     }
 }
 

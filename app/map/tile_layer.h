@@ -37,8 +37,10 @@ struct TileLayerOptions {
     int keepBuffer = 2;
     int panBuffer = 1;
     bool evictErrorTiles = false;
-    // The decoded tiles held at most (the tiles of the view are kept even beyond it).
+    // The decoded tiles held at most, by count and by their pixels' bytes (the tiles of the view
+    // are kept even beyond either).
     int maxDecodedTiles = 256;
+    qint64 maxDecodedBytes = 64LL * 1024 * 1024;
 };
 
 class TileLayer : public QObject {
@@ -64,6 +66,7 @@ public:
 
     // For tests and the benchmark.
     int decodedCount() const { return int(m_tiles.size()); }
+    qint64 decodedBytes() const { return m_decodedBytes; }
     bool isFailed(const map::TileId& t) const { return m_failed.contains(t); }
 
     // Works out the tiles the current camera needs; called on every camera change.
@@ -92,6 +95,7 @@ private:
     QPointer<SlippyMap> m_map;
     std::unique_ptr<TileLayer> m_layer;
     QHash<map::TileId, Tile> m_tiles;
+    qint64 m_decodedBytes = 0;
     QSet<map::TileId> m_failed;
     Range m_visible;
     QElapsedTimer m_clock;

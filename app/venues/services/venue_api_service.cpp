@@ -20,6 +20,11 @@ std::optional<std::chrono::milliseconds> g_timeoutOverride;
 
 std::chrono::milliseconds requestTimeout() { return g_timeoutOverride.value_or(kDefaultTimeout); }
 
+// The largest answer read per endpoint. A list of venues carries every venue's outline (twenty
+// lakes of 800 points make some 380 KB), so the search and the nearby search take the limit of
+// the popular-venue download; one venue and the update check stay at the client's default.
+constexpr qint64 kVenueListReplyLimit = 16 * 1024 * 1024;
+
 QUrl endpoint(const QString& path, const QString& query = {}) {
     QUrl url = ServiceConfig::serviceUrl(path);
     if (!query.isEmpty()) url.setQuery(query, QUrl::StrictMode);
@@ -169,7 +174,8 @@ QCoro::Task<VenueSearchResult> VenueApiService::searchVenues(std::optional<QStri
                                                              std::optional<VenueType> type) {
     const QUrl url = endpoint(QStringLiteral("/api/venues"),
                               searchQueryText(countryCode, page, query, region, size, type));
-    const HttpResponse response = co_await HttpClient::send("GET", url, _authHeaders(), {}, requestTimeout());
+    const HttpResponse response =
+        co_await HttpClient::send("GET", url, _authHeaders(), {}, requestTimeout(), kVenueListReplyLimit);
     if (response.status != 200) {
         throw HttpError(QStringLiteral("Search failed: ") + QString::number(response.status));
     }
@@ -207,7 +213,7 @@ QCoro::Task<QList<VenuePackage>> VenueApiService::findNearbyVenues(double latitu
                         shortestNumberText(longitude) + QStringLiteral(" radius=") + shortestNumberText(radiusKm) +
                         QStringLiteral("km"));
     // A public endpoint: neither the token nor a content type goes with it.
-    const HttpResponse response = co_await HttpClient::send("GET", url, {}, {}, requestTimeout());
+    const HttpResponse response = co_await HttpClient::send("GET", url, {}, {}, requestTimeout(), kVenueListReplyLimit);
     if (response.status != 200) {
         Log::warn(kTag, QStringLiteral("Nearby venues failed: status ") + QString::number(response.status));
         co_return QList<VenuePackage>();

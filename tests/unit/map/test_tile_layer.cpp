@@ -9,8 +9,10 @@
 #include "map/tile_layer.h"
 #include "support/standin/stand_in_server.h"
 #include "support/standin/tile_routes.h"
+#include "support/streaming_server.h"
 #include "utils/map_config.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +28,18 @@ namespace {
 
 QString tilePath(int z, int x, int y) { return QStringLiteral("/api/tiles/%1/%2/%3.png").arg(z).arg(x).arg(y); }
 
+// A PNG of one colour: a few KB on the wire whatever its size in pixels.
+QByteArray solidPng(int side) {
+    QImage image(side, side, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(0xAA, 0xD3, 0xDF)});
+    image.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 class TestTileLayer : public QObject {
@@ -35,15 +49,17 @@ class TestTileLayer : public QObject {
     QQmlEngine* engine = nullptr;
 
     // A laid-out map of that size at that camera (no window: the tiles are asked for all the same).
-    std::unique_ptr<SlippyMap> makeMap(double lat, double lng, double zoom, QSizeF size = {256, 256}) {
+    std::unique_ptr<SlippyMap> makeMap(double lat, double lng, double zoom, QSizeF size = {256, 256},
+                                       double rotation = 0) {
         QQmlComponent component(engine);
         component.setData(QStringLiteral("import Tarnwick\nSlippyMap { initialLatitude: %1; initialLongitude: %2; "
-                                         "initialZoom: %3; width: %4; height: %5 }")
+                                         "initialZoom: %3; width: %4; height: %5; initialRotation: %6 }")
                               .arg(lat, 0, 'g', 17)
                               .arg(lng, 0, 'g', 17)
                               .arg(zoom, 0, 'g', 17)
                               .arg(size.width())
                               .arg(size.height())
+                              .arg(rotation, 0, 'g', 17)
                               .toUtf8(),
                           QUrl());
         auto* map = qobject_cast<SlippyMap*>(component.create());
@@ -109,6 +125,37 @@ private slots:
             const auto t = testing::parseTilePath(p);
             QVERIFY(t && t->z == 7 && std::abs(t->x - 62) <= 2 && std::abs(t->y - 41) <= 2);
         }
+    }
+
+    // Only what the view needs: the visible tiles and the one-tile pan buffer, widened by what the
+    // rotation turns into view. A 700 × 200 view centred in tile 62/41 of level 7 covers columns
+    // 61..63 and row 41 unturned.
+    void requestsFollowTheTurnedView_data() {
+        QTest::addColumn<double>("rotation");
+        QTest::addColumn<QRect>("tiles"); // columns × rows asked for, buffer included
+        QTest::newRow("unturned") << 0.0 << QRect(QPoint(60, 40), QPoint(64, 42));
+        QTest::newRow("turned 45°") << 45.0 << QRect(QPoint(60, 39), QPoint(64, 43));
+        QTest::newRow("turned 90°") << 90.0 << QRect(QPoint(61, 39), QPoint(63, 43));
+        QTest::newRow("turned -90°") << -90.0 << QRect(QPoint(61, 39), QPoint(63, 43));
+    }
+    void requestsFollowTheTurnedView() {
+        QFETCH(double, rotation);
+        QFETCH(QRect, tiles);
+        const map::LatLng centre = map::unproject(QPointF(62 * 256 + 128, 41 * 256 + 128), 7);
+        auto map = makeMap(centre.latitude, centre.longitude, 7, {700, 200}, rotation);
+        map->setTilesEnabled(true);
+        QTRY_VERIFY(!tileRequests().isEmpty());
+        QTRY_COMPARE(map->tileLayer()->fetcher().pending().size(), 0);
+        QSet<QPoint> asked;
+        for (const QString& p : tileRequests()) {
+            const auto t = testing::parseTilePath(p);
+            QVERIFY(t && t->z == 7);
+            asked.insert(QPoint(t->x, t->y));
+        }
+        QSet<QPoint> expected;
+        for (int x = tiles.left(); x <= tiles.right(); ++x)
+            for (int y = tiles.top(); y <= tiles.bottom(); ++y) expected.insert(QPoint(x, y));
+        QCOMPARE(asked, expected);
     }
 
     void userAgentAlreadyHeldIsKept() {
@@ -192,10 +239,81 @@ private slots:
         for (const map::TileId& t : fetcher.pending()) QCOMPARE(t.z, 12);
     }
 
-    void decodedTilesAreBounded() {
+    // Replies no tile server should send: each tile fails and nothing of it is held; a reply that
+    // declares a huge body is dropped at its headers.
+    void hostileTileRepliesFail_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("300 MB with its length") << "300 MB";
+        QTest::newRow("PNG of 5000 × 5000") << "5000";
+        QTest::newRow("PNG of 512 × 512") << "512";
+        QTest::newRow("not an image") << "text";
+    }
+    void hostileTileRepliesFail() {
+        QFETCH(QString, kind);
+        using testing::StreamingServer;
+        std::unique_ptr<StreamingServer> stream;
+        if (kind == QLatin1String("300 MB")) {
+            stream = std::make_unique<StreamingServer>(
+                StreamingServer::Reply{StreamingServer::Framing::ContentLength, 300'000'000, "image/png", testing::drawStandInTile({7, 62, 41})});
+        } else {
+            QByteArray body = "<html>busy</html>";
+            if (kind != QLatin1String("text")) body = solidPng(kind.toInt());
+            server->script("GET", tilePath(7, 62, 41), StandInReply::text(200, body, "image/png"));
+        }
+        if (stream) QVERIFY(stream->listen());
+
+        TileLayerOptions options;
+        options.urlTemplate = stream ? stream->origin() + "/api/tiles/{z}/{x}/{y}.png" : MapConfig::tileUrlTemplate();
+        options.panBuffer = 0; // the one tile under the view
+        const map::LatLng centre = map::unproject(QPointF(62 * 256 + 128, 41 * 256 + 128), 7);
+        auto map = makeMap(centre.latitude, centre.longitude, 7, {64, 64});
+        map->setTileLayer(std::make_unique<TileLayer>(options, std::make_unique<map::TileFetcher>()));
+        auto* item = map->findChild<MapTileLayerItem*>();
+        QTRY_VERIFY_WITH_TIMEOUT(item->isFailed({7, 62, 41}), 10000);
+        QCOMPARE(item->decodedCount(), 0);
+        QCOMPARE(item->layer()->fetcher().pending().size(), 0);
+        if (stream) {
+            QCOMPARE(stream->requests(), 1);
+            QTRY_COMPARE(stream->hangUps(), 1);
+            QVERIFY2(stream->bodyBytesSent() < map::TileFetcher::kMaxTileBytes + 24 * 1024 * 1024,
+                     qPrintable(QString::number(stream->bodyBytesSent())));
+        }
+    }
+
+    void tilesThatNeverAnswerFreeTheirConnections() {
+        // The twelve tiles nearest the middle never answer; they go first and would hold every
+        // connection to the host. Each gives up at its time limit, so the four outer ones arrive.
+        const QList<QPoint> silent{{62, 41}, {63, 41}, {62, 42}, {63, 42}, {61, 41}, {61, 42},
+                                   {64, 41}, {64, 42}, {62, 40}, {63, 40}, {62, 43}, {63, 43}};
+        for (const QPoint& t : silent) server->script("GET", tilePath(7, t.x(), t.y()), StandInReply::never());
+        auto fetcher = std::make_unique<map::TileFetcher>();
+        fetcher->setRequestTimeout(std::chrono::milliseconds(300));
         TileLayerOptions options;
         options.urlTemplate = MapConfig::tileUrlTemplate();
-        options.maxDecodedTiles = 6;
+        // The view covers columns 62..63 and rows 41..42; the pan buffer adds a ring around them.
+        const map::LatLng centre = map::unproject(QPointF(63 * 256, 42 * 256), 7);
+        auto map = makeMap(centre.latitude, centre.longitude, 7, {200, 200});
+        map->setTileLayer(std::make_unique<TileLayer>(options, std::move(fetcher)));
+        auto* item = map->findChild<MapTileLayerItem*>();
+        QTRY_COMPARE_WITH_TIMEOUT(item->decodedCount(), 4, 5000);
+        for (const QPoint& t : silent) QVERIFY(item->isFailed({7, t.x(), t.y()}));
+        QCOMPARE(item->layer()->fetcher().pending().size(), 0);
+    }
+
+    void decodedTilesAreBounded_data() {
+        QTest::addColumn<int>("maxTiles");
+        QTest::addColumn<qint64>("maxBytes");
+        const qint64 tileBytes = 256 * 256 * 4;
+        QTest::newRow("by count") << 6 << (qint64(1) << 30);
+        QTest::newRow("by bytes") << 1000 << 6 * tileBytes;
+    }
+    void decodedTilesAreBounded() {
+        QFETCH(int, maxTiles);
+        QFETCH(qint64, maxBytes);
+        TileLayerOptions options;
+        options.urlTemplate = MapConfig::tileUrlTemplate();
+        options.maxDecodedTiles = maxTiles;
+        options.maxDecodedBytes = maxBytes;
         auto map = makeMap(53.3, -4.0, 9, {64, 64});
         map->setTileLayer(std::make_unique<TileLayer>(options, std::make_unique<map::TileFetcher>()));
         auto* item = map->findChild<MapTileLayerItem*>();
@@ -203,6 +321,7 @@ private slots:
             map->controller()->move({53.3, -4.0 + step * 3.0}, 9);
             QTRY_COMPARE(item->layer()->fetcher().pending().size(), 0);
             QVERIFY(item->decodedCount() <= 6);
+            QVERIFY(item->decodedBytes() <= 6 * 256 * 256 * 4);
         }
         QVERIFY(tileRequests().size() > 12);
     }

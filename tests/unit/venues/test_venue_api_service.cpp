@@ -314,6 +314,51 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatError, runTask(m_api->checkUpdates({{QStringLiteral("a"), 1}})));
     }
 
+    // A list of venues carries every outline: twenty lakes of 800 points each (some 380 KB) is an
+    // ordinary answer of the search and the nearby search, not an oversized one.
+    void venueListsTakeTheLargeReplyLimit_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("search") << "/api/venues";
+        QTest::newRow("nearby") << "/api/venues/nearby";
+    }
+    void venueListsTakeTheLargeReplyLimit() {
+        QFETCH(QString, path);
+        QList<json::Json> lakes;
+        for (int i = 0; i < 20; ++i) {
+            json::Json lake = minimalPackage();
+            lake["id"] = "lake-" + std::to_string(i);
+            json::Json outline = json::Json::array();
+            for (int p = 0; p < 800; ++p)
+                outline.push_back(json::Json::array({53.0 + p * 0.00012345, -6.5 - i * 0.0101 - p * 0.00006789}));
+            lake["boundaryPoints"] = std::move(outline);
+            lakes.append(std::move(lake));
+        }
+        const bool search = path == QLatin1String("/api/venues");
+        json::Json list = json::Json::array();
+        for (const json::Json& lake : lakes) list.push_back(lake);
+        QByteArray body = search ? pageOf(lakes, 1, 20) : json::dump(list);
+        QVERIFY(body.size() > HttpClient::kDefaultMaxBodyBytes);
+        m_server->script("GET", path, StandInReply::json(200, body));
+        const auto fetch = [&] {
+            return search ? runTask(m_api->searchVenues(QStringLiteral("IE"))).content
+                          : runTask(m_api->findNearbyVenues(53, -6.5, 10, 20));
+        };
+        const QList<VenuePackage> found = fetch();
+        QCOMPARE(found.size(), 20);
+        QCOMPARE(found.last().venue.boundaryPoints->size(), 800);
+
+        // The larger limit is still a limit.
+        body = search ? pageOf({}) : QByteArray("[]");
+        body.insert(1, " " + QByteArray(17 * 1024 * 1024, ' ')); // whitespace is valid JSON padding
+        m_server->script("GET", path, StandInReply::json(200, body));
+        try {
+            fetch();
+            QFAIL("an oversized list was read");
+        } catch (const NetworkError& e) {
+            QCOMPARE(e.text(), QStringLiteral("NetworkException: The reply is larger than 16 MiB"));
+        }
+    }
+
     void eachRequestHasAWholeRequestLimit() {
         VenueApiService::_setTimeoutForTesting(std::chrono::milliseconds(200));
         m_server->script("GET", QStringLiteral("/api/venues/nearby"), StandInReply::never());
