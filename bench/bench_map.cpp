@@ -2,9 +2,10 @@
 // venue markers (delegates), driven through a fixed path of 600 frames of panning and zooming.
 // Prints the median and 99th percentile of the frame time (camera change to a drawn frame), and
 // of the map's own part of it (handling the camera change, syncing and rendering the scene: the
-// rest is the platform's wait for its next update), the time to re-cluster 50,000 venues at a
-// zoom change, and the peak memory of the run.
-// Goals: median under 8 ms, 99th under 16 ms, re-clustering under 16 ms.
+// rest is the platform's wait for its next update), what re-clustering 50,000 venues at a zoom
+// change costs the window's thread (the clusters themselves are made on a worker meanwhile), and
+// the peak memory of the run.
+// Goals: median under 8 ms, 99th under 16 ms, re-clustering under 16 ms on the window's thread.
 
 #include "map/map_cluster_layer.h"
 #include "map/map_controller.h"
@@ -160,9 +161,66 @@ SlippyMap {
         work.push_back(double(moved + (syncAt >= 0 && swapAt >= syncAt ? swapAt - syncAt : 0)) / 1e6);
     }
 
-    // Re-clustering a large library at a zoom change, per level.
-    // (The layer projects its markers once when they are set; a zoom change only re-clusters.)
+    delete map;
+    map = nullptr;
+
+    // Re-clustering a large library at a zoom change to each level 1 to 19, from a level two
+    // away (the levels next to the one shown are made ahead, so this is the case that waits for
+    // a worker). Timed on the window's thread: the camera change itself, then every turn of the
+    // event loop until the new level is shown and drawn (the result's arrival among them); the
+    // longest of these is what a frame would have to hold. Beside it: the wait for the worker,
+    // and the clustering alone as the worker runs it.
+    QQmlComponent bigComponent(&engine);
+    bigComponent.setData(R"(
+import QtQuick
+import Tarnwick
+SlippyMap {
+    width: 1280; height: 800
+    initialLatitude: 53.4; initialLongitude: -7.8; initialZoom: 7
+    MapClusterLayer { objectName: "venues" }
+})", QUrl());
+    auto* bigMap = qobject_cast<SlippyMap*>(bigComponent.create());
+    if (!bigMap) {
+        std::fprintf(stderr, "%s\n", qPrintable(bigComponent.errorString()));
+        return 1;
+    }
+    bigMap->setParentItem(window.contentItem());
+    auto* layer = bigMap->findChild<MapClusterLayer*>(QStringLiteral("venues"));
     const std::vector<map::LatLng> many = scatter(kReclusterVenues, rng);
+    auto waitForLevel = [&](int level, double* longestTurn) {
+        QElapsedTimer limit, turn;
+        limit.start();
+        while (layer->level() != level && limit.elapsed() < 5000) {
+            turn.start();
+            app.processEvents(QEventLoop::AllEvents, 5);
+            if (longestTurn) *longestTurn = std::max(*longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        return layer->level() == level;
+    };
+    std::vector<double> windowThread, shownAfter;
+    const map::LatLng lake{52.95, -8.25};
+    for (int z = 1; z <= 19; ++z) {
+        const int from = z >= 3 ? z - 2 : z + 2;
+        bigMap->controller()->move(lake, from + 0.5);
+        layer->setPositions(many);
+        if (!waitForLevel(from, nullptr)) return 1;
+        frame();
+        QElapsedTimer turn;
+        clock.start();
+        turn.start();
+        bigMap->controller()->move(lake, z + 0.5);
+        double longest = double(turn.nsecsElapsed()) / 1e6;
+        if (!waitForLevel(z, &longest)) {
+            std::fprintf(stderr, "bench_map: level %d never shown\n", z);
+            return 1;
+        }
+        shownAfter.push_back(double(clock.nsecsElapsed()) / 1e6);
+        turn.start();
+        frame();
+        windowThread.push_back(std::max(longest, double(turn.nsecsElapsed()) / 1e6));
+    }
+    delete bigMap;
+
     const std::vector<QPointF> world0 = map::worldPixelsAtZoom0(many);
     std::vector<double> cluster;
     for (int z = 1; z <= 19; ++z) {
@@ -178,9 +236,13 @@ SlippyMap {
                 percentile(times, 0.5), percentile(times, 0.99), *std::max_element(times.begin(), times.end()));
     std::printf("    of which the map's own work   median %.2f ms   p99 %.2f ms   max %.2f ms\n", percentile(work, 0.5),
                 percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
-    std::printf("  re-cluster %d venues at a zoom change   median %.2f ms   max %.2f ms   (goal: < 16 ms)\n",
-                kReclusterVenues, percentile(cluster, 0.5), *std::max_element(cluster.begin(), cluster.end()));
+    std::printf("  re-cluster %d venues at a zoom change, window thread   median %.2f ms   max %.2f ms   (goal: < 16 ms)\n",
+                kReclusterVenues, percentile(windowThread, 0.5),
+                *std::max_element(windowThread.begin(), windowThread.end()));
+    std::printf("    new level shown after   median %.2f ms   max %.2f ms   (previous level shown meanwhile)\n",
+                percentile(shownAfter, 0.5), *std::max_element(shownAfter.begin(), shownAfter.end()));
+    std::printf("    clustering alone, on a worker   median %.2f ms   max %.2f ms\n", percentile(cluster, 0.5),
+                *std::max_element(cluster.begin(), cluster.end()));
     std::printf("  peak memory %.1f MB\n", double(peakKb()) / 1024.0);
-    delete map;
     return 0;
 }

@@ -5,8 +5,10 @@
 #include "map/map_shapes.h"
 #include "map/slippy_map.h"
 
+#include <QFutureWatcher>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +37,7 @@ void setDeclared(QQmlComponent* component, QObject* object, const QVariantMap& v
 MapClusterLayer::MapClusterLayer(QQuickItem* parent) : QQuickItem(parent) {
     setAcceptedMouseButtons(Qt::NoButton);
     connect(this, &MapClusterLayer::settingsChanged, this, [this] {
-        m_cache = {};
-        m_level = -2;
+        forgetLevels();
         clearItems();
         refresh();
     });
@@ -79,10 +80,11 @@ void MapClusterLayer::setClusterDelegate(QQmlComponent* d) {
 }
 
 void MapClusterLayer::setPositions(std::vector<map::LatLng> positions) {
-    m_positions = std::move(positions);
-    m_world0 = map::worldPixelsAtZoom0(m_positions);
-    m_cache = {};
-    m_level = -2;
+    auto points = std::make_shared<Points>();
+    points->world0 = map::worldPixelsAtZoom0(positions);
+    points->positions = std::move(positions);
+    m_points = std::move(points);
+    forgetLevels();
     closeSpread();
     hideOutline();
     clearItems();
@@ -104,16 +106,50 @@ void MapClusterLayer::reload() {
     setPositions(std::move(positions));
 }
 
+void MapClusterLayer::forgetLevels() {
+    m_cache = {};
+    m_computing = {};
+    ++m_generation;
+    if (m_level != kNothingShown) {
+        m_level = kNothingShown;
+        emit levelChanged();
+    }
+}
+
+// Runs on a worker: it reads only the immutable points and touches no QObject.
+std::shared_ptr<const MapClusterLayer::Level> MapClusterLayer::computeLevel(const Points& points, int level,
+                                                                            double radius) {
+    auto out = std::make_shared<Level>();
+    out->clusters = map::clusterMarkers(points.positions, points.world0, level, radius);
+    out->centres0.reserve(out->clusters.size());
+    for (const map::MarkerCluster& c : out->clusters) out->centres0.push_back(map::project(c.center, 0));
+    return out;
+}
+
 const std::vector<map::MarkerCluster>& MapClusterLayer::clustersAt(int level) {
     const size_t slot = size_t(std::clamp(level, 0, int(m_cache.size()) - 1));
-    if (!m_cache[slot]) {
-        m_cache[slot] = map::clusterMarkers(m_positions, m_world0, int(slot), m_radius);
-        std::vector<QPointF>& centres = m_centres0[slot];
-        centres.clear();
-        centres.reserve(m_cache[slot]->size());
-        for (const map::MarkerCluster& c : *m_cache[slot]) centres.push_back(map::project(c.center, 0));
-    }
-    return *m_cache[slot];
+    if (!m_cache[slot]) m_cache[slot] = computeLevel(*m_points, int(slot), m_radius);
+    return m_cache[slot]->clusters;
+}
+
+void MapClusterLayer::requestLevel(int level) {
+    const size_t slot = size_t(std::clamp(level, 0, int(m_cache.size()) - 1));
+    if (m_cache[slot] || m_computing[slot]) return;
+    m_computing[slot] = true;
+    using Result = std::shared_ptr<const Level>;
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, slot, generation = m_generation] {
+        watcher->deleteLater();
+        if (generation != m_generation) return; // made for markers or settings since replaced
+        m_computing[slot] = false;
+        if (watcher->future().resultCount() == 0) return;
+        if (!m_cache[slot]) m_cache[slot] = watcher->result();
+        // Shows it when it is the level wanted now; otherwise it waits for the camera.
+        refresh();
+    });
+    auto work = [points = m_points, slot, radius = m_radius] { return computeLevel(*points, int(slot), radius); };
+    QFuture<Result> future = QtConcurrent::run(work);
+    watcher->setFuture(future);
 }
 
 int MapClusterLayer::levelFor(double zoom) const {
@@ -183,7 +219,7 @@ MapMarker* MapClusterLayer::makeSingle(int index, bool fresh) {
     if (!m_delegate) return nullptr;
     if (!fresh && !m_singlePool.isEmpty()) {
         MapMarker* m = m_singlePool.takeLast();
-        const map::LatLng p = m_positions[size_t(index)];
+        const map::LatLng p = positions()[size_t(index)];
         QVariantMap data;
         if (m_model) {
             const QModelIndex mi = m_model->index(index, 0);
@@ -208,7 +244,7 @@ MapMarker* MapClusterLayer::makeSingle(int index, bool fresh) {
         for (auto it = roles.cbegin(); it != roles.cend(); ++it)
             data.insert(QString::fromUtf8(it.value()), m_model->data(mi, it.key()));
     }
-    const map::LatLng p = m_positions[size_t(index)];
+    const map::LatLng p = positions()[size_t(index)];
     setDeclared(m_delegate, object,
                 {{QStringLiteral("index"), index},
                  {QStringLiteral("latitude"), p.latitude},
@@ -276,13 +312,20 @@ MapMarker* MapClusterLayer::makeSymbol(const map::MarkerCluster& cluster, bool f
 
 void MapClusterLayer::refresh() {
     if (!m_map || !m_map->ready() || !isComponentComplete()) return;
-    const int level = levelFor(m_map->camera().zoom);
+    int level = levelFor(m_map->camera().zoom);
+    if (level >= 0 && !m_cache[size_t(level)]) {
+        requestLevel(level);
+        // Until they are in, the level shown before stays (its clusters still stand where they
+        // are, only grouped for another zoom).
+        level = m_level;
+    }
     if (level != m_level) {
         m_level = level;
         closeSpread();
         // Symbols belong to one level's clusters.
         for (MapMarker* m : std::as_const(m_symbols)) retireSymbol(m);
         m_symbols.clear();
+        emit levelChanged();
     }
     const QSizeF view = m_map->viewSize();
     const double margin = 48;
@@ -294,16 +337,19 @@ void MapClusterLayer::refresh() {
     const map::ScreenProjector toScreen(m_map->camera(), view);
     auto onScreen = [&](const QPointF& world0) { return reach.contains(toScreen(world0)); };
 
-    if (level < 0) {
-        for (int i = 0; i < int(m_world0.size()); ++i)
-            if (onScreen(m_world0[size_t(i)])) wantSingles.insert(i);
+    const std::vector<QPointF>& world0 = this->world0();
+    if (level == kNothingShown) {
+        // The first level of these markers is still on its way.
+    } else if (level < 0) {
+        for (int i = 0; i < int(world0.size()); ++i)
+            if (onScreen(world0[size_t(i)])) wantSingles.insert(i);
     } else {
-        const auto& clusters = clustersAt(level);
-        const std::vector<QPointF>& centres = m_centres0[size_t(std::clamp(level, 0, int(m_cache.size()) - 1))];
+        const auto& clusters = m_cache[size_t(level)]->clusters;
+        const std::vector<QPointF>& centres = m_cache[size_t(level)]->centres0;
         for (size_t k = 0; k < clusters.size(); ++k) {
             const map::MarkerCluster& c = clusters[k];
             if (c.members.size() == 1) {
-                if (onScreen(m_world0[size_t(c.members.front())])) wantSingles.insert(c.members.front());
+                if (onScreen(world0[size_t(c.members.front())])) wantSingles.insert(c.members.front());
                 continue;
             }
             if (!onScreen(centres[k])) continue;
@@ -316,7 +362,7 @@ void MapClusterLayer::refresh() {
                 for (size_t j = 0; j < c.members.size(); ++j) {
                     const int m = c.members[j];
                     wantSingles.insert(m);
-                    spreadOffsetOf.insert(m, centre + offsets[j] - toScreen(m_world0[size_t(m)]));
+                    spreadOffsetOf.insert(m, centre + offsets[j] - toScreen(world0[size_t(m)]));
                 }
             }
         }
@@ -349,7 +395,7 @@ void MapClusterLayer::refresh() {
         m->setZ(spreadOffsetOf.contains(i) ? 2 : 0);
     }
     if (level >= 0) {
-        for (const map::MarkerCluster& c : clustersAt(level)) {
+        for (const map::MarkerCluster& c : m_cache[size_t(level)]->clusters) {
             if (c.members.size() < 2 || !wantSymbols.contains(c.members.front())) continue;
             MapMarker*& m = m_symbols[c.members.front()];
             if (!m) m = makeSymbol(c);
@@ -371,7 +417,12 @@ void MapClusterLayer::scheduleWarmUp() {
 
 void MapClusterLayer::warmUp() {
     m_warmUpQueued = false;
-    if (!m_map || !m_map->ready() || m_level < 0 || !m_delegate) return;
+    if (!m_map || !m_map->ready() || m_level < 0) return;
+    // The levels next to this one are made ahead on a worker, so a step to either shows at once
+    // (each arrival refreshes the layer, which warms up again).
+    for (int lv : {m_level + 1, m_level - 1})
+        if (lv >= 1 && lv < std::min(m_disableAt, int(m_cache.size()))) requestLevel(lv);
+    if (!m_delegate) return;
     constexpr int kPerTurn = 8;
     // Spares cost memory while hidden; past this many the rest are made when needed.
     constexpr size_t kMaxSpare = 96;
@@ -386,20 +437,17 @@ void MapClusterLayer::warmUp() {
     for (int lv : {m_level + 1, m_level - 1}) {
         if (lv < 1 || lv >= std::min(m_disableAt, int(m_cache.size()))) continue;
         const size_t slot = size_t(lv);
-        if (!m_cache[slot]) {
-            clustersAt(lv); // one level per turn
-            scheduleWarmUp();
-            return;
-        }
-        const auto& clusters = *m_cache[slot];
+        if (!m_cache[slot]) continue;
+        const auto& clusters = m_cache[slot]->clusters;
+        const std::vector<QPointF>& centres = m_cache[slot]->centres0;
         std::vector<int> newSingles;
         std::vector<const map::MarkerCluster*> newSymbols;
         for (size_t k = 0; k < clusters.size(); ++k) {
             const map::MarkerCluster& c = clusters[k];
             if (c.members.size() == 1) {
                 const int i = c.members.front();
-                if (!m_singles.contains(i) && reach.contains(toScreen(m_world0[size_t(i)]))) newSingles.push_back(i);
-            } else if (reach.contains(toScreen(m_centres0[slot][k]))) {
+                if (!m_singles.contains(i) && reach.contains(toScreen(world0()[size_t(i)]))) newSingles.push_back(i);
+            } else if (reach.contains(toScreen(centres[k]))) {
                 newSymbols.push_back(&c);
             }
         }
@@ -435,7 +483,7 @@ void MapClusterLayer::tapCluster(int key) {
         refresh();
         return;
     }
-    const auto& clusters = clustersAt(m_level);
+    const auto& clusters = m_cache[size_t(m_level)]->clusters;
     const auto it = std::find_if(clusters.begin(), clusters.end(),
                                  [key](const map::MarkerCluster& c) { return c.members.front() == key; });
     if (it == clusters.end() || it->members.size() < 2) return;
@@ -469,7 +517,7 @@ void MapClusterLayer::tapCluster(int key) {
         return;
     }
     std::vector<map::LatLng> pts;
-    for (int m : cluster.members) pts.push_back(m_positions[size_t(m)]);
+    for (int m : cluster.members) pts.push_back(positions()[size_t(m)]);
     const std::vector<map::LatLng> hull = map::convexHull(pts);
     hideOutline();
     if (hull.size() >= 3) {

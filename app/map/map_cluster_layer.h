@@ -7,6 +7,10 @@
 // of hidden spares, without a key, wait for reuse); each marker is the delegate (a MapMarker) made
 // with `index`, `latitude`, `longitude` and `markerData` (the row's roles by name) where the
 // delegate declares them, so its key and tap stay its own.
+//
+// A level's clusters are computed on a worker thread from an immutable copy of the positions:
+// with tens of thousands of markers that takes longer than a frame. Until they are in, the level
+// shown before stays on screen; a result made for older markers or settings is dropped.
 
 #include "map/marker_clustering.h"
 #include "map/mercator.h"
@@ -20,7 +24,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
-#include <optional>
+#include <memory>
 #include <vector>
 
 namespace tarnwick {
@@ -46,6 +50,8 @@ class MapClusterLayer : public QQuickItem {
     Q_PROPERTY(int spreadCluster READ spreadCluster NOTIFY spreadChanged)
     // Whether a cluster's outline is shown (while the camera zooms into it).
     Q_PROPERTY(bool outlineShown READ outlineShown NOTIFY outlineChanged)
+    // The level whose clusters are shown (see level()).
+    Q_PROPERTY(int level READ level NOTIFY levelChanged)
 
 public:
     explicit MapClusterLayer(QQuickItem* parent = nullptr);
@@ -62,9 +68,11 @@ public:
 
     // Without a model: plain positions (the benchmark, C++ callers).
     void setPositions(std::vector<map::LatLng> positions);
-    // The level whose clusters are shown, or -1 when clustering is off at this zoom.
+    // The level whose clusters are shown, -1 when clustering is off at the zoom shown, -2 while
+    // nothing is shown yet (the first level of these markers is still being computed).
     int level() const { return m_level; }
-    // The clusters of a level (computed once per level and kept until the markers change).
+    // The clusters of a level, computed here and now when they are not known yet (kept until
+    // the markers or settings change).
     const std::vector<map::MarkerCluster>& clustersAt(int level);
     // Symbols and markers that exist as items now.
     Q_INVOKABLE int itemCount() const { return int(m_singles.size() + m_symbols.size()); }
@@ -77,6 +85,7 @@ signals:
     void settingsChanged();
     void spreadChanged();
     void outlineChanged();
+    void levelChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
@@ -101,12 +110,30 @@ private:
     QPointer<QQmlComponent> m_delegate;
     QPointer<QQmlComponent> m_clusterDelegate;
     QQmlComponent* m_defaultSymbol = nullptr;
-    std::vector<map::LatLng> m_positions;
-    std::vector<QPointF> m_world0;
-    std::array<std::optional<std::vector<map::MarkerCluster>>, 32> m_cache;
-    // Per level, each cluster's centre in world pixels at zoom 0 (for the on-screen test).
-    std::array<std::vector<QPointF>, 32> m_centres0;
-    int m_level = -2;
+    // The markers as the workers see them: never changed once made, replaced as a whole.
+    struct Points {
+        std::vector<map::LatLng> positions;
+        std::vector<QPointF> world0;
+    };
+    // One level's clusters and each one's centre in world pixels at zoom 0 (for the on-screen test).
+    struct Level {
+        std::vector<map::MarkerCluster> clusters;
+        std::vector<QPointF> centres0;
+    };
+    static std::shared_ptr<const Level> computeLevel(const Points& points, int level, double radius);
+    static constexpr int kNothingShown = -2;
+    // Starts the clusters of a level on a worker unless they are known or on their way.
+    void requestLevel(int level);
+    void forgetLevels();
+    const std::vector<map::LatLng>& positions() const { return m_points->positions; }
+    const std::vector<QPointF>& world0() const { return m_points->world0; }
+
+    std::shared_ptr<const Points> m_points = std::make_shared<const Points>();
+    std::array<std::shared_ptr<const Level>, 32> m_cache;
+    std::array<bool, 32> m_computing{};
+    // Bumped whenever the markers or settings change: a result of an older one is stale.
+    quint64 m_generation = 0;
+    int m_level = kNothingShown;
     double m_radius = 60;
     int m_disableAt = 20;
     double m_fitPadding = 50;
@@ -121,9 +148,9 @@ private:
     QList<MapMarker*> m_symbolPool;
     void retireSingle(MapMarker* m);
     void retireSymbol(MapMarker* m);
-    // Between frames: the clusters of the levels next to this one, and enough spare items for
-    // what a step to either would show here, a few at a time, so a zoom across a whole level
-    // does not make them all in one frame.
+    // Between frames: the clusters of the levels next to this one (on a worker), and enough
+    // spare items for what a step to either would show here, a few at a time, so a zoom across
+    // a whole level does not make them all in one frame.
     void scheduleWarmUp();
     void warmUp();
     bool m_warmUpQueued = false;

@@ -113,6 +113,10 @@ SlippyMap::SlippyMap(QQuickItem* parent) : QQuickItem(parent) {
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);
     connect(&m_longPress, &QTimer::timeout, this, &SlippyMap::onLongPressTimeout);
+    // A tap on the ground is only a tap once no second press can make it a double tap.
+    m_pendingTap.setSingleShot(true);
+    m_pendingTap.setTimerType(Qt::PreciseTimer);
+    connect(&m_pendingTap, &QTimer::timeout, this, &SlippyMap::firePendingTap);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -385,6 +389,13 @@ void SlippyMap::pointerPress(const QPointF& pos, qint64 timeMs) {
     stopMotion();
     const bool second = m_lastTapOnMap && timeMs - m_lastTapTime <= QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
                         QLineF(pos, m_lastTapPos).length() < dragThreshold() * 2;
+    if (second) {
+        // The tap it would have been becomes half of this double tap.
+        m_tapPending = false;
+        m_pendingTap.stop();
+    } else {
+        firePendingTap();
+    }
     m_gesture = second ? Gesture::DoubleTapPressed : Gesture::Pressed;
     m_pressPos = m_lastPos = pos;
     m_pressTime = timeMs;
@@ -397,6 +408,7 @@ void SlippyMap::pointerPress(const QPointF& pos, qint64 timeMs) {
 void SlippyMap::pointerMove(const QPointF& pos, qint64 timeMs) {
     switch (m_gesture) {
     case Gesture::Pressed:
+    case Gesture::LongPressed: // a press held still and then moved is still a drag
         if (QLineF(pos, m_pressPos).length() < dragThreshold()) return;
         m_longPress.stop();
         m_gesture = Gesture::Dragging;
@@ -485,9 +497,19 @@ void SlippyMap::handleTap(const QPointF& pos) {
     m_lastTapOnMap = true;
     m_lastTapTime = m_clock.elapsed();
     m_lastTapPos = pos;
-    const map::LatLng p = fromScreen(pos);
+    m_pendingTapAt = fromScreen(pos);
+    m_tapPending = true;
+    m_pendingTap.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+
+void SlippyMap::firePendingTap() {
+    if (!m_tapPending) return;
+    m_tapPending = false;
+    m_pendingTap.stop();
+    // Reported: a later press starts afresh rather than completing a double tap.
+    m_lastTapOnMap = false;
     emitEvent(MapEvent::Tap, MapEvent::TapSource);
-    emit tapped(p.latitude, p.longitude);
+    emit tapped(m_pendingTapAt.latitude, m_pendingTapAt.longitude);
 }
 
 namespace {

@@ -140,6 +140,8 @@ signals:
     void readyChanged();
     void cameraChanged();
     void mapEvent(int type, int source);
+    // A tap on the ground (not on a marker), reported once the double-click interval has passed
+    // without a second press: the clicks of a double click are no taps.
     void tapped(double latitude, double longitude);
     void longPressed(double latitude, double longitude);
     void secondaryTapped(double latitude, double longitude);
@@ -178,6 +180,7 @@ private:
     void pinchUpdate(const QList<QPointF>& points, bool begin);
     void pinchEnd();
     void onLongPressTimeout();
+    void firePendingTap();
 
     QPointer<MapController> m_controller;
     MapController* m_ownController = nullptr;
@@ -205,6 +208,11 @@ private:
     double m_doubleTapStartZoom = 0;
     std::deque<std::pair<qint64, QPointF>> m_samples;
     QTimer m_longPress;
+    // A tap on the map waits out the double-click interval: a second press in it makes a double
+    // tap, and the first is then no tap at all.
+    QTimer m_pendingTap;
+    bool m_tapPending = false;
+    map::LatLng m_pendingTapAt;
     QElapsedTimer m_clock;
 
     // Pinch state (touch or trackpad).

@@ -3,8 +3,9 @@ import QtTest
 import Tarnwick
 import TarnwickTest
 
-// The picker page over a real library: Confirm only with a pin, a tap moves the pin, a venue
-// shows its outline but picks nothing, the result reaches the caller once.
+// The picker page over a real library: Confirm only with a pin, a tap moves the pin (a double
+// click zooms and leaves it), a venue shows its outline but picks nothing, the result reaches
+// the caller once.
 TestCase {
     id: testCase
     name: "LocationPicker"
@@ -41,10 +42,10 @@ TestCase {
         const confirm = findChild(page, "picker_confirm")
         verify(!confirm.enabled)
         mouseClick(page.map, 100, 100)
-        verify(confirm.enabled)
+        tryVerify(() => confirm.enabled)
         const first = page.model.pointLatitude
         mouseClick(page.map, 300, 200)
-        verify(page.model.pointLatitude !== first)
+        tryVerify(() => page.model.pointLatitude !== first)
         mouseClick(confirm)
         compare(outcome.length, 1)
         compare(outcome[0][0], "confirm")
@@ -79,9 +80,30 @@ TestCase {
         verify(!findChild(page, "picker_venue_outline").visible)
         // Cleared: the home country's view again; a pin stays.
         mouseClick(page.map, 200, 200)
+        tryVerify(() => page.model.hasPoint)
         page.model.selectVenue("")
         compare(page.map.camera.zoom, page.model.defaultZoom)
         verify(page.model.hasPoint)
+    }
+
+    function test_doubleClickZoomsAndKeepsThePin() {
+        const page = createTemporaryObject(pageComponent, testCase, { result: sink })
+        tryVerify(() => page.map.ready)
+        mouseClick(page.map, 100, 100)
+        tryVerify(() => page.model.hasPoint)
+        const lat = page.model.pointLatitude, lng = page.model.pointLongitude
+        const zoom = page.map.camera.zoom
+        mouseDoubleClickSequence(page.map, 300, 200)
+        tryVerify(() => !page.map.animating && Math.abs(page.map.camera.zoom - (zoom + 1)) < 1e-9)
+        wait(Qt.styleHints.mouseDoubleClickInterval + 100)
+        compare(page.model.pointLatitude, lat)
+        compare(page.model.pointLongitude, lng)
+        // A single click there still moves it.
+        const there = page.map.controller.fromScreen(300, 200)
+        mouseClick(page.map, 300, 200)
+        tryVerify(() => page.model.pointLatitude !== lat)
+        fuzzyCompare(page.model.pointLatitude, there.latitude, 1e-9)
+        fuzzyCompare(page.model.pointLongitude, there.longitude, 1e-9)
     }
 
     function test_manualEntry() {

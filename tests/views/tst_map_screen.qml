@@ -4,8 +4,8 @@ import Tarnwick
 import TarnwickTest
 
 // The Map tab over a real library: the pause after end events only, the legend's counts and its
-// hide/show toggle, the cards, a tap on the map closing them, the whole library when the view
-// holds no venue.
+// hide/show toggle, the cards, a tap on the map closing them (a double click does not), the
+// whole library when the view holds no venue.
 TestCase {
     id: testCase
     name: "MapScreen"
@@ -113,13 +113,30 @@ TestCase {
         compare(screen.model.venueSubtitle, "River \u00B7  \u00B7 0 catches")
         // A tap on the map (away from markers) closes it.
         mouseClick(screen.map, 5, screen.map.height - 5)
-        verify(!findChild(screen, "venue_preview_card").visible)
+        tryVerify(() => !findChild(screen, "venue_preview_card").visible)
         verify(!findChild(screen, "catch_preview_card").visible)
         // Catches hidden: no dot to tap.
         mouseClick(findChild(screen, "map_catches_chip"))
         compare(screen.model.catchesShown, false)
         mouseClick(screen.map, p.x, p.y)
         verify(!findChild(screen, "catch_preview_card").visible)
+    }
+
+    // A double click zooms and leaves the open card; a single click then closes it.
+    function test_doubleClickKeepsTheCard() {
+        addLibrary()
+        const screen = makeScreen()
+        screen.model.onVenueMarkerTap(screen.model.venueMarkers.indexOfName("River Shannon"))
+        const card = findChild(screen, "venue_preview_card")
+        verify(card.visible)
+        const zoom = screen.map.camera.zoom
+        mouseDoubleClickSequence(screen.map, 5, screen.map.height - 5)
+        tryVerify(() => !screen.map.animating && Math.abs(screen.map.camera.zoom - (zoom + 1)) < 1e-9)
+        wait(Qt.styleHints.mouseDoubleClickInterval + 100)
+        verify(card.visible)
+        compare(screen.model.venueName, "River Shannon")
+        mouseClick(screen.map, 5, screen.map.height - 5)
+        tryVerify(() => !card.visible)
     }
 
     function test_panToEmptyAreaDrawsTheWholeLibrary() {

@@ -3,7 +3,8 @@ import QtTest
 import Tarnwick
 
 // The map view in a real offscreen window: events of each interaction and controller call,
-// marker taps that never reach the map, the zoom buttons, clustering and spreading, shapes.
+// marker taps that never reach the map, a tap only once no double tap can follow, a press held
+// still and then dragged, the zoom buttons, clustering and spreading, shapes.
 TestCase {
     id: testCase
     name: "MapView"
@@ -97,6 +98,8 @@ TestCase {
     }
 
     function types() { return events.map(e => e[0]) }
+    // Past the time in which a second press would have made a double tap.
+    function waitOutDoubleTap() { wait(Qt.styleHints.mouseDoubleClickInterval + 100) }
 
     function test_firstLayoutAndControllerMove() {
         verify(map.ready)
@@ -122,6 +125,47 @@ TestCase {
         compare(map.camera.zoom, 21)
         verify(types().every(t => t === MapEvent.Move))
         verify(events.every(e => e[1] === MapEvent.Controller))
+    }
+
+    // However long the press was held still, moving past the threshold pans the map; a press
+    // held long enough is also reported as a long press first.
+    function test_pressHeldThenMovedDrags_data() {
+        return [
+            { tag: "moved at once", hold: 0, longPress: false },
+            { tag: "held past a long press", hold: 700, longPress: true },
+        ]
+    }
+    function test_pressHeldThenMovedDrags(data) {
+        const before = map.controller.fromScreen(100, 100)
+        mousePress(map, 100, 100)
+        if (data.hold > 0) wait(data.hold)
+        mouseMove(map, 130, 110, 10)
+        mouseMove(map, 160, 120, 10)
+        mouseRelease(map, 160, 120, Qt.LeftButton, Qt.NoModifier, 400)
+        // What was under the press followed the pointer.
+        const now = map.controller.toScreen(before.latitude, before.longitude)
+        fuzzyCompare(now.x, 160, 0.5)
+        fuzzyCompare(now.y, 120, 0.5)
+        const t = types()
+        compare(t.indexOf(MapEvent.LongPress) >= 0, data.longPress)
+        if (data.longPress) verify(t.indexOf(MapEvent.LongPress) < t.indexOf(MapEvent.MoveStart))
+        verify(t.indexOf(MapEvent.MoveStart) >= 0)
+        verify(t.indexOf(MapEvent.MoveEnd) > t.indexOf(MapEvent.MoveStart))
+        waitOutDoubleTap()
+        compare(taps.length, 0)
+    }
+
+    // A press held still and let go is a long press, not a tap.
+    function test_pressHeldStillIsNoTap() {
+        const before = map.camera
+        mousePress(map, 100, 100)
+        wait(700)
+        mouseRelease(map, 100, 100)
+        waitOutDoubleTap()
+        compare(types(), [MapEvent.LongPress])
+        compare(taps.length, 0)
+        compare(map.camera.latitude, before.latitude)
+        compare(map.camera.longitude, before.longitude)
     }
 
     function test_dragGivesStartMovesEndAndFlingDecision() {
@@ -151,8 +195,13 @@ TestCase {
 
     function test_tapOnMapAndOnMarkers() {
         mouseClick(map, 30, 30)
-        compare(taps.length, 1)
+        // Reported once no second press can follow, at the point clicked.
+        compare(taps.length, 0)
+        tryVerify(() => taps.length === 1)
         compare(types(), [MapEvent.Tap])
+        const at = map.controller.fromScreen(30, 30)
+        fuzzyCompare(taps[0][0], at.latitude, 1e-9)
+        fuzzyCompare(taps[0][1], at.longitude, 1e-9)
         events = []
         // The marker sits at the centre of the view.
         mouseClick(map, 200, 150)
@@ -173,6 +222,28 @@ TestCase {
         const t = types()
         verify(t.indexOf(MapEvent.DoubleTapZoomStart) >= 0)
         compare(t[t.length - 1], MapEvent.DoubleTapZoomEnd)
+        // Neither of its clicks was a tap.
+        waitOutDoubleTap()
+        compare(taps.length, 0)
+        compare(types().indexOf(MapEvent.Tap), -1)
+    }
+
+    // Two clicks apart in time or place are two taps, in order; a double click after a tap
+    // leaves that tap as it was.
+    function test_clicksApartAreTaps() {
+        mouseClick(map, 30, 30)
+        mouseClick(map, 300, 200)
+        tryVerify(() => taps.length === 2)
+        const first = map.controller.fromScreen(30, 30)
+        fuzzyCompare(taps[0][0], first.latitude, 1e-9)
+        mouseDoubleClickSequence(map, 300, 200)
+        tryCompare(map, "animating", false)
+        waitOutDoubleTap()
+        compare(taps.length, 2)
+        mouseClick(map, 30, 30)
+        waitOutDoubleTap()
+        mouseClick(map, 30, 30)
+        tryVerify(() => taps.length === 4)
     }
 
     function test_animatedFitEndsWithoutEndEvent() {
@@ -201,8 +272,9 @@ TestCase {
         clusterModel.append({ latitude: 53.45, longitude: -7.3 })
         clusterModel.append({ latitude: 53.455, longitude: -7.31 })
         map.controller.move(53.4, -7.4, 9)
+        // The clusters are made off the window's thread: shown once they are in.
+        tryVerify(() => clusters.level === 9 && findChild(clusters, "marker_cluster_0"))
         const symbol = findChild(clusters, "marker_cluster_0")
-        verify(symbol)
         compare(symbol.count, 3)
         verify(!findChild(clusters, "venue_marker_1"))
         const far = findChild(clusters, "marker_cluster_3")
@@ -227,8 +299,7 @@ TestCase {
         verify(clusters.outlineShown === false) // two points make no outline
         animationEnds.wait(2000)
         verify(map.camera.zoom <= 17)
-        verify(findChild(clusters, "venue_marker_3"))
-        verify(findChild(clusters, "venue_marker_4"))
+        tryVerify(() => findChild(clusters, "venue_marker_3") && findChild(clusters, "venue_marker_4"))
     }
 
     function test_shapesFollowTheCamera() {
@@ -263,6 +334,7 @@ TestCase {
         for (let i = 0; i < 6; ++i)
             clusterModel.append({ latitude: 53.35 + 0.008 * (i % 2), longitude: -7.5 + 0.012 * i })
         map.controller.move(53.354, -7.47, 12)
+        tryVerify(() => clusters.level === 12)
         compare(clusters.itemCount(), 3) // three pairs
         // The layer makes spares for the next level while the loop is idle.
         tryVerify(() => clusters.children.length >= clusters.itemCount() + 6)
