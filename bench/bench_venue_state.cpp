@@ -3,6 +3,12 @@
 // catches of one venue over the same 30,000 catches. Both run through the real holders in a root
 // container over a library made in the run. Prints the median of a few recomputations against a
 // goal of one 16 ms frame, with a plain walk over the same venues as a baseline.
+//
+// Then, for that library and for one of 100 venues with 30,000 catches at 200 spots, the cost of
+// catch changes while the Venues screen's holders (filtered venues, unmatched places) are
+// watched: one catch edited (goal under 16 ms), and 1,000 catches added one at a time the way the
+// folder sync adds them (saved, then published), against the same adds with nothing watched
+// (goal within 1.2 times).
 
 #include "core/state/provider_container.h"
 #include "data/catches_dao.h"
@@ -15,6 +21,7 @@
 #include "venues/data/venues_dao.h"
 #include "venues/providers/venue_catches_provider.h"
 #include "venues/providers/venue_list_provider.h"
+#include "venues/providers/venue_sharing_provider.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace tarnwick;
@@ -98,6 +106,127 @@ double timeMs(F&& work) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// 100 venues and 30,000 catches at 200 spots (a few hundred metres across), most of them far
+// from every venue: the unmatched places hold thousands of catches in a couple of hundred clusters.
+QList<Venue> makeSpotVenues() {
+    QList<Venue> venues;
+    for (int i = 0; i < 100; ++i) {
+        Venue v;
+        v.id = QStringLiteral("spot-venue-%1").arg(i);
+        v.name = QStringLiteral("Spot venue %1").arg(i);
+        v.type = VenueType(i % 5);
+        v.region = kRegions[i % kRegions.size()];
+        v.country = QStringLiteral("IE");
+        v.latitude = 51.5 + double((i * 37) % 100) * 0.03;
+        v.longitude = -10.0 + double((i * 61) % 100) * 0.045;
+        v.ranking = i;
+        venues.append(v);
+    }
+    return venues;
+}
+
+GeoPoint spot(qint64 i) {
+    return GeoPoint{51.5 + double((i * 7919) % 200) * 0.015, -10.0 + double((i * 104729) % 200) * 0.0225};
+}
+
+QList<CatchPtr> makeSpotCatches() {
+    QList<CatchPtr> catches;
+    const DateTime start = DateTime::local(2015, 1, 1, 9);
+    for (int i = 0; i < 30000; ++i) {
+        auto c = std::make_shared<Catch>();
+        c->id = QStringLiteral("spot-catch-%1").arg(i);
+        c->title = QStringLiteral("Catch %1").arg(i);
+        const GeoPoint at = spot(i % 200);
+        c->latitude = at.latitude + double(i % 7) * 0.0004;
+        c->longitude = at.longitude + double(i % 11) * 0.0004;
+        c->date = start.addSeconds(qint64(i) * 9000);
+        c->species = kSpecies[i % kSpecies.size()];
+        c->imagePaths = {QStringLiteral("photos/spots/%1.jpg").arg(i)};
+        catches.append(c);
+    }
+    return catches;
+}
+
+void makeLibrary(const QString& root, const QList<Venue>& venues, const QList<CatchPtr>& catches) {
+    const QString appFolder = root + QStringLiteral("/Tarnwick");
+    QDir().mkpath(appFolder);
+    JournalDatabase journal(appFolder + QStringLiteral("/journal.db"));
+    journal.catchesDao().upsertMany(catches);
+    auto store = VenueDatabase::forPath(appFolder + QStringLiteral("/venue.db"));
+    runTask(store->venuesDao().upsertMany(venues));
+    runTask(store->close());
+}
+
+bool waitForLibrary(ProviderContainer& container, qsizetype venues, qsizetype catches) {
+    return QTest::qWaitFor(
+        [&] {
+            return container.read(settingsProvider)->isLoaded && container.read(venueListProvider)->size() == venues &&
+                   container.read(catchProvider)->size() == catches;
+        },
+        120000);
+}
+
+// The Venues screen's holders, watched as its view-model watches them.
+struct ScreenWatch {
+    explicit ScreenWatch(ProviderContainer& container)
+        : filtered(container.listen(filteredVenuesProvider, [](const VenueList&, const VenueList&) {})),
+          places(container.listen(unmatchedCatchLocationsProvider,
+                                  [](const QList<GeoPoint>&, const QList<GeoPoint>&) {})) {}
+    Subscription filtered;
+    Subscription places;
+};
+
+// One catch after another edited in place (moved a few metres), from all over the list.
+void catchChanges(ProviderContainer& container, const char* shape) {
+    ScreenWatch watch(container);
+    std::vector<double> times;
+    qsizetype places = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        const CatchList all = container.read(catchProvider);
+        auto moved = std::make_shared<Catch>(*all->at((qsizetype(r) * 1997) % all->size()));
+        moved->latitude += 0.0001;
+        times.push_back(timeMs([&] {
+            container.notifier(catchProvider).updateCatchInState(moved);
+            (void)container.read(filteredVenuesProvider);
+            places = container.read(unmatchedCatchLocationsProvider).size();
+        }));
+    }
+    std::printf("  %s: a catch change, Venues screen watched: %7.3f ms median, %7.3f ms worst  (%lld unmatched "
+                "places; goal < 16 ms)\n",
+                shape, median(times), *std::max_element(times.begin(), times.end()), static_cast<long long>(places));
+}
+
+// 1,000 new catches saved and published one at a time, as the folder sync adds them, in blocks
+// of 100 taken in turn with and without the screen's holders watched.
+void syncAdds(ProviderContainer& container, const char* shape, int& made) {
+    double watched = 0.0, plain = 0.0;
+    DateTime date = DateTime::local(2030, 1, 1, 9);
+    for (int block = 0; block < 20; ++block) {
+        std::optional<ScreenWatch> watch;
+        if (block % 2 == 1) {
+            watch.emplace(container);
+        }
+        const double ms = timeMs([&] {
+            for (int i = 0; i < 100; ++i) {
+                auto c = std::make_shared<Catch>();
+                c->id = QStringLiteral("synced-%1").arg(++made);
+                c->title = c->id;
+                const GeoPoint at = spot(made * 13);
+                c->latitude = at.latitude + double(made % 5) * 0.001;
+                c->longitude = at.longitude;
+                date = date.addSeconds(600);
+                c->date = date;
+                c->imagePaths = {QStringLiteral("photos/synced/%1.jpg").arg(made)};
+                runTask(container.notifier(catchProvider).addCatch(c));
+            }
+        });
+        (watch ? watched : plain) += ms;
+    }
+    std::printf("  %s: 1,000 catches added as the sync adds them: %8.1f ms watched, %8.1f ms not watched: "
+                "%.2fx  (goal <= 1.2x)\n",
+                shape, watched, plain, watched / plain);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,27 +237,15 @@ int main(int argc, char** argv) {
         kCatches = QString::fromLocal8Bit(argv[2]).toInt();
     }
     QTemporaryDir dir;
-    const QString appFolder = dir.path() + QStringLiteral("/Tarnwick");
-    QDir().mkpath(appFolder);
-    {
-        JournalDatabase journal(appFolder + QStringLiteral("/journal.db"));
-        journal.catchesDao().upsertMany(makeCatches());
-        auto venues = VenueDatabase::forPath(appFolder + QStringLiteral("/venue.db"));
-        runTask(venues->venuesDao().upsertMany(makeVenues()));
-        runTask(venues->close());
-    }
+    makeLibrary(dir.path(), makeVenues(), makeCatches());
+    QTemporaryDir spotsDir;
+    makeLibrary(spotsDir.path(), makeSpotVenues(), makeSpotCatches());
 
     FakePlatform platform;
     platform.preferences->data().values.insert(QStringLiteral("library_root_path"), dir.path());
     ProviderContainer container;
     (void)container.read(settingsProvider);
-    const bool loaded = QTest::qWaitFor(
-        [&] {
-            return container.read(settingsProvider)->isLoaded && container.read(venueListProvider)->size() == kVenues &&
-                   container.read(catchProvider)->size() == kCatches;
-        },
-        120000);
-    if (!loaded) {
+    if (!waitForLibrary(container, kVenues, kCatches)) {
         std::fprintf(stderr, "the library did not load\n");
         return 1;
     }
@@ -212,5 +329,21 @@ int main(int argc, char** argv) {
     std::printf("  venueCatchesProvider, one venue:     %7.2f ms  (%lld catches; goal < 16 ms)\n", median(venueCatches),
                 static_cast<long long>(found));
     std::printf("  baseline, the rule over every catch: %7.2f ms\n", median(walk));
+    keepCatches.cancel();
+
+    std::printf("Catch changes with the Venues screen's holders watched:\n");
+    int made = 0;
+    const char* gridShape = "10,000 venues, 30,000 catches";
+    catchChanges(container, gridShape);
+    syncAdds(container, gridShape, made);
+    // The other library: the settings move to its folder and every holder reloads.
+    runTask(container.notifier(settingsProvider).setLibraryRootPath(spotsDir.path()));
+    if (!waitForLibrary(container, 100, 30000)) {
+        std::fprintf(stderr, "the library of spots did not load\n");
+        return 1;
+    }
+    const char* spotShape = "100 venues, 30,000 catches at 200 spots";
+    catchChanges(container, spotShape);
+    syncAdds(container, spotShape, made);
     return 0;
 }

@@ -161,6 +161,26 @@ TestCase {
         root.width = 800
     }
 
+    // A catch change that leaves the list as it was keeps the grid where it is, with its cards.
+    function test_aCatchChangeKeepsTheGridInPlace() {
+        for (let i = 0; i < 24; ++i)
+            VenueFixture.addVenue({ name: "Lake " + (i < 10 ? "0" : "") + i, latitude: 52.0 + i * 0.2, longitude: -8.0, ranking: 100 - i })
+        VenueFixture.addCatch("at-lake-00", 52.0, -8.0)
+        loader.sourceComponent = screenComponent
+        tryCompare(child("venues_count"), "text", "24 venues")
+        const grid = waitFor("venues_list")
+        grid.positionViewAtIndex(16, GridView.Beginning)
+        tryVerify(function() { return grid.contentY > 0 && child("venue_card_Lake 16") !== null })
+        const y = grid.contentY
+        const card = child("venue_card_Lake 16")
+        // Another catch at the recent venue, as old as its first: the list stays as it was.
+        VenueFixture.addCatch("again-at-lake-00", 52.001, -8.0)
+        wait(50)
+        compare(grid.contentY, y)
+        verify(child("venue_card_Lake 16") === card, "the card was built anew")
+        compare(grid.count, 24)
+    }
+
     function shownTexts(menu) { return menu.shownEntries.map(e => e.text) }
 
     // The region menu narrows while typing, keeps taking keys with its list open, picks with Enter

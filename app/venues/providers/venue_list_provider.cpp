@@ -3,9 +3,11 @@
 #include "core/async/async.h"
 #include "providers/catch_provider.h"
 #include "utils/log.h"
+#include "venues/providers/venue_catch_matcher.h"
 #include "venues/providers/venue_catches_provider.h"
 #include "venues/services/venue_storage_service.h"
 
+#include <QBitArray>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -212,27 +214,35 @@ const Provider<QStringList> venueRegionsProvider{[](Ref& ref) {
     return sortedDistinct(std::move(regions));
 }};
 
-// Computed from the shared catch index rather than through one venue-catches entry per venue: the
-// same catches, without a holder per library venue.
-const Provider<VenueList> recentVenuesProvider{[](Ref& ref) {
-    const VenueList venues = ref.watch(venueListProvider);
-    const CatchPositionIndexPtr index = ref.watch(catchPositionIndexProvider);
-    struct Fished {
-        VenuePtr venue;
-        DateTime latest;
-    };
-    QList<Fished> fished;
-    for (const VenuePtr& v : *venues) {
-        if (const auto latest = index->latestCatchDate(*v)) fished.append({v, *latest});
-    }
-    std::stable_sort(fished.begin(), fished.end(),
-                     [](const Fished& a, const Fished& b) { return a.latest.isAfter(b.latest); });
-    auto recent = std::make_shared<QList<VenuePtr>>();
-    for (qsizetype i = 0; i < fished.size() && i < 3; ++i) recent->append(fished.at(i).venue);
-    return VenueList(std::move(recent));
-}};
+// Kept up to date catch by catch by the matcher rather than worked out over every venue: the
+// same venues, and the same list object while they stay the same.
+const Provider<VenueList> recentVenuesProvider{
+    [](Ref& ref) { return ref.watch(venueCatchMatchProvider).matcher->recentVenues(); }};
 
-const Provider<VenueList> filteredVenuesProvider{[](Ref& ref) {
+namespace {
+
+// Per venue-list position: whether the venue has catches. Equal values tell nobody.
+const Provider<QBitArray> venuesWithCatchesProvider{
+    [](Ref& ref) { return ref.watch(venueCatchMatchProvider).matcher->venuesWithCatches(); }};
+
+// Keeps the list last shown, so that an equal new one is handed out as the same object.
+class ShownVenuesMemo : public Notifier<int> {
+public:
+    explicit ShownVenuesMemo(Ref& ref) : Notifier(ref, 0) {}
+    VenueList last;
+};
+const NotifierProvider<ShownVenuesMemo> shownVenuesMemoProvider;
+
+VenueList keptIfUnchanged(Ref& ref, std::shared_ptr<QList<VenuePtr>> shown) {
+    ShownVenuesMemo& memo = ref.notifier(shownVenuesMemoProvider);
+    if (memo.last && *memo.last == *shown) return memo.last;
+    memo.last = std::move(shown);
+    return memo.last;
+}
+
+// The kept venues in order, before the recent venues are put first: worked out again only when
+// the library or a filter changes, not when a catch moves the recent venues.
+const Provider<VenueList> orderedKeptVenuesProvider{[](Ref& ref) {
     const VenueList venues = ref.watch(venueListProvider);
     const QString query = ref.watch(venueSearchQueryProvider).trimmed();
     const auto type = ref.watch(venueTypeFilterProvider);
@@ -240,8 +250,8 @@ const Provider<VenueList> filteredVenuesProvider{[](Ref& ref) {
     const auto species = ref.watch(venueSpeciesFilterProvider);
     const bool withCatches = ref.watch(venueWithCatchesFilterProvider);
     const bool showHidden = ref.watch(venueShowHiddenProvider);
-    CatchPositionIndexPtr index;
-    if (withCatches) index = ref.watch(catchPositionIndexProvider);
+    QBitArray fished;
+    if (withCatches) fished = ref.watch(venuesWithCatchesProvider);
     const SearchTextList texts = ref.watch(venueSearchTextsProvider);
     const QString lowered = query.toLower();
     const QStringList words = searchWords(lowered);
@@ -257,7 +267,7 @@ const Provider<VenueList> filteredVenuesProvider{[](Ref& ref) {
         if (type && v->type != *type) continue;
         if (region && v->region != *region) continue;
         if (species && !v->fishSpecies.contains(*species)) continue;
-        if (withCatches && index->catchesOf(*v).isEmpty()) continue;
+        if (withCatches && !fished.testBit(i)) continue;
         const int score = scoreLowered(texts->at(i), lowered, words);
         if (score >= 0) kept.append({v, score});
     }
@@ -274,6 +284,16 @@ const Provider<VenueList> filteredVenuesProvider{[](Ref& ref) {
         return a.venue->name < b.venue->name;
     });
     for (const Scored& s : kept) shown->append(s.venue);
+    return VenueList(std::move(shown));
+}};
+
+} // namespace
+
+const Provider<VenueList> filteredVenuesProvider{[](Ref& ref) {
+    const VenueList ordered = ref.watch(orderedKeptVenuesProvider);
+    auto shown = std::make_shared<QList<VenuePtr>>(*ordered);
+    // With a search text the score alone decides the order.
+    if (!ref.watch(venueSearchQueryProvider).trimmed().isEmpty()) return keptIfUnchanged(ref, std::move(shown));
     // The recently fished venues that passed the filters go first, in their order.
     const VenueList recent = ref.watch(recentVenuesProvider);
     QList<VenuePtr> front;
@@ -281,7 +301,7 @@ const Provider<VenueList> filteredVenuesProvider{[](Ref& ref) {
         if (shown->removeOne(r)) front.append(r);
     }
     for (qsizetype i = front.size() - 1; i >= 0; --i) shown->prepend(front.at(i));
-    return VenueList(std::move(shown));
+    return keptIfUnchanged(ref, std::move(shown));
 }};
 
 namespace venue_search {

@@ -5,6 +5,7 @@
 #include "providers/catch_provider.h"
 #include "providers/settings_provider.h"
 #include "utils/log.h"
+#include "venues/providers/venue_catch_matcher.h"
 #include "venues/providers/venue_catches_provider.h"
 #include "venues/services/venue_storage_service.h"
 
@@ -83,31 +84,10 @@ const FutureProvider<QSet<QString>> venueUpdateCheckProvider{
     },
     Lifetime::AutoDispose};
 
-const Provider<QList<GeoPoint>> unmatchedCatchLocationsProvider{[](Ref& ref) {
-    const CatchPositionIndexPtr index = ref.watch(catchPositionIndexProvider);
-    const VenueList venues = ref.watch(venueListProvider);
-    const QList<CatchPtr>& catches = *index->catches();
-    if (catches.isEmpty()) return QList<GeoPoint>();
-    // The spatial rule of the nearby search (inside a boundary of 3 or more points, or a centre
-    // within 10 km), applied venue by venue over the catches near it rather than catch by catch
-    // over the whole library.
-    QSet<const Catch*> covered;
-    for (const VenuePtr& v : *venues) {
-        const Venue& venue = *v;
-        const auto near = [&venue](const Catch& c) {
-            if (venue.boundaryPoints && venue.boundaryPoints->size() >= 3 &&
-                isPointInPolygon(*venue.boundaryPoints, c.latitude, c.longitude))
-                return true;
-            return withinWholeKm(GeoPoint{c.latitude, c.longitude}, GeoPoint{venue.latitude, venue.longitude}, 10.0);
-        };
-        for (const CatchPtr& c : index->catchesNear(venue, 10.0, near)) covered.insert(c.get());
-    }
-    QList<GeoPoint> unmatched;
-    for (const CatchPtr& c : catches) {
-        if (!covered.contains(c.get())) unmatched.append(GeoPoint{c->latitude, c->longitude});
-    }
-    return clusterLocations(unmatched);
-}};
+// Kept up to date catch by catch by the matcher: the clustering of the catches the nearby search
+// over the library finds no venue for, without searching around every venue on each change.
+const Provider<QList<GeoPoint>> unmatchedCatchLocationsProvider{
+    [](Ref& ref) { return ref.watch(venueCatchMatchProvider).matcher->unmatchedPlaces(); }};
 
 bool _hasCatchNearVenue(const Venue& venue, const QList<CatchPtr>& catches) {
     const bool boundary = venue.boundaryPoints && venue.boundaryPoints->size() > 2;

@@ -35,7 +35,7 @@ QList<CatchPtr> nearbyCatchesOf(const Venue& venue, const QList<CatchPtr>& catch
 struct SharedVenueDetailModel::Watch {
     Watch(ProviderContainer& c, SharedVenueDetailModel* m)
         : container(c),
-          catches(c, catchProvider, [m] { emit m->catchesChanged(); }),
+          catches(c, catchProvider, [m] { m->catchesMayHaveChanged(); }),
           tiles(c, settingsProvider.select([](const SettingsStatePtr& s) { return s->mapTilesEnabled; }),
                 [m] { emit m->mapTilesEnabledChanged(); }) {}
     ProviderContainer& container;
@@ -53,6 +53,11 @@ void SharedVenueDetailModel::setVenuePackage(const QVariant& package) {
     if (!package.canConvert<VenuePackage>()) return;
     m_package = package.value<VenuePackage>();
     emit packageChanged();
+    catchesMayHaveChanged();
+}
+
+void SharedVenueDetailModel::catchesMayHaveChanged() {
+    m_nearby.reset();
     emit catchesChanged();
 }
 
@@ -60,7 +65,8 @@ QVariantMap SharedVenueDetailModel::venue() const { return packageMap(m_package)
 
 QVariantList SharedVenueDetailModel::nearbyCatches() const {
     if (!m_watch) return {};
-    return catchValueList(nearbyCatchesOf(m_package.venue, *m_watch->catches.value()));
+    if (!m_nearby) m_nearby = catchValueList(nearbyCatchesOf(m_package.venue, *m_watch->catches.value()));
+    return *m_nearby;
 }
 
 bool SharedVenueDetailModel::mapTilesEnabled() const { return m_watch && m_watch->tiles.value(); }

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace tarnwick {
 
@@ -56,7 +57,11 @@ signals:
 private:
     struct Watch;
     std::unique_ptr<Watch> m_watch;
+    // The page's bindings read the nearby catches many times per build: they are worked out once
+    // after each change of the package or the catches, on the first read.
+    void catchesMayHaveChanged();
     VenuePackage m_package;
+    mutable std::optional<QVariantList> m_nearby;
     bool m_downloading = false;
 };
 

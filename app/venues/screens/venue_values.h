@@ -19,7 +19,8 @@ QVariantMap venueMap(const Venue& venue);
 // The venue's map plus "pois": [{type, label (the type's label when none), icon, color, latitude, longitude}].
 QVariantMap packageMap(const VenuePackage& package);
 
-// One row per venue; the role "venue" is venueMap. Replaced as a whole when the list changes.
+// One row per venue; the role "venue" is venueMap. A new list is applied as the rows that left,
+// moved and came, so the view keeps its place and the cards of the rows that stayed.
 class VenueListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -30,7 +31,7 @@ public:
 
     void setVenues(VenueList venues);
     const VenueList& venues() const { return m_venues; }
-    int count() const { return m_venues ? int(m_venues->size()) : 0; }
+    int count() const { return int(m_rows.size()); }
     VenuePtr at(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -41,7 +42,11 @@ signals:
     void countChanged();
 
 private:
+    // False when the change is too large to apply step by step (the model is then reset).
+    bool applyDifference(const QList<VenuePtr>& next);
+
     VenueList m_venues;
+    QList<VenuePtr> m_rows; // what the view has been told
 };
 
 } // namespace tarnwick

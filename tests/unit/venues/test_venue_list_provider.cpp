@@ -365,6 +365,51 @@ private slots:
         QVERIFY(first.expired());
         QCOMPARE(c.read(venueCatchesProvider(v))->size(), 1);
     }
+
+    // The My Venues grid keeps its place only when a catch change that leaves the list as it was
+    // hands out the very same list; a change that reorders it hands out a new one.
+    void catchChangesKeepTheShownListWhenItStaysTheSame() {
+        Venue near = venue("Near", 53.0, -7.0);
+        near.ranking = 1;
+        Venue other = venue("Other", 54.0, -8.0);
+        other.ranking = 2;
+        seed({near, other}, {catchRecord("at-near").at(53.001, -7.0).on(DateTime::local(2024, 5, 1, 9))});
+        ProviderContainer c;
+        waitLoaded(c, 2, 1);
+        int told = 0;
+        auto sub = c.listen(filteredVenuesProvider, [&told](const VenueList&, const VenueList&) { ++told; });
+        const VenueList first = c.read(filteredVenuesProvider);
+        const VenueList recent = c.read(recentVenuesProvider);
+        QCOMPARE(names(*first), (QStringList{"Near", "Other"}));
+        auto& catches = c.notifier(catchProvider);
+
+        struct Step {
+            const char* what;
+            CatchPtr record;
+            bool added;
+        };
+        CatchPtr weighed = std::make_shared<Catch>(*c.read(catchProvider)->first());
+        weighed->weightGrams = 1800;
+        const QList<Step> unchanged{
+            {"a catch far from every venue", catchRecord("far").at(51.5, -10.0).on(DateTime::local(2024, 6, 1, 9)), true},
+            {"an older catch at the recent venue", catchRecord("older").at(53.0, -7.001).on(DateTime::local(2023, 1, 1, 9)), true},
+            {"the recent venue's catch weighed", weighed, false},
+        };
+        for (const Step& step : unchanged) {
+            if (step.added) {
+                runTask(catches.addCatch(step.record));
+            } else {
+                catches.updateCatchInState(step.record);
+            }
+            QVERIFY2(c.read(recentVenuesProvider) == recent, step.what);
+            QVERIFY2(c.read(filteredVenuesProvider) == first, step.what);
+            QVERIFY2(told == 0, step.what);
+        }
+        // A newer catch at Other puts it first: a new list, and the listener is told.
+        runTask(catches.addCatch(catchRecord("at-other").at(54.0, -8.001).on(DateTime::local(2024, 7, 1, 9))));
+        QCOMPARE(names(*c.read(filteredVenuesProvider)), (QStringList{"Other", "Near"}));
+        QCOMPARE(told, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVenueListProvider)
