@@ -30,6 +30,8 @@ public:
     // The largest reply body read when a request names no limit of its own: every reply of the
     // web service but the venue lists is a small JSON object.
     static constexpr qint64 kDefaultMaxBodyBytes = 256 * 1024;
+    // Replies that carry many venues with their outlines: the popular venues and the venue lists.
+    static constexpr qint64 kVenueListMaxBodyBytes = 16 * 1024 * 1024;
 
     // Any method; no limit when `timeout` is none. Every HTTP status is a response (no throw);
     // throws TimeoutError past the limit and NetworkError when no status arrived. A body (as

@@ -23,7 +23,7 @@ std::chrono::milliseconds requestTimeout() { return g_timeoutOverride.value_or(k
 // The largest answer read per endpoint. A list of venues carries every venue's outline (twenty
 // lakes of 800 points make some 380 KB), so the search and the nearby search take the limit of
 // the popular-venue download; one venue and the update check stay at the client's default.
-constexpr qint64 kVenueListReplyLimit = 16 * 1024 * 1024;
+constexpr qint64 kVenueListReplyLimit = HttpClient::kVenueListMaxBodyBytes;
 
 QUrl endpoint(const QString& path, const QString& query = {}) {
     QUrl url = ServiceConfig::serviceUrl(path);

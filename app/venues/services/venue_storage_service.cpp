@@ -32,7 +32,7 @@ namespace {
 const QString kTag = QStringLiteral("VenueStorage");
 constexpr int kPopularCount = 50;
 // Fifty venues with their boundaries and image names fit in far less.
-constexpr qint64 kPopularReplyLimit = 16 * 1024 * 1024;
+constexpr qint64 kPopularReplyLimit = HttpClient::kVenueListMaxBodyBytes;
 
 QString appFolderOf(const QString& root) {
     return root + QStringLiteral("/Tarnwick");
