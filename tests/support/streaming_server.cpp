@@ -47,7 +47,20 @@ private:
 
     void readRequest(Connection& c) {
         c.request += c.socket->readAll();
-        if (c.answering || !c.request.contains("\r\n\r\n")) return;
+        const qsizetype headEnd = c.request.indexOf("\r\n\r\n");
+        if (c.answering || headEnd < 0) return;
+        // The whole request, body included, before answering: a redirect keeps the connection.
+        qint64 bodyLength = 0;
+        for (const QByteArray& line : c.request.left(headEnd).split('\n'))
+            if (line.trimmed().toLower().startsWith("content-length:")) bodyLength = line.mid(15).trimmed().toLongLong();
+        if (c.request.size() < headEnd + 4 + bodyLength) return;
+        const QByteArray target = c.request.split(' ').value(1);
+        if (target.startsWith("/redirect/")) {
+            c.request.remove(0, headEnd + 4 + bodyLength);
+            c.socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + target.mid(9) +
+                            "\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
         c.answering = true;
         ++m_counts.requests;
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + m_reply.contentType + "\r\n";

@@ -3,7 +3,8 @@
 // streamed as fast as the socket takes it (declared by Content-Length, chunked, or neither and
 // closed at the end), a fixed size or endless. It serves from a thread of its own, as a sender in
 // another process would, counts the body bytes it handed to the socket and notes when the client
-// hung up, so a test sees how much a client took before it gave up.
+// hung up, so a test sees how much a client took before it gave up. A request for
+// "/redirect/<path>" is first sent on to "/<path>" (307, on the same connection).
 
 #include <QByteArray>
 #include <QString>

@@ -1,16 +1,13 @@
 #include "core/http/http_client.h"
 
-#include "core/async/async.h"
+#include "core/http/http_exchange.h"
 #include "exceptions/exceptions.h"
 
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
+#include <QDeadlineTimer>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tarnwick {
@@ -21,14 +18,26 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-QNetworkAccessManager& HttpClient::manager() {
-    // Made on first use on the GUI thread and owned by the application object.
-    static QPointer<QNetworkAccessManager> instance;
-    if (!instance) instance = new QNetworkAccessManager(QCoreApplication::instance());
-    return *instance;
-}
-
 namespace {
+
+// As many as a browser follows.
+constexpr int kMaxRedirects = 20;
+
+// Where a redirect reply sends the request, when that is on the origin it was sent to.
+QUrl sameOriginRedirect(const QUrl& from, const HttpExchange::Result& result) {
+    const int status = result.status;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return {};
+    QByteArray location;
+    for (const auto& [key, value] : result.headers)
+        if (key.compare("Location", Qt::CaseInsensitive) == 0) location = value;
+    if (location.isEmpty()) return {};
+    const QUrl to = from.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
+    const auto defaultPort = [](const QUrl& u) { return u.scheme().toLower() == QLatin1String("https") ? 443 : 80; };
+    const bool sameOrigin = to.isValid() && to.scheme().compare(from.scheme(), Qt::CaseInsensitive) == 0 &&
+                            to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+                            to.port(defaultPort(to)) == from.port(defaultPort(from));
+    return sameOrigin ? to : QUrl();
+}
 
 QString sizeText(qint64 bytes) {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
@@ -41,48 +50,51 @@ QString sizeText(qint64 bytes) {
 QCoro::Task<HttpResponse> HttpClient::send(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
                                            const QByteArray& body, std::optional<std::chrono::milliseconds> timeout,
                                            qint64 maxBodyBytes) {
-    QNetworkRequest request(url);
-    // Redirects stay on the same origin, so a bearer token is never handed to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        manager().sendCustomRequest(request, method, body), [](QNetworkReply* r) { r->deleteLater(); });
-
-    // Checked as the headers and each piece of the body arrive, so an oversized reply is dropped
-    // before it is held in memory (the decoded size counts: a compressed reply can expand).
-    auto tooLarge = std::make_shared<bool>(false);
-    QNetworkReply* raw = reply.get();
-    const auto checkSize = [raw, maxBodyBytes, tooLarge] {
-        if (*tooLarge) return;
-        bool known = false;
-        const qint64 declared = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if ((known && declared > maxBodyBytes) || raw->bytesAvailable() > maxBodyBytes) {
-            *tooLarge = true;
-            raw->abort();
+    const QDeadlineTimer deadline = timeout ? QDeadlineTimer(*timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+    QByteArray hopMethod = method;
+    QByteArray hopBody = body;
+    QUrl hopUrl = url;
+    for (int hop = 0;; ++hop) {
+        // Deleted once control is back in the event loop: this may resume inside its signal.
+        std::unique_ptr<HttpExchange, void (*)(HttpExchange*)> exchange(new HttpExchange,
+                                                                        [](HttpExchange* e) { e->deleteLater(); });
+        // The body is read as it arrives and refused past the cap before it is held in memory.
+        exchange->start(hopMethod, hopUrl, headers, hopBody, maxBodyBytes);
+        if (timeout) {
+            const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+            const auto done = co_await qCoro(exchange.get(), &HttpExchange::finished, left);
+            if (!done && !exchange->isFinished()) {
+                exchange->abort(QStringLiteral("Timed out"));
+                throw TimeoutError(QStringLiteral("No answer within %1 ms").arg(timeout->count()));
+            }
+        } else if (!exchange->isFinished()) {
+            co_await qCoro(exchange.get(), &HttpExchange::finished);
         }
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkSize);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, checkSize);
 
-    if (timeout) {
-        co_await awaitWithDeadline(reply.get(), *timeout);
-    } else if (!reply->isFinished()) {
-        co_await qCoro(reply.get()).waitForFinished();
-    }
+        const HttpExchange::Result& result = exchange->result();
+        if (result.tooLarge) throw NetworkError(QStringLiteral("The reply is larger than ") + sizeText(maxBodyBytes));
+        if (!result.error.isEmpty()) throw NetworkError(result.error);
 
-    if (*tooLarge || reply->bytesAvailable() > maxBodyBytes) {
-        throw NetworkError(QStringLiteral("The reply is larger than ") + sizeText(maxBodyBytes));
+        // Redirects stay on the same origin, so a bearer token is never handed to another host;
+        // one that would leave it is answered as it came.
+        const QUrl next = sameOriginRedirect(hopUrl, result);
+        if (!next.isEmpty()) {
+            if (hop >= kMaxRedirects) throw NetworkError(QStringLiteral("Too many redirects"));
+            const bool asGet = (result.status == 303 && hopMethod != "HEAD") ||
+                               ((result.status == 301 || result.status == 302) && hopMethod == "POST");
+            if (asGet) {
+                hopMethod = "GET";
+                hopBody.clear();
+            }
+            hopUrl = next;
+            continue;
+        }
+        HttpResponse response;
+        response.status = result.status;
+        response.body = result.body;
+        response.headers = result.headers;
+        co_return response;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        throw NetworkError(reply->errorString());
-    }
-    HttpResponse response;
-    response.status = status.toInt();
-    response.body = reply->readAll();
-    response.headers = reply->rawHeaderPairs();
-    co_return response;
 }
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #pragma once
-// The one HTTP client of App: QNetworkAccessManager + QCoro, with a deadline on the whole request.
+// The one HTTP client of the web service: one HTTP/1.1 exchange per request (see HttpExchange) awaited
+// with QCoro, with a deadline on the whole request; redirects are followed on the same origin only.
 
 #include <QByteArray>
 #include <QList>
@@ -11,8 +12,6 @@
 
 #include <chrono>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace tarnwick {
 
@@ -40,7 +39,6 @@ public:
                                           const HttpHeaders& headers = {}, const QByteArray& body = {},
                                           std::optional<std::chrono::milliseconds> timeout = std::nullopt,
                                           qint64 maxBodyBytes = kDefaultMaxBodyBytes);
-    static QNetworkAccessManager& manager();
 };
 
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 #include "core/http/http_client.h"
 #include "core/http/service_config.h"
 #include "exceptions/exceptions.h"
+#include "support/streaming_server.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponder>
@@ -46,7 +47,7 @@ private slots:
             return QHttpServerResponse(method + "|" + request.value("X-Probe") + "|" + request.body());
         });
         m_server.route("/bytes/<arg>", [](qint64 size) { return QHttpServerResponse(QByteArray(size, 'x')); });
-        // 8 MiB of zeros in a few KB on the wire: the decoded size is what counts.
+        // 8 MiB of zeros in a few KB on the wire, compressed though nobody asked for it.
         m_server.route("/deflated", [] {
             QHttpServerResponse response("application/octet-stream", qCompress(QByteArray(8 * 1024 * 1024, '\0'), 9).mid(4));
             response.addHeader("Content-Encoding", "deflate");
@@ -142,7 +143,6 @@ private slots:
         QTest::newRow("one byte over") << "/bytes/4097" << qint64(4096) << false;
         QTest::newRow("3 MB against the default") << "/bytes/3000000" << HttpClient::kDefaultMaxBodyBytes << false;
         QTest::newRow("default limit is generous for a small reply") << "/bytes/100000" << HttpClient::kDefaultMaxBodyBytes << true;
-        QTest::newRow("compressed reply that expands") << "/deflated" << qint64(1024 * 1024) << false;
         QTest::newRow("declared length over the limit, body trickling") << "/trickle" << qint64(1000) << false;
     }
     void replyBodiesAreCapped() {
@@ -168,6 +168,57 @@ private slots:
         m_trickling.reset();
         // The client is still usable afterwards.
         QCOMPARE(runTask(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
+    }
+
+    void unaskedCompressionIsRefused() {
+        // Its decoded size could not be held to the cap, so it is not decoded at all.
+        try {
+            runTask(HttpClient::send("GET", url("/deflated"), {}, {}, 10s));
+            QFAIL("a compressed reply was read");
+        } catch (const NetworkError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("compressed (deflate)")), qPrintable(e.text()));
+        }
+    }
+
+    // A sender on loopback is faster than any reader: the cap must hold while the reply streams in,
+    // also when the request carries a body or follows a redirect onto a kept-alive connection.
+    void capsHoldAgainstAFastSender_data() {
+        using Framing = testing::StreamingServer::Framing;
+        QTest::addColumn<Framing>("framing");
+        QTest::addColumn<qint64>("bodyBytes");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        const qint64 endless = -1;
+        QTest::newRow("endless chunked, GET") << Framing::Chunked << endless << QByteArray("GET") << "/body";
+        QTest::newRow("endless chunked, POST") << Framing::Chunked << endless << QByteArray("POST") << "/body";
+        QTest::newRow("endless until close, GET") << Framing::UntilClose << endless << QByteArray("GET") << "/body";
+        QTest::newRow("endless until close, POST") << Framing::UntilClose << endless << QByteArray("POST") << "/body";
+        QTest::newRow("300 MB chunked, POST") << Framing::Chunked << qint64(300'000'000) << QByteArray("POST") << "/body";
+        QTest::newRow("endless chunked, GET redirected") << Framing::Chunked << endless << QByteArray("GET") << "/redirect/body";
+        QTest::newRow("endless chunked, POST redirected") << Framing::Chunked << endless << QByteArray("POST") << "/redirect/body";
+        QTest::newRow("endless until close, DELETE redirected") << Framing::UntilClose << endless << QByteArray("DELETE") << "/redirect/body";
+    }
+    void capsHoldAgainstAFastSender() {
+        QFETCH(testing::StreamingServer::Framing, framing);
+        QFETCH(qint64, bodyBytes);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        testing::StreamingServer server({framing, bodyBytes});
+        QVERIFY(server.listen());
+        const QByteArray payload = method == "POST" ? QByteArray(R"({"since":"2026-01-01"})") : QByteArray();
+        // A few times over: a late limit is a race the reader loses only now and then.
+        for (int round = 1; round <= 3; ++round) {
+            try {
+                runTask(HttpClient::send(method, server.url(path), {{"Content-Type", "application/json"}}, payload, 30s));
+                QFAIL("an endless reply was read");
+            } catch (const NetworkError& e) {
+                QVERIFY2(e.text().contains(QStringLiteral("The reply is larger than 256 KiB")), qPrintable(e.text()));
+            }
+            QTRY_COMPARE(server.hangUps(), round);
+        }
+        // Besides the cap, only what the sockets' buffers on both ends hold can have been sent.
+        const qint64 bound = 3 * 32LL * 1024 * 1024;
+        QVERIFY2(server.bodyBytesSent() < bound, qPrintable(QStringLiteral("%1 bytes sent").arg(server.bodyBytesSent())));
     }
 
     void transportFailureIsANetworkError() {
