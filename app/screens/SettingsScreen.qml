@@ -133,11 +133,10 @@ TopBarPage {
                 title: "Theme"
                 subtitle: page.model.themeText
                 onClicked: themeBox.popup.open()
-                ComboBox {
+                DropDown {
                     id: themeBox
                     objectName: "settings_theme_box"
                     model: ["System", "Light", "Dark"]
-                    wheelEnabled: true
                     currentIndex: page.model.themeIndex
                     implicitWidth: 132
                     onActivated: (index) => {

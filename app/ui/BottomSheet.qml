@@ -40,6 +40,8 @@ T.Popup {
     }
 
     modal: true
+    // Kept when a drop-down inside lifts the modality while its list is open.
+    dim: true
     focus: true
     closePolicy: dismissable ? (T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside) : T.Popup.NoAutoClose
     padding: 0
@@ -63,6 +65,8 @@ T.Popup {
     }
 
     contentItem: Item {
+        // How a drop-down inside finds its sheet.
+        readonly property var ownerSheet: sheet
         Item {
             id: handleArea
             objectName: sheet.objectName + "_handle"

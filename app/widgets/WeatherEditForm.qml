@@ -75,13 +75,11 @@ FocusScope {
                 spacing: 4
                 Layout.fillWidth: true
                 Caption { text: "Conditions" }
-                ComboBox {
+                DropDown {
                     id: conditions
                     objectName: "weather_conditions"
                     Layout.fillWidth: true
                     focus: true
-                    // The wheel steps through the entries, as on a desktop drop-down.
-                    wheelEnabled: true
                     model: formModel.codeOptions
                     textRole: "label"
                     currentIndex: formModel.codeIndex
@@ -125,11 +123,10 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Caption { text: "Wind Dir" }
-                    ComboBox {
+                    DropDown {
                         id: direction
                         objectName: "weather_wind_dir"
                         Layout.fillWidth: true
-                        wheelEnabled: true
                         model: formModel.directionOptions
                         textRole: "label"
                         currentIndex: formModel.directionIndex

@@ -413,6 +413,39 @@ TestCase {
         tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
     }
 
+    // The open Conditions list inside the weather sheet scrolls under the wheel to its last
+    // entries, though the sheet below it is modal; once the list closes the sheet is modal again.
+    function test_openConditionsListFollowsTheWheel() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 0, conditions: "Clear sky" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        openWeatherSheet()
+        const sheet = child("weather_edit_sheet")
+        const box = child("weather_conditions")
+        mouseClick(box)
+        tryVerify(function() { return box.popup.opened }, 3000)
+        const list = box.popup.contentItem
+        // Taller than the window: the list must scroll to show its end.
+        verify(list.contentHeight > list.height)
+        verify(!list.atYEnd)
+        const before = list.contentY
+        for (let i = 0; i < 30; ++i) mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+        tryVerify(function() { return list.atYEnd && !list.moving }, 3000)
+        verify(list.contentY > before)
+        const last = list.itemAtIndex(list.count - 1)
+        verify(last !== null)
+        verify(last.y + last.height > list.contentY && last.y < list.contentY + list.height)
+        // Scrolling picks nothing.
+        compare(box.currentText, "Clear sky")
+
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !box.popup.visible }, 3000)
+        verify(popupOpen("weather_edit_sheet"))
+        verify(sheet.modal)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+    }
+
     function test_fetchWeather() {
         // A day without a stored trip: fetching stores one first.
         TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
