@@ -14,8 +14,8 @@ import Tarnwick
 //   initialIndex: int   the catch shown first; outside the list the nearest catch is shown
 // Push it with `CatchGallery.open(catches, index)` (QML) or `openCatchGallery(records, index)`
 // (C++), which push nothing for an empty list.
-// Keyboard: Left/Right move between catches, Up/Down between photos, Escape goes back; the wheel
-// zooms the photo, a pinch zooms it, a drag pans it while zoomed.
+// Keyboard: Left/Right move between catches, Up/Down between photos, Escape closes the large map
+// or goes back; the wheel zooms the photo, a pinch zooms it, a drag pans it while zoomed.
 Rectangle {
     id: screen
     objectName: "catch_gallery"
@@ -58,7 +58,11 @@ Rectangle {
     Keys.onRightPressed: goToCatch(galleryModel.currentIndex + 1)
     Keys.onUpPressed: goToPhoto(galleryModel.photoIndex - 1)
     Keys.onDownPressed: goToPhoto(galleryModel.photoIndex + 1)
-    Keys.onEscapePressed: (event) => { event.accepted = AppNavigator.pop() }
+    // The open large map is closed first, as a sheet would be.
+    Keys.onEscapePressed: (event) => {
+        if (galleryModel.mapExpanded) galleryModel.mapExpanded = false
+        else event.accepted = AppNavigator.pop()
+    }
 
     // One photo, fitted to the page, zoomed by pinch or wheel and panned by dragging while zoomed.
     component ZoomablePhoto: Item {

@@ -159,6 +159,19 @@ TestCase {
         verify(!large.visible)
     }
 
+    // Esc closes the open large map before it would leave the viewer.
+    function test_escapeClosesTheLargeMapFirst() {
+        const gallery = open(makeCatches(2), 0)
+        mouseClick(child(gallery, "gallery_mini_map"))
+        const large = child(gallery, "gallery_expanded_map")
+        verify(large.visible)
+        keyClick(Qt.Key_Escape)
+        verify(!large.visible)
+        // The arrows still page the catches once it is closed.
+        keyClick(Qt.Key_Right)
+        tryCompare(gallery.model, "currentIndex", 1, 1000)
+    }
+
     // With the large map open the photo arrows stay usable above it, clear of its close button
     // and of the photo counter.
     function test_openMapLeavesTheArrowsClear() {

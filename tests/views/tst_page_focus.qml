@@ -147,6 +147,24 @@ TestCase {
         }
     }
 
+    // A page's own menu closed by Esc leaves the keys with the page: the next Esc goes back.
+    function test_pageMenuClosedByEscapeLeavesTheKeys() {
+        const venue = VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 })
+        verify(AppNavigator.push("qrc:/Tarnwick/venues/screens/VenueProfileScreen.qml", { venue: venue }))
+        settled()
+        const page = stack.currentItem
+        compare(page.objectName, "venue_profile_screen")
+        clickOn("venue_profile_menu")
+        const menu = find(page, "venue_profile_menu_popup")
+        tryVerify(function() { return menu.opened }, 3000)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !menu.visible }, 3000)
+        verify(keysReach(page), "the page has no key focus after its menu closed")
+        keyClick(Qt.Key_Escape)
+        settled()
+        compare(stack.depth, 1)
+    }
+
     // The viewer opened by a click on a personal best pages its catches by the arrows.
     function test_viewerOpenedByClickTakesTheArrows() {
         clickOn("home_pb_0")

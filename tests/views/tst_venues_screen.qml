@@ -359,6 +359,22 @@ TestCase {
         verify(!child("suggestion_banner").visible)
     }
 
+    // The prompt takes the keys: Esc does not close it, Enter presses its default button.
+    function test_firstRunPromptEnterDownloads() {
+        const prompt = promptComponent.createObject(testCase)
+        prompt.maybeShow()
+        const dialog = waitFor("first_run_dialog")
+        tryVerify(function() { return dialog.opened && dialog._content.model.previewStatus === "list" }, 5000)
+        keyClick(Qt.Key_Escape)
+        wait(50)
+        verify(dialog.opened)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 5000)
+        compare(VenueFixture.preference("venue_first_run_prompt_shown"), true)
+        tryVerify(function() { return VenueFixture.libraryNames().length === 20 }, 5000)
+        prompt.destroy()
+    }
+
     function test_firstRunPromptSkipAndNeverAgain() {
         const prompt = promptComponent.createObject(testCase)
         decided.target = prompt

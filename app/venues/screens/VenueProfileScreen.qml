@@ -87,6 +87,12 @@ Page {
                     objectName: "venue_profile_menu_popup"
                     y: menuButton.height
                     x: menuButton.width - width
+                    // A closing menu leaves the keys with the window, where no page hears them;
+                    // they go back to the button, unless a dialog the entry opened holds them.
+                    onClosed: {
+                        const holder = page.Window.activeFocusItem
+                        if (!holder || holder === page.Window.contentItem) menuButton.forceActiveFocus(Qt.PopupFocusReason)
+                    }
                     MenuItem {
                         objectName: "venue_menu_toggle_hidden"
                         text: profile.hidden ? "Show Venue" : "Hide Venue"

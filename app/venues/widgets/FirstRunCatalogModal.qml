@@ -14,6 +14,17 @@ ColumnLayout {
     signal done(var value)
     spacing: 16
 
+    // The prompt holds the keys while no button has them, so Enter reaches it: Enter presses
+    // Download, or Skip while that has the focus.
+    focus: true
+    Keys.onReturnPressed: modal._pressEnter()
+    Keys.onEnterPressed: modal._pressEnter()
+    function _pressEnter() {
+        if (promptModel.busy) return
+        if (skipButton.activeFocus) promptModel.skip()
+        else promptModel.download()
+    }
+
     FirstRunCatalogModel {
         id: promptModel
         countryCode: modal.countryCode
@@ -64,6 +75,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignRight
         spacing: 8
         KitButton {
+            id: skipButton
             objectName: "first_run_skip"
             kind: "text"
             text: "Skip"
