@@ -1,22 +1,17 @@
 #include "map/tile_fetcher.h"
 
-#include "core/http/reply_body.h"
+#include "core/http/http_exchange.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <utility>
 
 namespace tarnwick::map {
 
-TileFetcher::TileFetcher(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {
-    // The service's tiles are fetched fresh; the map keeps its own bounded set of decoded tiles.
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+// The service's tiles are fetched fresh; the map keeps its own bounded set of decoded tiles.
+TileFetcher::TileFetcher(QObject* parent) : QObject(parent) {}
 
 TileFetcher::~TileFetcher() { cancelAll(); }
 
@@ -53,29 +48,37 @@ void TileFetcher::fetch(const TileId& tile, const QUrl& url) {
 }
 
 void TileFetcher::send(const TileId& tile) {
-    auto it = m_pending.find(tile);
-    if (it == m_pending.end()) return;
-    QNetworkRequest request(it->url);
-    for (const auto& [k, v] : m_headers) request.setRawHeader(k, v);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply* reply = m_network->get(request);
-    it->reply = reply;
-    it->body = new CappedReplyBody(reply, kMaxTileBytes);
-    // Owned by the reply, so it goes with it; it only ever aborts that reply. It runs from the
-    // moment the request leaves (a connection opened or the request written), not while it waits
-    // in the queue behind the host's other tiles.
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    deadline->setInterval(m_requestTimeout);
-    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    const auto startDeadline = [deadline] {
-        if (!deadline->isActive()) deadline->start();
-    };
-    connect(reply, &QNetworkReply::socketStartedConnecting, deadline, startDeadline);
-    connect(reply, &QNetworkReply::requestSent, deadline, startDeadline);
-    it->deadline = deadline;
-    connect(reply, &QNetworkReply::finished, this, [this, tile, reply] { finished(tile, reply); });
+    if (!m_queue.contains(tile)) m_queue.append(tile);
+    sendQueued();
+}
+
+void TileFetcher::sendQueued() {
+    while (m_onTheWire < kMaxOnTheWire && !m_queue.isEmpty()) {
+        const TileId tile = m_queue.takeFirst();
+        auto it = m_pending.find(tile);
+        if (it == m_pending.end() || it->exchange) continue;
+        auto* exchange = new HttpExchange(this);
+        it->exchange = exchange;
+        ++m_onTheWire;
+        // Owned by the exchange, so it goes with it; it runs from the moment the request leaves,
+        // not while it waits behind the other tiles.
+        auto* deadline = new QTimer(exchange);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, exchange, [exchange] { exchange->abort(QStringLiteral("Timed out")); });
+        deadline->start(m_requestTimeout);
+        it->deadline = deadline;
+        connect(exchange, &HttpExchange::finished, this, [this, tile, exchange] { finished(tile, exchange); });
+        exchange->start("GET", it->url, m_headers, {}, kMaxTileBytes);
+    }
+}
+
+void TileFetcher::drop(HttpExchange* exchange) {
+    exchange->disconnect(this);
+    exchange->abort(QStringLiteral("Cancelled"));
+    exchange->deleteLater();
+    --m_onTheWire;
+    // Later: the caller may be in the middle of its own bookkeeping.
+    QMetaObject::invokeMethod(this, &TileFetcher::sendQueued, Qt::QueuedConnection);
 }
 
 QImage TileFetcher::decode(const QByteArray& data) const {
@@ -88,18 +91,27 @@ QImage TileFetcher::decode(const QByteArray& data) const {
     return reader.read();
 }
 
-void TileFetcher::finished(const TileId& tile, QNetworkReply* reply) {
-    reply->deleteLater();
+void TileFetcher::finished(const TileId& tile, HttpExchange* exchange) {
     auto it = m_pending.find(tile);
-    if (it == m_pending.end() || it->reply != reply) return; // cancelled meanwhile
-    it->reply = nullptr;
-    it->deadline->stop();
+    if (it == m_pending.end() || it->exchange != exchange) return; // cancelled meanwhile
+    exchange->disconnect(this);
+    exchange->deleteLater();
+    --m_onTheWire;
+    QMetaObject::invokeMethod(this, &TileFetcher::sendQueued, Qt::QueuedConnection);
+    it->exchange = nullptr;
     it->deadline = nullptr;
-    CappedReplyBody* body = std::exchange(it->body, nullptr);
-    // Aborted here only by its deadline or its size cap (a cancelled tile has left m_pending).
-    const bool aborted = reply->error() == QNetworkReply::OperationCanceledError;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!aborted && status == 503 && it->attempt < int(m_retryDelays.size())) {
+    const HttpExchange::Result& result = exchange->result();
+    const int status = result.error.isEmpty() ? result.status : 0;
+    if (status != 0 && it->redirects < kMaxRedirects) {
+        const QUrl next = redirectTarget(it->url, result, RedirectRule::NoLessSafe);
+        if (!next.isEmpty()) {
+            ++it->redirects;
+            it->url = next;
+            send(tile);
+            return;
+        }
+    }
+    if (status == 503 && it->attempt < int(m_retryDelays.size())) {
         const auto delay = m_retryDelays[size_t(it->attempt)];
         ++it->attempt;
         auto* timer = new QTimer(this);
@@ -118,8 +130,7 @@ void TileFetcher::finished(const TileId& tile, QNetworkReply* reply) {
         return;
     }
     QImage image;
-    if (!aborted && reply->error() == QNetworkReply::NoError && status == 200 && !body->exceeded())
-        image = decode(body->takeBody());
+    if (status == 200) image = decode(result.body);
     m_pending.erase(it);
     if (image.isNull()) {
         emit failed(tile);
@@ -131,14 +142,12 @@ void TileFetcher::finished(const TileId& tile, QNetworkReply* reply) {
 void TileFetcher::cancel(const TileId& tile) {
     auto it = m_pending.find(tile);
     if (it == m_pending.end()) return;
-    QNetworkReply* reply = it->reply;
+    HttpExchange* exchange = it->exchange;
     QTimer* retry = it->retry;
     m_pending.erase(it);
+    m_queue.removeOne(tile);
     if (retry) retry->deleteLater();
-    if (reply) {
-        reply->abort();
-        reply->deleteLater();
-    }
+    if (exchange) drop(exchange);
 }
 
 void TileFetcher::cancelAll() {

@@ -4,6 +4,8 @@
 // tiles that left the view. No cache and no authorisation of its own. A tile is whatever the
 // service sends, so each reply is held to a size, a time limit and the layer's tile size before
 // it is decoded: one bad tile server must not take the memory or the connections of the map.
+// At most six tiles are on the wire at once, as a browser keeps to one host; the rest wait in
+// the order asked for.
 
 #include "map/mercator.h"
 
@@ -19,12 +21,10 @@
 #include <memory>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 namespace tarnwick {
-class CappedReplyBody;
+class HttpExchange;
 }
 
 namespace tarnwick::map {
@@ -74,17 +74,23 @@ signals:
 private:
     struct Request {
         QUrl url;
-        QNetworkReply* reply = nullptr;
+        HttpExchange* exchange = nullptr; // on the wire
         QTimer* retry = nullptr;
         QTimer* deadline = nullptr;
-        CappedReplyBody* body = nullptr;
         int attempt = 0;
+        int redirects = 0;
     };
+    static constexpr int kMaxOnTheWire = 6;
+    static constexpr int kMaxRedirects = 20;
+    // Queues the tile's request; it goes out once fewer than kMaxOnTheWire are out.
     void send(const TileId& tile);
-    void finished(const TileId& tile, QNetworkReply* reply);
+    void sendQueued();
+    void finished(const TileId& tile, HttpExchange* exchange);
     QImage decode(const QByteArray& data) const;
+    void drop(HttpExchange* exchange);
 
-    QNetworkAccessManager* m_network;
+    QList<TileId> m_queue;
+    int m_onTheWire = 0;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     std::vector<std::chrono::milliseconds> m_retryDelays{std::chrono::milliseconds(500), std::chrono::milliseconds(750),
                                                          std::chrono::milliseconds(1125)};

@@ -23,22 +23,6 @@ namespace {
 // As many as a browser follows.
 constexpr int kMaxRedirects = 20;
 
-// Where a redirect reply sends the request, when that is on the origin it was sent to.
-QUrl sameOriginRedirect(const QUrl& from, const HttpExchange::Result& result) {
-    const int status = result.status;
-    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return {};
-    QByteArray location;
-    for (const auto& [key, value] : result.headers)
-        if (key.compare("Location", Qt::CaseInsensitive) == 0) location = value;
-    if (location.isEmpty()) return {};
-    const QUrl to = from.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
-    const auto defaultPort = [](const QUrl& u) { return u.scheme().toLower() == QLatin1String("https") ? 443 : 80; };
-    const bool sameOrigin = to.isValid() && to.scheme().compare(from.scheme(), Qt::CaseInsensitive) == 0 &&
-                            to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
-                            to.port(defaultPort(to)) == from.port(defaultPort(from));
-    return sameOrigin ? to : QUrl();
-}
-
 QString sizeText(qint64 bytes) {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
     if (bytes >= 1024 && bytes % 1024 == 0) return QString::number(bytes / 1024) + QStringLiteral(" KiB");
@@ -77,7 +61,7 @@ QCoro::Task<HttpResponse> HttpClient::send(const QByteArray& method, const QUrl&
 
         // Redirects stay on the same origin, so a bearer token is never handed to another host;
         // one that would leave it is answered as it came.
-        const QUrl next = sameOriginRedirect(hopUrl, result);
+        const QUrl next = redirectTarget(hopUrl, result, RedirectRule::SameOrigin);
         if (!next.isEmpty()) {
             if (hop >= kMaxRedirects) throw NetworkError(QStringLiteral("Too many redirects"));
             const bool asGet = (result.status == 303 && hopMethod != "HEAD") ||

@@ -288,4 +288,23 @@ void HttpExchange::finish(const QString& error) {
     emit finished();
 }
 
+QUrl redirectTarget(const QUrl& from, const HttpExchange::Result& result, RedirectRule rule) {
+    const int status = result.status;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return {};
+    QByteArray location;
+    for (const auto& [key, value] : result.headers)
+        if (key.compare("Location", Qt::CaseInsensitive) == 0) location = value;
+    if (location.isEmpty()) return {};
+    const QUrl to = from.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
+    const QString fromScheme = from.scheme().toLower();
+    const QString toScheme = to.scheme().toLower();
+    if (!to.isValid() || to.host().isEmpty() || (toScheme != QLatin1String("http") && toScheme != QLatin1String("https")))
+        return {};
+    if (rule == RedirectRule::NoLessSafe) return fromScheme == QLatin1String("https") && toScheme == QLatin1String("http") ? QUrl() : to;
+    const auto defaultPort = [](const QString& scheme) { return scheme == QLatin1String("https") ? 443 : 80; };
+    const bool sameOrigin = toScheme == fromScheme && to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+                            to.port(defaultPort(toScheme)) == from.port(defaultPort(fromScheme));
+    return sameOrigin ? to : QUrl();
+}
+
 } // namespace tarnwick

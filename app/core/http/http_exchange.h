@@ -66,4 +66,14 @@ private:
     bool m_finished = false;
 };
 
+// Which redirects a client follows.
+enum class RedirectRule {
+    SameOrigin, // scheme, host and port unchanged: credentials never reach another host
+    NoLessSafe, // anywhere but from https to http
+};
+
+// Where a redirect reply to a request for `from` sends it on, when the rule allows it; empty when
+// the reply is no redirect or the rule refuses it.
+QUrl redirectTarget(const QUrl& from, const HttpExchange::Result& result, RedirectRule rule);
+
 } // namespace tarnwick

@@ -247,6 +247,8 @@ private slots:
         QTest::newRow("PNG of 5000 × 5000") << "5000";
         QTest::newRow("PNG of 512 × 512") << "512";
         QTest::newRow("not an image") << "text";
+        QTest::newRow("endless, chunked") << "endless";
+        QTest::newRow("endless, chunked, after a redirect") << "endless redirected";
     }
     void hostileTileRepliesFail() {
         QFETCH(QString, kind);
@@ -255,6 +257,9 @@ private slots:
         if (kind == QLatin1String("300 MB")) {
             stream = std::make_unique<StreamingServer>(
                 StreamingServer::Reply{StreamingServer::Framing::ContentLength, 300'000'000, "image/png", testing::drawStandInTile({7, 62, 41})});
+        } else if (kind.startsWith(QLatin1String("endless"))) {
+            stream = std::make_unique<StreamingServer>(
+                StreamingServer::Reply{StreamingServer::Framing::Chunked, -1, "image/png", testing::drawStandInTile({7, 62, 41})});
         } else {
             QByteArray body = "<html>busy</html>";
             if (kind != QLatin1String("text")) body = solidPng(kind.toInt());
@@ -263,7 +268,8 @@ private slots:
         if (stream) QVERIFY(stream->listen());
 
         TileLayerOptions options;
-        options.urlTemplate = stream ? stream->origin() + "/api/tiles/{z}/{x}/{y}.png" : MapConfig::tileUrlTemplate();
+        const QString redirect = kind.endsWith(QLatin1String("redirected")) ? "/redirect" : "";
+        options.urlTemplate = stream ? stream->origin() + redirect + "/api/tiles/{z}/{x}/{y}.png" : MapConfig::tileUrlTemplate();
         options.panBuffer = 0; // the one tile under the view
         const map::LatLng centre = map::unproject(QPointF(62 * 256 + 128, 41 * 256 + 128), 7);
         auto map = makeMap(centre.latitude, centre.longitude, 7, {64, 64});
@@ -278,6 +284,22 @@ private slots:
             QVERIFY2(stream->bodyBytesSent() < map::TileFetcher::kMaxTileBytes + 24 * 1024 * 1024,
                      qPrintable(QString::number(stream->bodyBytesSent())));
         }
+    }
+
+    void redirectedTilesLoad() {
+        using testing::StreamingServer;
+        const QByteArray tile = testing::drawStandInTile({7, 62, 41});
+        StreamingServer stream({StreamingServer::Framing::ContentLength, tile.size(), "image/png", tile});
+        QVERIFY(stream.listen());
+        TileLayerOptions options;
+        options.urlTemplate = stream.origin() + "/redirect/api/tiles/{z}/{x}/{y}.png";
+        options.panBuffer = 0;
+        const map::LatLng centre = map::unproject(QPointF(62 * 256 + 128, 41 * 256 + 128), 7);
+        auto map = makeMap(centre.latitude, centre.longitude, 7, {64, 64});
+        map->setTileLayer(std::make_unique<TileLayer>(options, std::make_unique<map::TileFetcher>()));
+        auto* item = map->findChild<MapTileLayerItem*>();
+        QTRY_COMPARE(item->decodedCount(), 1);
+        QCOMPARE(stream.requests(), 1);
     }
 
     void tilesThatNeverAnswerFreeTheirConnections() {
