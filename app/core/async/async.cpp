@@ -3,10 +3,8 @@
 #include "exceptions/exceptions.h"
 #include "utils/log.h"
 
-#include <QNetworkReply>
 #include <QTimer>
 
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
 namespace tarnwick {
@@ -40,16 +38,6 @@ QCoro::Task<void> whenAll(std::vector<QCoro::Task<void>> tasks) {
         }
     }
     if (first) std::rethrow_exception(first);
-}
-
-QCoro::Task<void> awaitWithDeadline(QNetworkReply* reply, std::chrono::milliseconds limit) {
-    if (reply->isFinished()) co_return;
-    if (limit.count() < 0) limit = std::chrono::milliseconds{0};
-    // Qt's own transfer time-out only times idle gaps; this limit covers the whole request.
-    const bool finished = co_await qCoro(reply).waitForFinished(limit);
-    if (finished || reply->isFinished()) co_return;
-    reply->abort();
-    throw TimeoutError(QStringLiteral("No answer within %1 ms").arg(limit.count()));
 }
 
 QCoro::Task<void> sleepFor(std::chrono::milliseconds delay) {

@@ -10,8 +10,6 @@
 #include <exception>
 #include <vector>
 
-class QNetworkReply;
-
 namespace tarnwick {
 
 // Fire-and-forget: runs the task to its end; an escaped error is logged (error level, the tag)
@@ -22,10 +20,6 @@ void spawn(QCoro::Task<void> task, const QString& tag);
 QCoro::Task<void> whenAll(std::vector<QCoro::Task<void>> tasks);
 template <typename T>
 QCoro::Task<QList<T>> whenAll(std::vector<QCoro::Task<T>> tasks);
-
-// Awaits the reply's end within a limit on the whole request; past it the reply is aborted and
-// TimeoutError is thrown. The reply stays owned by the caller.
-QCoro::Task<void> awaitWithDeadline(QNetworkReply* reply, std::chrono::milliseconds limit);
 
 // Resumes on the event loop after `delay` (0: the next turn).
 QCoro::Task<void> sleepFor(std::chrono::milliseconds delay);
