@@ -21,6 +21,13 @@ Rectangle {
         else if (mode === AuthScreenModel.Login) model.submitLogin()
     }
 
+    // The button pressed hides with its panel and takes the keys with it; the form's first field
+    // takes them instead, so Tab and typing go on from there.
+    function openEmailForm() {
+        model.mode = AuthScreenModel.Login
+        emailField.forceActiveFocus()
+    }
+
     function capitaliseWords(text) {
         let out = ""
         for (let i = 0; i < text.length; ++i) {
@@ -103,7 +110,7 @@ Rectangle {
                     Layout.preferredHeight: 48
                     kind: "tonal"
                     text: "Sign in with email"
-                    onClicked: screen.model.mode = AuthScreenModel.Login
+                    onClicked: screen.openEmailForm()
                 }
                 KitButton {
                     objectName: "auth_create_account"
@@ -300,7 +307,7 @@ Rectangle {
                 Layout.topMargin: 12
                 kind: "text"
                 text: "← Back to sign in"
-                onClicked: screen.model.mode = AuthScreenModel.Login
+                onClicked: screen.openEmailForm()
             }
         }
     }

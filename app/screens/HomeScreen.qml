@@ -72,6 +72,9 @@ Page {
         padding: 16
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
+        // Enter opens a focused card as Space does.
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         background: Rectangle {
             radius: 16
             color: cta.hovered ? Qt.darker(Theme.primaryContainer, 1.04) : Theme.primaryContainer
@@ -151,6 +154,8 @@ Page {
             padding: 12
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             background: Rectangle {
                 radius: 12
                 color: banner.hovered ? Qt.darker(Theme.secondaryContainer, 1.04) : Theme.secondaryContainer

@@ -8,6 +8,9 @@ T.Button {
     property string iconName: "add"
 
     hoverEnabled: true
+    // Enter presses a focused button as Space does (the style only takes Space).
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     implicitWidth: 56
     implicitHeight: 56
     padding: 16

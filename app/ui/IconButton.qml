@@ -14,6 +14,9 @@ T.ToolButton {
     property alias focusRing: ring
 
     hoverEnabled: true
+    // Enter presses a focused button as Space does (the style only takes Space).
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     ToolTip.visible: toolTip !== "" && hovered
     ToolTip.text: toolTip
     ToolTip.delay: 600

@@ -41,6 +41,9 @@ T.Button {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button as Space does (the style only takes Space).
+    Keys.onReturnPressed: if (!busy) clicked()
+    Keys.onEnterPressed: if (!busy) clicked()
     implicitHeight: 40
     implicitWidth: Math.max(kind === "text" ? 48 : 64, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: kind === "text" ? 12 : (iconName !== "" || busy ? 16 : 24)

@@ -13,6 +13,9 @@ ItemDelegate {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    // Enter opens a focused card as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     padding: 12
     background: Rectangle {
         radius: 12

@@ -16,6 +16,9 @@ ItemDelegate {
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    // Enter opens a focused card as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     background: Rectangle {
         radius: 12
         color: Theme.surfaceContainerHigh

@@ -14,6 +14,9 @@ ItemDelegate {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    // Enter opens a focused card as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     padding: 12
     topInset: 3
     bottomInset: 3

@@ -132,4 +132,39 @@ TestCase {
         waitForRendering(screen)
         compare(submit.mapToItem(screen, 0, 0).y, submitY)
     }
+
+    // The e-mail form opened by keys or mouse hands the keys to its first field: typing fills it
+    // and Tab goes on to the password.
+    function test_emailFormTakesTheKeys_data() {
+        return [
+            { tag: "Space", opener: "auth_email_sign_in", key: Qt.Key_Space },
+            { tag: "Return", opener: "auth_email_sign_in", key: Qt.Key_Return },
+            { tag: "mouse", opener: "auth_email_sign_in", key: 0 },
+            { tag: "back from the reset panel", reset: true, opener: "auth_back_to_sign_in", key: 0 }
+        ]
+    }
+    function test_emailFormTakesTheKeys(data) {
+        if (data.reset) {
+            press("auth_email_sign_in")
+            press("auth_forgot_password")
+            compare(screen.mode, AuthScreenModel.ForgotPassword)
+        }
+        const opener = child(data.opener)
+        if (data.key !== 0) {
+            for (let i = 0; i < 20 && !opener.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(opener.activeFocus, data.opener + " never reached by Tab")
+            keyClick(data.key)
+        } else {
+            mouseClick(opener)
+        }
+        compare(screen.mode, AuthScreenModel.Login)
+        waitForRendering(screen)
+        const email = child("auth_email")
+        verify(email.activeFocus, "the e-mail field has no focus")
+        keyClick("a")
+        compare(email.text, "a")
+        keyClick(Qt.Key_Tab)
+        verify(child("auth_password").activeFocus, "Tab did not go on to the password")
+    }
 }

@@ -24,6 +24,7 @@ TestCase {
         }
     }
     Component { id: homeComponent; HomeScreen {} }
+    SignalSpy { id: clickSpy; signalName: "clicked" }
 
     function init() {
         JournalFixture.open("2024-05-20T12:00")
@@ -201,5 +202,49 @@ TestCase {
         keyClick(Qt.Key_Escape)
         settled()
         compare(stack.depth, 1)
+    }
+
+    // Enter and the keypad's Enter press the control Tab reached, as Space does: once, opening
+    // what a click opens.
+    function test_enterPressesTheFocusedControl_data() {
+        const controls = [
+            { tag: "pending photos banner", target: "home_pending_banner", page: "pending_photos_screen" },
+            { tag: "recent trip card", target: "home_recent_0", page: "trip_detail_page" },
+            { tag: "personal best card", target: "home_pb_0", page: "catch_gallery" },
+            { tag: "See all", target: "home_see_all_trips" },
+            { tag: "View all", target: "home_view_all_stats", page: "species_stats_screen" },
+            { tag: "settings icon button", target: "home_settings", page: "settings_screen" },
+            { tag: "trip page, Set Venue", open: "home_recent_0", target: "trip_set_venue", popup: "venue_picker_sheet" }
+        ]
+        const rows = []
+        for (const key of [{ name: "Return", code: Qt.Key_Return }, { name: "Enter", code: Qt.Key_Enter }])
+            for (const c of controls)
+                rows.push(Object.assign({ key: key.code }, c, { tag: c.tag + ", " + key.name }))
+        return rows
+    }
+    function test_enterPressesTheFocusedControl(data) {
+        if (data.open) clickOn(data.open)
+        const page = stack.currentItem
+        const depth = stack.depth
+        let target = null
+        tryVerify(function() { target = find(page, data.target); return target !== null && target.visible }, 3000)
+        for (let i = 0; i < 80 && !target.activeFocus; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(target.activeFocus, data.target + " never reached by Tab")
+        clickSpy.target = target
+        clickSpy.clear()
+        keyClick(data.key)
+        settled()
+        compare(clickSpy.count, 1)
+        clickSpy.target = null
+        if (data.page) {
+            compare(stack.depth, depth + 1)
+            compare(stack.currentItem.objectName, data.page)
+        }
+        if (data.popup) {
+            let popup = null
+            tryVerify(function() { popup = findChild(root, data.popup); return popup !== null && popup.opened }, 3000)
+            keyClick(Qt.Key_Escape)
+        }
     }
 }
