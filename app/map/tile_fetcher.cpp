@@ -66,7 +66,6 @@ void TileFetcher::sendQueued() {
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, exchange, [exchange] { exchange->abort(QStringLiteral("Timed out")); });
         deadline->start(m_requestTimeout);
-        it->deadline = deadline;
         connect(exchange, &HttpExchange::finished, this, [this, tile, exchange] { finished(tile, exchange); });
         exchange->start("GET", it->url, m_headers, {}, kMaxTileBytes);
     }
@@ -99,7 +98,6 @@ void TileFetcher::finished(const TileId& tile, HttpExchange* exchange) {
     --m_onTheWire;
     QMetaObject::invokeMethod(this, &TileFetcher::sendQueued, Qt::QueuedConnection);
     it->exchange = nullptr;
-    it->deadline = nullptr;
     const HttpExchange::Result& result = exchange->result();
     const int status = result.error.isEmpty() ? result.status : 0;
     if (status != 0 && it->redirects < kMaxRedirects) {

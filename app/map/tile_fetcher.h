@@ -76,7 +76,6 @@ private:
         QUrl url;
         HttpExchange* exchange = nullptr; // on the wire
         QTimer* retry = nullptr;
-        QTimer* deadline = nullptr;
         int attempt = 0;
         int redirects = 0;
     };

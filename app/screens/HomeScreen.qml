@@ -66,15 +66,10 @@ Page {
         }
     }
 
-    component AddPhotoCta: ItemDelegate {
+    component AddPhotoCta: KitCard {
         id: cta
         objectName: "home_add_photo_cta"
         padding: 16
-        hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
-        // Enter opens a focused card as Space does.
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         background: Rectangle {
             radius: 16
             color: cta.hovered ? Qt.darker(Theme.primaryContainer, 1.04) : Theme.primaryContainer
@@ -147,15 +142,11 @@ Page {
         visible: homeModel.pendingCount > 0
         height: visible ? implicitHeight : 0
         spacing: 0
-        ItemDelegate {
+        KitCard {
             id: banner
             objectName: "home_pending_banner"
             width: parent.width
             padding: 12
-            hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             background: Rectangle {
                 radius: 12
                 color: banner.hovered ? Qt.darker(Theme.secondaryContainer, 1.04) : Theme.secondaryContainer

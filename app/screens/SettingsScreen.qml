@@ -13,7 +13,7 @@ TopBarPage {
 
     // One entry: an icon, a title with an optional subtitle, and what stands at its end. Enter or
     // Space activates it, as a click does.
-    component Entry: ItemDelegate {
+    component Entry: KitCard {
         id: entry
         property string iconName
         property color iconColor: Theme.onSurfaceVariant
@@ -28,10 +28,6 @@ TopBarPage {
         implicitHeight: Math.max(56, row.implicitHeight + 16)
         leftPadding: 16
         rightPadding: 16
-        // Delegates take no Tab focus by default; the entries are the page's controls.
-        focusPolicy: Qt.StrongFocus
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         contentItem: RowLayout {
             id: row
             spacing: 16

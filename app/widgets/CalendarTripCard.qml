@@ -4,18 +4,13 @@ import Tarnwick
 
 // A card of the calendar's day list: date and venue, then the catch count and up to three
 // species as tags.
-ItemDelegate {
+KitCard {
     id: card
     property string dateText: ""
     property string venueName: ""
     property string catchLabel: ""
     property var species: []
 
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    // Enter opens a focused card as Space does.
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
     padding: 12
     background: Rectangle {
         radius: 12

@@ -4,7 +4,7 @@ import Tarnwick
 
 // A personal-best card: the cover catch's photo darkened towards the bottom, the species and its
 // best weight and length in white.
-ItemDelegate {
+KitCard {
     id: card
     property string species: ""
     property string weightText: ""
@@ -14,11 +14,6 @@ ItemDelegate {
     width: 160
     height: 120
     padding: 0
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    // Enter opens a focused card as Space does.
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
     background: Rectangle {
         radius: 12
         color: Theme.surfaceContainerHigh

@@ -4,7 +4,7 @@ import Tarnwick
 
 // A row of the home page's recent trips: a 48-pixel photo, the date and venue, the catch count
 // and up to three species as chips.
-ItemDelegate {
+KitCard {
     id: card
     property string dateText: ""
     property string venueName: ""
@@ -12,11 +12,6 @@ ItemDelegate {
     property var species: []
     property url photo
 
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    // Enter opens a focused card as Space does.
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
     padding: 12
     topInset: 3
     bottomInset: 3
