@@ -5,7 +5,10 @@
 // rest is the platform's wait for its next update), what re-clustering 50,000 venues at a zoom
 // change costs the window's thread (the clusters themselves are made on a worker meanwhile), and
 // the peak memory of the run.
-// Goals: median under 8 ms, 99th under 16 ms, re-clustering under 16 ms on the window's thread.
+// Then a pan at zoom 9 whose pauses reload the venue markers with the venues in view, as the Map
+// tab's fetch after each drag does: its frame times and how many frames showed no venue marker.
+// Goals: median under 8 ms, 99th under 16 ms, re-clustering under 16 ms on the window's thread,
+// no frame without a venue marker while the pan reloads them.
 
 #include "map/map_cluster_layer.h"
 #include "map/map_controller.h"
@@ -40,6 +43,11 @@ constexpr int kFrames = 600;
 class VenuePoints : public QAbstractListModel {
 public:
     std::vector<map::LatLng> points;
+    void reset(std::vector<map::LatLng> next) {
+        beginResetModel();
+        points = std::move(next);
+        endResetModel();
+    }
     int rowCount(const QModelIndex& = {}) const override { return int(points.size()); }
     QVariant data(const QModelIndex& index, int role) const override {
         const map::LatLng& p = points[size_t(index.row())];
@@ -121,8 +129,21 @@ SlippyMap {
     QElapsedTimer clock;
     bool swapped = false;
     qint64 syncAt = -1, swapAt = -1;
+    // While the reloading pan runs: the venue markers and symbols each frame draws, counted as the
+    // scene is taken from the items (that count's own time is left out of the frame's).
+    auto* venueLayer = map->findChild<MapClusterLayer*>(QStringLiteral("venues"));
+    bool countDrawn = false;
+    int drawnVenues = 0;
+    qint64 countingNs = 0;
     QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] {
         if (syncAt < 0) syncAt = clock.nsecsElapsed();
+        if (!countDrawn) return;
+        const qint64 from = clock.nsecsElapsed();
+        drawnVenues = 0;
+        const QRectF view(QPointF(), window.size());
+        for (QQuickItem* item : venueLayer->childItems())
+            if (item->isVisible() && view.intersects(item->mapRectToScene(item->boundingRect()))) ++drawnVenues;
+        countingNs += clock.nsecsElapsed() - from;
     }, Qt::DirectConnection);
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
         swapped = true;
@@ -160,6 +181,34 @@ SlippyMap {
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
         work.push_back(double(moved + (syncAt >= 0 && swapAt >= syncAt ? swapAt - syncAt : 0)) / 1e6);
     }
+
+    // The pan across the country at zoom 9; every 15th frame (a drag's end and the pause after
+    // it) the markers become the venues in the visible area, or all of them when none is.
+    const std::vector<map::LatLng> allVenues = venues.points;
+    controller->move({53.4, -10.2}, 9);
+    controller->rotate(0);
+    for (int i = 0; i < 20; ++i) frame();
+    std::vector<double> panTimes;
+    int emptyFrames = 0, reloads = 0;
+    countDrawn = true;
+    for (int i = 0; i < 300; ++i) {
+        clock.start();
+        countingNs = 0;
+        controller->move({53.4 - 0.6 * std::sin(i / 60.0), -10.2 + i * 0.014}, 9);
+        if (i % 15 == 14) {
+            const map::LatLngBounds b = controller->visibleBounds();
+            std::vector<map::LatLng> inView;
+            for (const map::LatLng& p : allVenues)
+                if (p.latitude >= b.south && p.latitude <= b.north && p.longitude >= b.west && p.longitude <= b.east)
+                    inView.push_back(p);
+            venues.reset(inView.empty() ? allVenues : std::move(inView));
+            ++reloads;
+        }
+        frame();
+        panTimes.push_back(double(clock.nsecsElapsed() - countingNs) / 1e6);
+        if (drawnVenues == 0) ++emptyFrames;
+    }
+    countDrawn = false;
 
     delete map;
     map = nullptr;
@@ -236,6 +285,10 @@ SlippyMap {
                 percentile(times, 0.5), percentile(times, 0.99), *std::max_element(times.begin(), times.end()));
     std::printf("    of which the map's own work   median %.2f ms   p99 %.2f ms   max %.2f ms\n", percentile(work, 0.5),
                 percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
+    std::printf("  pan at zoom 9 reloading the venue markers %d times, %zu frames   median %.2f ms   p99 %.2f ms   max %.2f ms   "
+                "(goal: < 16 ms)\n", reloads, panTimes.size(), percentile(panTimes, 0.5), percentile(panTimes, 0.99),
+                *std::max_element(panTimes.begin(), panTimes.end()));
+    std::printf("    frames that showed no venue marker   %d   (goal: 0)\n", emptyFrames);
     std::printf("  re-cluster %d venues at a zoom change, window thread   median %.2f ms   max %.2f ms   (goal: < 16 ms)\n",
                 kReclusterVenues, percentile(windowThread, 0.5),
                 *std::max_element(windowThread.begin(), windowThread.end()));

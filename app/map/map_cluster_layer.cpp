@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace tarnwick {
 
@@ -38,7 +40,7 @@ MapClusterLayer::MapClusterLayer(QQuickItem* parent) : QQuickItem(parent) {
     setAcceptedMouseButtons(Qt::NoButton);
     connect(this, &MapClusterLayer::settingsChanged, this, [this] {
         forgetLevels();
-        clearItems();
+        keepShownItems();
         refresh();
     });
 }
@@ -85,9 +87,8 @@ void MapClusterLayer::setPositions(std::vector<map::LatLng> positions) {
     points->positions = std::move(positions);
     m_points = std::move(points);
     forgetLevels();
-    closeSpread();
     hideOutline();
-    clearItems();
+    keepShownItems();
     refresh();
 }
 
@@ -109,11 +110,42 @@ void MapClusterLayer::reload() {
 void MapClusterLayer::forgetLevels() {
     m_cache = {};
     m_computing = {};
-    ++m_generation;
-    if (m_level != kNothingShown) {
-        m_level = kNothingShown;
-        emit levelChanged();
+    m_gate->generation = ++m_generation;
+    if (m_level != kNothingShown) m_stale = true;
+}
+
+void MapClusterLayer::keepShownItems() {
+    // A spread belongs to a cluster of the old markers.
+    for (auto it = m_singles.begin(); it != m_singles.end();) {
+        if (it.value()->offset() != QPointF()) {
+            retireSingle(it.value());
+            it = m_singles.erase(it);
+        } else {
+            ++it;
+        }
     }
+    closeSpread();
+    if (m_singles.isEmpty()) return;
+    QMultiHash<std::pair<double, double>, int> rowsAt;
+    const std::vector<map::LatLng>& now = positions();
+    for (int i = 0; i < int(now.size()); ++i) rowsAt.insert({now[size_t(i)].latitude, now[size_t(i)].longitude}, i);
+    QHash<int, MapMarker*> kept;
+    for (MapMarker* m : std::as_const(m_singles)) {
+        const map::LatLng p = m->geoPosition();
+        int row = -1;
+        const auto [first, last] = rowsAt.equal_range({p.latitude, p.longitude});
+        for (auto it = first; it != last && row < 0; ++it)
+            if (!kept.contains(it.value())) row = it.value();
+        if (row < 0) {
+            retireSingle(m);
+            continue;
+        }
+        kept.insert(row, m);
+        // Its key and tap now name the row it stands for (the same place, maybe another row).
+        if (m->metaObject()->indexOfProperty("markerData") >= 0) m->setProperty("markerData", rowData(row));
+        if (m->metaObject()->indexOfProperty("index") >= 0) m->setProperty("index", row);
+    }
+    m_singles = std::move(kept);
 }
 
 // Runs on a worker: it reads only the immutable points and touches no QObject.
@@ -142,12 +174,19 @@ void MapClusterLayer::requestLevel(int level) {
         watcher->deleteLater();
         if (generation != m_generation) return; // made for markers or settings since replaced
         m_computing[slot] = false;
-        if (watcher->future().resultCount() == 0) return;
-        if (!m_cache[slot]) m_cache[slot] = watcher->result();
-        // Shows it when it is the level wanted now; otherwise it waits for the camera.
+        Result result = watcher->future().resultCount() > 0 ? watcher->result() : nullptr;
+        if (result && !m_cache[slot]) m_cache[slot] = std::move(result);
+        // Shows it when it is the level wanted now; otherwise it waits for the camera. A job
+        // dropped unrun is asked for again here if the camera came back to its level.
         refresh();
     });
-    auto work = [points = m_points, slot, radius = m_radius] { return computeLevel(*points, int(slot), radius); };
+    auto work = [points = m_points, gate = m_gate, generation = m_generation, slot, radius = m_radius]() -> Result {
+        // Replaced before it could start: by newer markers or settings, or by a zoom to a level
+        // this one is not next to.
+        if (gate->generation.load() != generation || std::abs(gate->wanted.load() - int(slot)) > 1) return nullptr;
+        ++gate->runs;
+        return computeLevel(*points, int(slot), radius);
+    };
     QFuture<Result> future = QtConcurrent::run(work);
     watcher->setFuture(future);
 }
@@ -215,20 +254,24 @@ void MapClusterLayer::retireSymbol(MapMarker* m) {
     m_symbolPool.append(m);
 }
 
+QVariantMap MapClusterLayer::rowData(int index) const {
+    QVariantMap data;
+    if (m_model) {
+        const QModelIndex mi = m_model->index(index, 0);
+        const QHash<int, QByteArray> roles = m_model->roleNames();
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+            data.insert(QString::fromUtf8(it.value()), m_model->data(mi, it.key()));
+    }
+    return data;
+}
+
 MapMarker* MapClusterLayer::makeSingle(int index, bool fresh) {
     if (!m_delegate) return nullptr;
     if (!fresh && !m_singlePool.isEmpty()) {
         MapMarker* m = m_singlePool.takeLast();
         const map::LatLng p = positions()[size_t(index)];
-        QVariantMap data;
-        if (m_model) {
-            const QModelIndex mi = m_model->index(index, 0);
-            const QHash<int, QByteArray> roles = m_model->roleNames();
-            for (auto it = roles.cbegin(); it != roles.cend(); ++it)
-                data.insert(QString::fromUtf8(it.value()), m_model->data(mi, it.key()));
-        }
         // Declared properties only (and their bindings, the key among them, follow).
-        if (m->metaObject()->indexOfProperty("markerData") >= 0) m->setProperty("markerData", data);
+        if (m->metaObject()->indexOfProperty("markerData") >= 0) m->setProperty("markerData", rowData(index));
         if (m->metaObject()->indexOfProperty("index") >= 0) m->setProperty("index", index);
         m->setGeoPosition(p);
         m->setVisible(true);
@@ -237,19 +280,12 @@ MapMarker* MapClusterLayer::makeSingle(int index, bool fresh) {
     QQmlContext* context = qmlContext(this);
     QObject* object = m_delegate->beginCreate(context ? context : qmlContext(m_delegate));
     if (!object) return nullptr;
-    QVariantMap data;
-    if (m_model) {
-        const QModelIndex mi = m_model->index(index, 0);
-        const QHash<int, QByteArray> roles = m_model->roleNames();
-        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
-            data.insert(QString::fromUtf8(it.value()), m_model->data(mi, it.key()));
-    }
     const map::LatLng p = positions()[size_t(index)];
     setDeclared(m_delegate, object,
                 {{QStringLiteral("index"), index},
                  {QStringLiteral("latitude"), p.latitude},
                  {QStringLiteral("longitude"), p.longitude},
-                 {QStringLiteral("markerData"), data}});
+                 {QStringLiteral("markerData"), rowData(index)}});
     auto* marker = qobject_cast<MapMarker*>(object);
     if (!marker) {
         qWarning("MapClusterLayer: the delegate must be a MapMarker");
@@ -312,20 +348,24 @@ MapMarker* MapClusterLayer::makeSymbol(const map::MarkerCluster& cluster, bool f
 
 void MapClusterLayer::refresh() {
     if (!m_map || !m_map->ready() || !isComponentComplete()) return;
-    int level = levelFor(m_map->camera().zoom);
+    const int level = levelFor(m_map->camera().zoom);
+    m_gate->wanted = level;
     if (level >= 0 && !m_cache[size_t(level)]) {
         requestLevel(level);
-        // Until they are in, the level shown before stays (its clusters still stand where they
-        // are, only grouped for another zoom).
-        level = m_level;
+        // Until they are in, the items shown stay as they are (they follow the camera), and none
+        // is made: the level shown, or the markers shown one by one at zoom 20 and more, grouped
+        // for another zoom could be thousands of items in this view.
+        return;
     }
-    if (level != m_level) {
+    if (level != m_level || m_stale) {
+        const bool changed = level != m_level;
         m_level = level;
+        m_stale = false;
         closeSpread();
         // Symbols belong to one level's clusters.
         for (MapMarker* m : std::as_const(m_symbols)) retireSymbol(m);
         m_symbols.clear();
-        emit levelChanged();
+        if (changed) emit levelChanged();
     }
     const QSizeF view = m_map->viewSize();
     const double margin = 48;
@@ -338,9 +378,7 @@ void MapClusterLayer::refresh() {
     auto onScreen = [&](const QPointF& world0) { return reach.contains(toScreen(world0)); };
 
     const std::vector<QPointF>& world0 = this->world0();
-    if (level == kNothingShown) {
-        // The first level of these markers is still on its way.
-    } else if (level < 0) {
+    if (level < 0) {
         for (int i = 0; i < int(world0.size()); ++i)
             if (onScreen(world0[size_t(i)])) wantSingles.insert(i);
     } else {
@@ -417,7 +455,7 @@ void MapClusterLayer::scheduleWarmUp() {
 
 void MapClusterLayer::warmUp() {
     m_warmUpQueued = false;
-    if (!m_map || !m_map->ready() || m_level < 0) return;
+    if (!m_map || !m_map->ready() || m_level < 0 || m_stale) return;
     // The levels next to this one are made ahead on a worker, so a step to either shows at once
     // (each arrival refreshes the layer, which warms up again).
     for (int lv : {m_level + 1, m_level - 1})
@@ -477,7 +515,8 @@ void MapClusterLayer::warmUp() {
 }
 
 void MapClusterLayer::tapCluster(int key) {
-    if (!m_map || !m_map->ready() || m_level < 0) return;
+    // While a symbol of replaced markers waits for the new level, its members are not known.
+    if (!m_map || !m_map->ready() || m_level < 0 || m_stale || !m_cache[size_t(m_level)]) return;
     if (key == m_spreadKey) {
         closeSpread();
         refresh();

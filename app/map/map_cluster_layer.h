@@ -9,8 +9,11 @@
 // delegate declares them, so its key and tap stay its own.
 //
 // A level's clusters are computed on a worker thread from an immutable copy of the positions:
-// with tens of thousands of markers that takes longer than a frame. Until they are in, the level
-// shown before stays on screen; a result made for older markers or settings is dropped.
+// with tens of thousands of markers that takes longer than a frame. Until they are in, the items
+// shown stay as they are (new markers or settings included: a marker still drawn keeps its item,
+// under its new index), so the layer never blinks out and never draws one item per marker while
+// it waits. A job whose markers or settings were replaced before it started, or whose level the
+// camera has left, is dropped unrun; a result made for older markers or settings is dropped.
 
 #include "map/marker_clustering.h"
 #include "map/mercator.h"
@@ -24,6 +27,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -69,7 +73,8 @@ public:
     // Without a model: plain positions (the benchmark, C++ callers).
     void setPositions(std::vector<map::LatLng> positions);
     // The level whose clusters are shown, -1 when clustering is off at the zoom shown, -2 while
-    // nothing is shown yet (the first level of these markers is still being computed).
+    // nothing is shown yet (the first level of the first markers is still being computed). After
+    // the markers or settings change it stays until the first level of the new ones is shown.
     int level() const { return m_level; }
     // The clusters of a level, computed here and now when they are not known yet (kept until
     // the markers or settings change).
@@ -78,6 +83,8 @@ public:
     Q_INVOKABLE int itemCount() const { return int(m_singles.size() + m_symbols.size()); }
     // Runs a tap on the cluster whose first member is `key` (what a tap on its symbol does).
     Q_INVOKABLE void tapCluster(int key);
+    // How many levels the workers have clustered (jobs dropped unrun do not count).
+    int clusteringRuns() const { return m_gate->runs.load(); }
 
 signals:
     void modelChanged();
@@ -122,18 +129,33 @@ private:
     };
     static std::shared_ptr<const Level> computeLevel(const Points& points, int level, double radius);
     static constexpr int kNothingShown = -2;
+    // What a job reads when it starts, to tell whether it is still wanted.
+    struct JobGate {
+        std::atomic<quint64> generation{0};
+        std::atomic<int> wanted{kNothingShown};
+        std::atomic<int> runs{0};
+    };
     // Starts the clusters of a level on a worker unless they are known or on their way.
     void requestLevel(int level);
     void forgetLevels();
+    // The markers changed: the single markers still drawn are given their new indices, the
+    // others go; symbols stay until the new level is in.
+    void keepShownItems();
+    // The model's row by role name, as the delegate's `markerData`.
+    QVariantMap rowData(int index) const;
     const std::vector<map::LatLng>& positions() const { return m_points->positions; }
     const std::vector<QPointF>& world0() const { return m_points->world0; }
 
     std::shared_ptr<const Points> m_points = std::make_shared<const Points>();
+    std::shared_ptr<JobGate> m_gate = std::make_shared<JobGate>();
     std::array<std::shared_ptr<const Level>, 32> m_cache;
     std::array<bool, 32> m_computing{};
     // Bumped whenever the markers or settings change: a result of an older one is stale.
     quint64 m_generation = 0;
     int m_level = kNothingShown;
+    // The items shown were made for markers or settings since replaced (their level is not in the
+    // cache any more).
+    bool m_stale = false;
     double m_radius = 60;
     int m_disableAt = 20;
     double m_fitPadding = 50;

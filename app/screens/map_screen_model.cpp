@@ -13,6 +13,8 @@
 #include "venues/screens/venue_value.h"
 #include "widgets/catch_list_tile_model.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
@@ -24,6 +26,15 @@ constexpr VenueType kTypeOrder[] = {VenueType::lake, VenueType::river, VenueType
 // ---- Venue markers ----
 
 void MapVenueMarkers::setVenues(QList<VenuePtr> venues) {
+    // A pan's fetch often finds the venues already drawn (as new records): the rows read the same,
+    // so the records are swapped in place and the markers stay as they are.
+    const auto sameRow = [](const VenuePtr& a, const VenuePtr& b) {
+        return a->latitude == b->latitude && a->longitude == b->longitude && a->name == b->name && a->type == b->type;
+    };
+    if (std::equal(m_venues.cbegin(), m_venues.cend(), venues.cbegin(), venues.cend(), sameRow)) {
+        m_venues = std::move(venues);
+        return;
+    }
     beginResetModel();
     m_venues = std::move(venues);
     endResetModel();

@@ -31,8 +31,12 @@ TestCase {
         MapFixture.start({ home_country: "IE" })
     }
     function cleanup() {
+        if (frameWatch) testCase.Window.window.frameSwapped.disconnect(frameWatch)
+        frameWatch = null
         MapFixture.stop()
     }
+    // A test's handler of every frame drawn, dropped after it.
+    property var frameWatch: null
 
     function addLibrary() {
         MapFixture.addVenue({ name: "Lough Ree", type: "lake", latitude: 53.5, longitude: -7.98, region: "Westmeath", species: ["Pike", "Perch"] })
@@ -153,6 +157,98 @@ TestCase {
         screen.model.fetchViewportVenues()
         tryVerify(() => MapFixture.viewportVenueCount() === 0)
         tryVerify(() => screen.model.venueMarkers.rowCount() === 3)
+    }
+
+    // The venue markers drawn now: their items on the map, in view, with the row each stands for.
+    function shownVenueItems(screen) {
+        const layer = findChild(screen, "map_venue_clusters")
+        const out = []
+        if (!layer) return out
+        for (let i = 0; i < layer.children.length; ++i) {
+            const m = layer.children[i]
+            if (!m.visible || m.x + m.width < 0 || m.y + m.height < 0 || m.x > layer.width || m.y > layer.height) continue
+            if (m.objectName.startsWith("venue_marker_") || m.objectName.startsWith("marker_cluster_")) out.push(m)
+        }
+        return out
+    }
+
+    // Each pan's fetch of the venues in view keeps the markers on screen: a fetch that finds the
+    // venues already drawn changes nothing, one that finds others leaves the markers shown until
+    // their clusters are in, and every marker's key and tap then name the venue it shows.
+    function test_aPanKeepsTheVenueMarkers() {
+        // A row of lakes along the country, a few of them in each view at zoom 9.
+        for (let i = 0; i < 24; ++i)
+            MapFixture.addVenue({ name: "Lough " + String(i).padStart(2, "0"), type: i % 3 === 0 ? "river" : "lake",
+                                  latitude: 53.2 + (i % 4) * 0.05, longitude: -9.6 + i * 0.15 })
+        const screen = makeScreen()
+        const markers = screen.model.venueMarkers
+        const layer = findChild(screen, "map_venue_clusters")
+        screen.map.controller.move(53.3, -9.6, 9)
+        tryVerify(() => shownVenueItems(screen).length > 0 && layer.level === 9)
+        let resets = 0
+        const shownAtReset = []
+        const onReset = () => { ++resets; shownAtReset.push(shownVenueItems(screen).length) }
+        markers.modelReset.connect(onReset)
+        const emptyFrames = []
+        frameWatch = () => { if (shownVenueItems(screen).length === 0) emptyFrames.push(screen.map.camera.longitude) }
+        testCase.Window.window.frameSwapped.connect(frameWatch)
+
+        let queries = MapFixture.viewportCalls()
+        function fetch() {
+            screen.model.fetchViewportVenues()
+            tryVerify(() => MapFixture.viewportCalls() > queries)
+            queries = MapFixture.viewportCalls()
+            wait(50)
+        }
+        for (const lng of [-9.2, -8.6, -8.0, -7.4, -6.9]) {
+            screen.map.controller.move(53.3, lng, 9)
+            fetch()
+            tryVerify(() => layer.level === 9)
+        }
+        verify(resets >= 4, "fetches that found other venues: " + resets)
+        compare(shownAtReset.filter(n => n === 0).length, 0, "markers shown at each reset: " + shownAtReset)
+        compare(emptyFrames.length, 0, "frames without a venue marker at " + emptyFrames)
+
+        // The same venues found again (new records of them): no reset, the markers stay.
+        const items = shownVenueItems(screen)
+        const before = resets
+        fetch()
+        compare(resets, before)
+        const after = shownVenueItems(screen)
+        compare(after.length, items.length)
+        verify(after.every((m, i) => m === items[i]), "the same items")
+
+        // Every single marker's key names the row of the venue it shows.
+        const singles = shownVenueItems(screen).filter(m => m.objectName.startsWith("venue_marker_"))
+        verify(singles.length > 0)
+        for (const m of singles) {
+            compare(m.objectName, "venue_marker_" + m.index)
+            compare(markers.indexOfName(m.markerData.name), m.index)
+        }
+        markers.modelReset.disconnect(onReset)
+    }
+
+    // From zoom 20 or more (every marker its own item) out to a level not made yet, the items shown
+    // stay as they are until its clusters are in: never one item per marker of the wider view.
+    function test_zoomOutFromTwentyKeepsTheItemsShown() {
+        // 64 ponds a few metres apart: one or two in view at zoom 20.5, one cluster at 12.5.
+        for (let i = 0; i < 64; ++i)
+            MapFixture.addVenue({ name: "Pond " + i, latitude: 53.4 + Math.floor(i / 8) * 0.0005,
+                                  longitude: -7.9 + (i % 8) * 0.0005 })
+        const screen = makeScreen()
+        const layer = findChild(screen, "map_venue_clusters")
+        screen.map.controller.move(53.4, -7.9, 20.5)
+        tryVerify(() => layer.level === -1 && layer.itemCount() > 0)
+        const shown = layer.itemCount()
+        verify(shown < 10, "items at zoom 20.5: " + shown)
+
+        screen.map.controller.move(53.4017, -7.8983, 12.5)
+        verify(layer.itemCount() <= shown, "items before level 12 is in: " + layer.itemCount())
+        compare(layer.level, -1)
+        tryVerify(() => layer.level === 12)
+        compare(layer.itemCount(), 1)
+        compare(shownVenueItems(screen)[0].objectName, "marker_cluster_0")
+        compare(shownVenueItems(screen)[0].count, 64)
     }
 
     // Tiles from the stand-in are drawn (by the software renderer these tests run) and follow a pan

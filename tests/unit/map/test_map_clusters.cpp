@@ -12,9 +12,11 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tarnwick;
@@ -153,6 +155,79 @@ private slots:
         QCOMPARE(layer->level(), level);
         QVERIFY(symbolsBelongTo(shownSymbols(), map::clusterMarkers(last, level, radius)));
         for (int key : shownSymbols().keys()) QVERIFY(key < markers);
+    }
+
+    // New markers (a pan's fetch of the venues in view) or settings leave the symbols shown on
+    // screen until the first level made for them is in; never a frame without them.
+    void aChangeKeepsTheItemsShownUntilTheNewLevelIsIn_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("markers replaced") << "markers";
+        QTest::newRow("radius changed") << "radius";
+    }
+    void aChangeKeepsTheItemsShownUntilTheNewLevelIsIn() {
+        QFETCH(QString, change);
+        std::vector<map::LatLng> markers = scatter(3000, 5);
+        layer->setPositions(markers);
+        QTRY_COMPARE(layer->level(), 9);
+        settle();
+        const QMap<int, int> before = shownSymbols();
+        QVERIFY(!before.isEmpty());
+
+        double radius = 60;
+        if (change == QLatin1String("markers")) {
+            // The same places in another order, and some more.
+            std::reverse(markers.begin(), markers.end());
+            const std::vector<map::LatLng> more = scatter(500, 23);
+            markers.insert(markers.end(), more.begin(), more.end());
+            layer->setPositions(markers);
+        } else {
+            layer->setProperty("maxClusterRadius", radius = 30);
+        }
+        QCOMPARE(shownSymbols(), before);
+        QCOMPARE(layer->level(), 9);
+        layer->tapCluster(before.firstKey()); // members unknown until the new level is in: nothing
+        QCOMPARE(layer->spreadCluster(), -1);
+        QVERIFY(!layer->outlineShown());
+
+        QTRY_VERIFY(symbolsBelongTo(shownSymbols(), map::clusterMarkers(markers, 9, radius)));
+        QCOMPARE(layer->level(), 9);
+    }
+
+    // A job replaced before a worker could start it is never run: newer markers, or a zoom on to
+    // a level it is not next to. Only the level wanted last and the two beside it are made.
+    void aReplacedJobIsNotRun_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("markers replaced") << "markers";
+        QTest::newRow("zoomed on") << "zoom";
+    }
+    void aReplacedJobIsNotRun() {
+        QFETCH(QString, change);
+        layer->setPositions(scatter(3000, 5));
+        QTRY_COMPARE(layer->level(), 9);
+        settle();
+
+        // Every worker busy, so what is asked for now waits in the queue.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore release;
+        const int workers = pool->maxThreadCount();
+        for (int i = 0; i < workers; ++i) pool->start([&release] { release.acquire(); });
+        const int runs = layer->clusteringRuns();
+        std::vector<map::LatLng> last;
+        if (change == QLatin1String("markers")) {
+            for (quint32 seed = 30; seed < 35; ++seed) layer->setPositions(last = scatter(3000, seed));
+        } else {
+            last = scatter(3000, 5);
+            map->controller()->move({53.35, -7.5}, 13.5);
+            map->controller()->move({53.35, -7.5}, 16.5);
+            map->controller()->move({53.35, -7.5}, 5.5);
+        }
+        release.release(workers);
+        settle();
+        const int level = change == QLatin1String("markers") ? 9 : 5;
+        QTRY_COMPARE(layer->level(), level);
+        settle();
+        QCOMPARE(layer->clusteringRuns() - runs, 3);
+        QVERIFY(symbolsBelongTo(shownSymbols(), map::clusterMarkers(last, level, 60)));
     }
 };
 
