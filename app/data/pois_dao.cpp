@@ -16,6 +16,15 @@ QList<PoiPtr> PoisDao::getByVenueName(const QString& venueName) {
     return journal_dao::readRecords(m_database.sql(), pois(), QStringLiteral("\"venue_name\" = ?"), {venueName}, poiFromRow);
 }
 
+bool PoisDao::anyCarriesTag(const QString& tag) {
+    // The tags are a JSON array of texts in one column; SQLite's JSON functions look inside it.
+    return m_database.sql()
+        .selectSingleOrNone(QStringLiteral("SELECT 1 AS \"found\" FROM \"pois\", json_each(\"pois\".\"tags_json\") "
+                                           "WHERE json_each.\"value\" = ? LIMIT 1"),
+                            {tag})
+        .has_value();
+}
+
 void PoisDao::upsert(const Poi& record) {
     journal_dao::upsertOne(m_database.sql(), pois(), record, poiToCompanion);
 }

@@ -22,6 +22,8 @@ public:
 
     // The points of the venue of exactly this name (case-sensitive).
     QList<PoiPtr> getByVenueName(const QString& venueName);
+    // Whether a point of any venue carries exactly this tag.
+    bool anyCarriesTag(const QString& tag);
     // Insert-or-update on "id": every column is written, a none clears its column.
     void upsert(const Poi& record);
     // One batch, in its own transaction or inside the caller's; nothing for an empty list.

@@ -49,6 +49,8 @@ const NotifierProviderFamily<PoiNotifier, QString> venuePoiProvider{[](Ref& ref,
 
 const StateProvider<QSet<QString>> poiTagFilterProvider{QSet<QString>{}};
 
+QCoro::Task<bool> isPoiTagCarried(QString tag) { co_return co_await DatabaseService::instance().isPoiTagCarried(std::move(tag)); }
+
 QStringList collectPoiTags(const QList<PoiPtr>& points) {
     QSet<QString> seen;
     QStringList tags;

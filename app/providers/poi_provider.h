@@ -49,6 +49,10 @@ extern const ProviderFamily<QStringList, QString> venuePoiTagsProvider;
 // The venue's list itself while the tag filter is empty, else its points with a tag in the filter.
 extern const ProviderFamily<PoiList, QString> filteredVenuePoiProvider;
 
+// Whether a point of any venue carries the tag, asked of the journal store: the holders list only
+// the venues someone looked at.
+QCoro::Task<bool> isPoiTagCarried(QString tag);
+
 QStringList collectPoiTags(const QList<PoiPtr>& points);
 PoiList filterPoisByTags(const PoiList& points, const QSet<QString>& tags);
 

@@ -209,6 +209,12 @@ QCoro::Task<QList<PoiPtr>> DatabaseService::getPoisForVenue(QString venueName) {
     co_return m_database->poisDao().getByVenueName(venueName);
 }
 
+QCoro::Task<bool> DatabaseService::isPoiTagCarried(QString tag) {
+    if (!m_database)
+        co_return false;
+    co_return m_database->poisDao().anyCarriesTag(tag);
+}
+
 QCoro::Task<void> DatabaseService::savePoi(PoiPtr record) {
     if (record->id.isEmpty())
         record->id = newIdentifier();

@@ -60,6 +60,8 @@ public:
 
     QCoro::Task<QList<PoiPtr>> getPoisForVenue(QString venueName);
     QCoro::Task<void> savePoi(PoiPtr record);
+    // Whether a point of interest of any venue carries the tag; false before a library is set.
+    QCoro::Task<bool> isPoiTagCarried(QString tag);
     QCoro::Task<void> deletePoi(QString id);
 
     // Empties the four record tables in one transaction; the import marker stays.

@@ -259,6 +259,33 @@ TestCase {
         tryVerify(() => child(page, "venue_poi_marker_" + ramp) !== null)
     }
 
+    // The tag filter is one for every venue: a tag whose last pin HERE went stays selected while a
+    // pin of another venue carries it (its chip stays, so it can be cleared here), and goes when
+    // the last pin of any venue carrying it goes.
+    function test_aTagAnotherVenuesPinCarriesStays() {
+        const here = VenueProfileFixture.addPoi("Weir Pool", { type: "parking", tags: ["parking"], latitude: 53.2005, longitude: -7.3 })
+        VenueProfileFixture.addPoi("Weir Pool", { type: "fishing_spot", tags: ["fishing_spot"], latitude: 53.199, longitude: -7.301 })
+        const there = VenueProfileFixture.addPoi("Inch Pond", { type: "parking", tags: ["parking", "boat_ramp"], latitude: 53.1, longitude: -7.2 })
+        const inch = VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.1, longitude: -7.2 })
+        const page = open(VenueProfileFixture.addVenue({ name: "Weir Pool", latitude: 53.2, longitude: -7.3 }))
+        page.model.setTagSelected("parking", true)
+        tryVerify(() => child(page, "venue_poi_marker_" + here) !== null)
+
+        VenueProfileFixture.removePoi("Weir Pool", here)
+        tryVerify(() => child(page, "venue_poi_marker_" + here) === null)
+        wait(50)
+        compare(page.model.selectedPoiTags, ["parking"])
+        compare(page.model.poiTags.map(t => t.tag), ["fishing_spot", "parking"])
+
+        // The other venue's page: its last "parking" pin goes, and with it the filter.
+        const other = open(inch)
+        tryVerify(() => child(other, "venue_poi_marker_" + there) !== null)
+        VenueProfileFixture.removePoi("Inch Pond", there)
+        tryCompare(other.model, "selectedPoiTags", [])
+        compare(page.model.selectedPoiTags, [])
+        compare(page.model.poiTags.map(t => t.tag), ["fishing_spot"])
+    }
+
     // The trip page and the map's card push the page with the venue's id and name.
     function test_openedByIdOrName_data() {
         return [{ tag: "by id", id: "v-inch", name: "" }, { tag: "by name", id: "", name: "Inch Pond" },

@@ -290,17 +290,30 @@ void VenueProfileScreenModel::syncPoiTags() {
     for (const QString& tag : m_venueTags)
         if (!venueTags.contains(tag)) gone.insert(tag);
     m_venueTags = venueTags;
-    // Left selected, such a tag would hide every pin placed from now on, its chip gone with it.
-    QSet<QString> filter = m_watch->tagFilter.value();
-    if (filter.intersects(gone)) {
-        filter.subtract(gone);
-        m_container->notifier(poiTagFilterProvider).set(std::move(filter)); // comes back here
-        return;
-    }
+    // A selected tag whose last pin here went: cleared once no pin of any venue carries it.
+    gone.intersect(m_watch->tagFilter.value());
+    if (!gone.isEmpty()) spawn(_clearTagsNoPinCarries(std::move(gone)), kLogTag);
     QStringList row = rowTags();
     if (row == m_rowTags) return;
     m_rowTags = std::move(row);
     emit poiTagsChanged();
+}
+
+QCoro::Task<void> VenueProfileScreenModel::_clearTagsNoPinCarries(QSet<QString> tags) {
+    QPointer<VenueProfileScreenModel> self(this);
+    ProviderContainer* container = m_container;
+    QSet<QString> unused;
+    for (const QString& tag : tags) {
+        const bool carried = co_await isPoiTagCarried(tag);
+        if (!carried) unused.insert(tag);
+    }
+    // Left selected, such a tag would hide every pin placed from now on (another venue's pins
+    // still show under a tag they carry).
+    if (!self || unused.isEmpty()) co_return;
+    QSet<QString> filter = container->read(poiTagFilterProvider);
+    if (!filter.intersects(unused)) co_return;
+    filter.subtract(unused);
+    container->notifier(poiTagFilterProvider).set(std::move(filter));
 }
 
 QStringList VenueProfileScreenModel::rowTags() const {

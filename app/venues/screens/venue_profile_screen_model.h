@@ -205,6 +205,7 @@ public:
     QCoro::Task<void> _showPoiDetails(PoiPtr point);
     QCoro::Task<void> _showPoiTypeSelector(GeoPoint position);
     QCoro::Task<void> _runPhotoImport();
+    QCoro::Task<void> _clearTagsNoPinCarries(QSet<QString> tags);
     // The type selector's confirmation: new custom tags stored, the point saved (neither awaited).
     void _confirmPoi(GeoPoint position, const QStringList& knownCustomTags, const QString& type,
                      const QStringList& tags, const std::optional<QString>& label);
