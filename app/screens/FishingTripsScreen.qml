@@ -217,8 +217,25 @@ Page {
                         onClicked: screenModel.openGridTrip(index)
                     }
                 }
+                // The current card's ring while the grid has the keys; the view keeps it in sight.
+                highlight: Item {
+                    z: 2
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    Item {
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        FocusRing {
+                            control: grid
+                            shapeRadius: 12
+                            inset: true
+                        }
+                    }
+                }
+                highlightMoveDuration: 0
                 Keys.onReturnPressed: screenModel.openGridTrip(currentIndex)
                 Keys.onEnterPressed: screenModel.openGridTrip(currentIndex)
+                Keys.onSpacePressed: screenModel.openGridTrip(currentIndex)
             }
 
             Column {

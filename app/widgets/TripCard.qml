@@ -4,6 +4,10 @@ import Tarnwick
 
 // A grid card of one fishing day: the first catch's photo, the catch count at the top right and,
 // on a band darkened towards the bottom, the date, the venue (or species) and the weather.
+//
+// It takes no keyboard focus of its own: the grid is the Tab stop, its arrows move the current
+// card and its one focus ring (the grid's highlight) marks it. A ring in every card would be
+// made with every card that scrolls in, which a brisk scroll cannot afford.
 ItemDelegate {
     id: card
     property string dateText: ""
@@ -22,7 +26,7 @@ ItemDelegate {
     leftInset: 0
     rightInset: 0
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.NoFocus
 
     background: Rectangle {
         radius: 12
@@ -112,11 +116,6 @@ ItemDelegate {
                     maximumLineCount: 1
                 }
             }
-        }
-        FocusRing {
-            control: card
-            shapeRadius: 12
-            inset: true
         }
     }
 }

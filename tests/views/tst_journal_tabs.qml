@@ -282,6 +282,52 @@ TestCase {
         AppNavigator.host = null
     }
 
+    // The arrow keys move the grid's current card: it shows the focus ring and is scrolled into
+    // view, so Enter opens the trip the angler sees selected.
+    function test_gridCurrentCardShowsItsRingInView() {
+        for (let d = 1; d <= 27; ++d)
+            JournalFixture.addCatch("g" + d, "2024-04-" + (d < 10 ? "0" : "") + d + "T09:00", "Bream")
+        AppNavigator.host = recordingHost
+        recordingHost.pushed = []
+        const trips = make(tripsComponent)
+        const grid = find(trips, "trips_grid")
+        tryVerify(function() { return grid.count === 30 && grid.itemAtIndex(0) !== null })
+        waitForRendering(trips)
+        function ringOnCurrent() {
+            const ring = grid.highlightItem ? findChild(grid.highlightItem, "focus_ring") : null
+            if (!ring || !ring.visible) return false
+            const at = ring.mapToItem(grid.contentItem, 0, 0)
+            const card = grid.currentItem.children[0]
+            const cardAt = card.mapToItem(grid.contentItem, 0, 0)
+            return Math.abs(at.x - cardAt.x) < 0.5 && Math.abs(at.y - cardAt.y) < 0.5
+                   && Math.abs(ring.width - card.width) < 0.5 && Math.abs(ring.height - card.height) < 0.5
+        }
+        function currentInView() {
+            const cell = grid.currentItem
+            return cell.y >= grid.contentY - 0.5 && cell.y + cell.height <= grid.contentY + grid.height + 0.5
+        }
+        // Tab from the search field reaches the grid: its first card is current.
+        find(trips, "trips_search_field").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(grid.activeFocus)
+        compare(grid.currentIndex, 0)
+        verify(ringOnCurrent())
+        for (const step of [[Qt.Key_Right, 1], [Qt.Key_Down, 6], [Qt.Key_Down, 11], [Qt.Key_Down, 16],
+                            [Qt.Key_Down, 21], [Qt.Key_Left, 20], [Qt.Key_Down, 25]]) {
+            keyClick(step[0])
+            compare(grid.currentIndex, step[1])
+            tryVerify(currentInView, 1000, "card " + step[1] + " in view")
+            verify(ringOnCurrent(), "ring on card " + step[1])
+        }
+        verify(grid.contentY > 0)
+        keyClick(Qt.Key_Return)
+        compare(recordingHost.pushed, ["TripDetailPage.qml"])
+        // Away from the grid, no ring.
+        find(trips, "trips_search_field").forceActiveFocus(Qt.TabFocusReason)
+        verify(!ringOnCurrent())
+        AppNavigator.host = null
+    }
+
     // The texts shown in the window's popups (the tooltips).
     function overlayTexts() {
         const top = testCase.Window.window.contentItem
