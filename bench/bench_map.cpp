@@ -201,7 +201,8 @@ SlippyMap {
             for (const map::LatLng& p : allVenues)
                 if (p.latitude >= b.south && p.latitude <= b.north && p.longitude >= b.west && p.longitude <= b.east)
                     inView.push_back(p);
-            venues.reset(inView.empty() ? allVenues : std::move(inView));
+            if (inView.empty()) inView = allVenues;
+            venues.reset(std::move(inView));
             ++reloads;
         }
         frame();
