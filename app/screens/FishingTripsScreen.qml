@@ -217,9 +217,13 @@ Page {
                         onClicked: screenModel.openGridTrip(index)
                     }
                 }
-                // The current card's ring while the grid has the keys; the view keeps it in sight.
+                // The current card's ring while the grid has the keys, on the card at once (no
+                // glide); the view keeps the current card in sight.
+                highlightFollowsCurrentItem: false
                 highlight: Item {
                     z: 2
+                    x: grid.currentItem ? grid.currentItem.x : 0
+                    y: grid.currentItem ? grid.currentItem.y : 0
                     width: grid.cellWidth
                     height: grid.cellHeight
                     Item {
@@ -232,7 +236,6 @@ Page {
                         }
                     }
                 }
-                highlightMoveDuration: 0
                 Keys.onReturnPressed: screenModel.openGridTrip(currentIndex)
                 Keys.onEnterPressed: screenModel.openGridTrip(currentIndex)
                 Keys.onSpacePressed: screenModel.openGridTrip(currentIndex)

@@ -5,9 +5,11 @@ import Tarnwick
 // A grid card of one fishing day: the first catch's photo, the catch count at the top right and,
 // on a band darkened towards the bottom, the date, the venue (or species) and the weather.
 //
-// It takes no keyboard focus of its own: the grid is the Tab stop, its arrows move the current
-// card and its one focus ring (the grid's highlight) marks it. A ring in every card would be
-// made with every card that scrolls in, which a brisk scroll cannot afford.
+// The grid makes a card for every day that scrolls in (this Qt's GridView destroys the cards that
+// leave instead of reusing them), so a card holds only what it draws: no focus ring of its own
+// (the grid is the Tab stop, its arrows move the current card and its one ring, the grid's
+// highlight, marks it), and plain Text items, in the card's font, rather than Labels, each of
+// which brings the style's attached objects along.
 ItemDelegate {
     id: card
     property string dateText: ""
@@ -65,11 +67,13 @@ ItemDelegate {
             width: Math.max(24, badge.implicitWidth + 12)
             radius: 12
             color: Theme.primary
-            PlainLabel {
+            Text {
                 id: badge
                 anchors.centerIn: parent
                 text: card.catchCount
-                textStyle: "labelMedium"
+                textFormat: Text.PlainText
+                font.family: card.font.family
+                font.pixelSize: Theme.labelMedium.pixelSize
                 font.weight: Font.Bold
                 color: Theme.onPrimary
             }
@@ -91,26 +95,34 @@ ItemDelegate {
                 anchors.bottom: parent.bottom
                 anchors.margins: 8
                 spacing: 1
-                PlainLabel {
+                Text {
                     text: card.dateText
-                    textStyle: "titleSmall"
+                    textFormat: Text.PlainText
+                    font.family: card.font.family
+                    font.pixelSize: Theme.titleSmall.pixelSize
                     font.weight: Font.Bold
                     color: "white"
                 }
-                PlainLabel {
+                Text {
                     visible: card.venueLine !== ""
                     width: parent.width
                     text: card.venueLine
-                    textStyle: "bodySmall"
+                    textFormat: Text.PlainText
+                    font.family: card.font.family
+                    font.pixelSize: Theme.bodySmall.pixelSize
+                    font.weight: Theme.bodySmall.weight
                     color: "#DDFFFFFF"
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                PlainLabel {
+                Text {
                     visible: card.weatherLine !== ""
                     width: parent.width
                     text: card.weatherLine
-                    textStyle: "bodySmall"
+                    textFormat: Text.PlainText
+                    font.family: card.font.family
+                    font.pixelSize: Theme.bodySmall.pixelSize
+                    font.weight: Theme.bodySmall.weight
                     color: "#DDFFFFFF"
                     elide: Text.ElideRight
                     maximumLineCount: 1
