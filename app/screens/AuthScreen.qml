@@ -50,9 +50,9 @@ Rectangle {
             width: Math.min(scroller.width - 64, 400)
             x: (scroller.width - width) / 2
             // Centred without the error line, which then grows below and moves nothing. Reads the
-            // laid-out heights: asking the layout for its implicit height here makes it lay out
-            // the line in the middle of this binding, which then loops.
-            y: Math.max(32, (scroller.height - height + (errorLabel.visible ? errorLabel.implicitHeight + 16 : 0)) / 2)
+            // laid-out heights only: asking the layout or a wrapping line for an implicit height
+            // here makes it lay the text out in the middle of this binding, which then loops.
+            y: Math.max(32, (scroller.height - height + (errorLabel.visible ? errorLabel.height + 16 : 0)) / 2)
             spacing: 0
 
             Icon {

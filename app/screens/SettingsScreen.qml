@@ -128,7 +128,12 @@ TopBarPage {
                 iconName: "palette"
                 title: "Theme"
                 subtitle: page.model.themeText
-                onClicked: themeBox.popup.open()
+                // The list takes the keys, so the arrows and Enter work it and Esc closes only it;
+                // opened by keys, its entries show the ring.
+                onClicked: {
+                    themeBox.forceActiveFocus(visualFocus ? Qt.TabFocusReason : Qt.MouseFocusReason)
+                    themeBox.popup.open()
+                }
                 DropDown {
                     id: themeBox
                     objectName: "settings_theme_box"

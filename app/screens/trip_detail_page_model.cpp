@@ -372,7 +372,7 @@ QCoro::Task<void> TripDetailPageModel::deleteTrip() {
     request.text = QStringLiteral("Delete this trip and all its catches? This cannot be undone.");
     request.confirmLabel = QStringLiteral("Delete");
     request.cancelLabel = QStringLiteral("Cancel");
-    request.confirmKind = QStringLiteral("text");
+    request.confirmKind = QStringLiteral("destructive");
     request.key = QStringLiteral("delete_trip_dialog");
     const std::optional<bool> answer = co_await windowServices().confirm(std::move(request));
     if (!shown || answer != true) co_return;
@@ -497,7 +497,7 @@ QCoro::Task<void> TripDetailPageModel::deleteCatch(QString catchId) {
     request.text = QStringLiteral("Delete \"") + record->title + QStringLiteral("\"? This cannot be undone.");
     request.confirmLabel = QStringLiteral("Delete");
     request.cancelLabel = QStringLiteral("Cancel");
-    request.confirmKind = QStringLiteral("text");
+    request.confirmKind = QStringLiteral("destructive");
     request.key = QStringLiteral("delete_catch_dialog");
     const std::optional<bool> answer = co_await windowServices().confirm(std::move(request));
     if (!shown || answer != true) co_return;

@@ -122,6 +122,12 @@ T.Popup {
     }
 
     T.Overlay.modal: Rectangle { color: Theme.withAlpha(Theme.scrim, Theme.dark ? 0.6 : 0.32) }
+    // While a list inside lifts the modality, the same scrim still takes every press beside the
+    // sheet (which closes it, as when modal) so none reaches the page below.
+    T.Overlay.modeless: Rectangle {
+        color: Theme.withAlpha(Theme.scrim, Theme.dark ? 0.6 : 0.32)
+        MouseArea { anchors.fill: parent }
+    }
 
     enter: Transition {
         NumberAnimation { property: "slide"; from: sheet.height; to: 0; duration: 250; easing.type: Easing.OutCubic }

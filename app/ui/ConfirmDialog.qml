@@ -3,13 +3,25 @@ import Tarnwick
 
 // A question with two answers: confirm gives true, cancel false, dismissing it undefined.
 // Its buttons are "<key>_cancel" and "<key>_confirm"; confirmKind is the confirm button's kind.
-// Enter confirms, unless the cancel button has the focus.
+// Enter confirms, unless the cancel button has the focus. A dialog whose answer deletes
+// (confirmKind "destructive") opens with the focus on Cancel and takes no default answer: Enter
+// presses only the focused button. A held key's repeats (the press that opened the dialog, held
+// on) answer nothing.
 KitDialog {
     id: dialog
     property string text: ""
     property string confirmLabel: "OK"
     property string cancelLabel: "Cancel"
     property string confirmKind: "filled"
+    readonly property bool destructive: confirmKind === "destructive"
+
+    function _enter(event) {
+        if (!event.isAutoRepeat && !dialog.destructive) dialog.finish(!cancelButton.activeFocus)
+    }
+
+    // Given once the dialog stands, as by Tab, so its ring shows where Enter goes. Until then
+    // nothing in the dialog holds the keys, so no press can answer it.
+    onOpened: if (destructive) cancelButton.forceActiveFocus(Qt.TabFocusReason)
 
     // The text holds the focus while no button has it, so Enter reaches a handler.
     contentItem: PlainLabel {
@@ -17,14 +29,14 @@ KitDialog {
         text: dialog.text
         wrapMode: Text.Wrap
         color: Theme.onSurfaceVariant
-        focus: true
-        Keys.onReturnPressed: dialog.finish(true)
-        Keys.onEnterPressed: dialog.finish(true)
+        focus: !dialog.destructive
+        Keys.onReturnPressed: (event) => dialog._enter(event)
+        Keys.onEnterPressed: (event) => dialog._enter(event)
     }
 
     footer: Item {
-        Keys.onReturnPressed: dialog.finish(!cancelButton.activeFocus)
-        Keys.onEnterPressed: dialog.finish(!cancelButton.activeFocus)
+        Keys.onReturnPressed: (event) => dialog._enter(event)
+        Keys.onEnterPressed: (event) => dialog._enter(event)
         implicitHeight: buttons.implicitHeight + 24
         implicitWidth: buttons.implicitWidth + 48
         Row {
@@ -43,8 +55,8 @@ KitDialog {
             KitButton {
                 objectName: dialog.objectName + "_confirm"
                 // "destructive": a red text button, for answers that delete.
-                kind: dialog.confirmKind === "destructive" ? "text" : dialog.confirmKind
-                destructive: dialog.confirmKind === "destructive"
+                kind: dialog.destructive ? "text" : dialog.confirmKind
+                destructive: dialog.destructive
                 text: dialog.confirmLabel
                 onClicked: dialog.finish(true)
             }

@@ -8,9 +8,12 @@ T.Button {
     property string iconName: "add"
 
     hoverEnabled: true
-    // Enter presses a focused button as Space does (the style only takes Space).
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    // Enter presses a focused button as Space does (the style only takes Space). A held key's
+    // repeats press nothing, nor pass on to a default answer behind the button.
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) clicked() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) clicked() }
+    Keys.onSpacePressed: (event) => { event.accepted = event.isAutoRepeat }
+    Keys.onReleased: (event) => { event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space }
     implicitWidth: 56
     implicitHeight: 56
     padding: 16

@@ -14,15 +14,28 @@ T.ToolButton {
     property alias focusRing: ring
 
     hoverEnabled: true
-    // Enter presses a focused button as Space does (the style only takes Space).
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    // Enter presses a focused button as Space does (the style only takes Space). A held key's
+    // repeats press nothing, nor pass on to a default answer behind the button.
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) clicked() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) clicked() }
+    Keys.onSpacePressed: (event) => { event.accepted = event.isAutoRepeat }
+    Keys.onReleased: (event) => { event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space }
     ToolTip.visible: toolTip !== "" && hovered
     ToolTip.text: toolTip
     ToolTip.delay: 600
     implicitWidth: 40
     implicitHeight: 40
     padding: 8
+
+    // A toggle's tooltip names what a press does now: the shared tooltip, shown or still waiting
+    // out its delay over this button, takes a new text at once.
+    Connections {
+        target: control.ToolTip
+        function onTextChanged() {
+            const tip = control.ToolTip.toolTip
+            if (tip && tip.parent === control) tip.text = control.ToolTip.text
+        }
+    }
 
     contentItem: Icon {
         name: control.iconName

@@ -41,9 +41,12 @@ T.Button {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    // Enter presses a focused button as Space does (the style only takes Space).
-    Keys.onReturnPressed: if (!busy) clicked()
-    Keys.onEnterPressed: if (!busy) clicked()
+    // Enter presses a focused button as Space does (the style only takes Space). A held key's
+    // repeats press nothing, nor pass on to a default answer behind the button.
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat && !busy) clicked() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && !busy) clicked() }
+    Keys.onSpacePressed: (event) => { event.accepted = event.isAutoRepeat }
+    Keys.onReleased: (event) => { event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space }
     implicitHeight: 40
     implicitWidth: Math.max(kind === "text" ? 48 : 64, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: kind === "text" ? 12 : (iconName !== "" || busy ? 16 : 24)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
 import Tarnwick
 
@@ -18,6 +19,16 @@ T.Button {
     padding: 10
 
     onClicked: if (onPressedAction) onPressedAction()
+
+    // A toggle's tooltip names what a press does now: the shared tooltip, shown or still waiting
+    // out its delay over this button, takes a new text at once.
+    Connections {
+        target: control.ToolTip
+        function onTextChanged() {
+            const tip = control.ToolTip.toolTip
+            if (tip && tip.parent === control) tip.text = control.ToolTip.text
+        }
+    }
 
     contentItem: Icon {
         name: control.iconName

@@ -49,6 +49,23 @@ OutlinedTextField {
         })
     }
 
+    // Inside a bottom sheet the list lifts the sheet's modality while it is open, as DropDown
+    // does: a modal sheet below the list would eat every wheel event over it. The sheet's scrim
+    // still keeps presses beside the sheet from the page below, and the field and its clear
+    // button stay pressable while the list is open.
+    property var _sheet: null
+    function _findSheet() {
+        for (let item = field.parent; item; item = item.parent)
+            if (item.ownerSheet !== undefined) return item.ownerSheet
+        return null
+    }
+    Binding {
+        target: field._sheet
+        property: "modal"
+        value: false
+        when: field._sheet !== null && popup.visible
+    }
+
     SearchableDropdownModel {
         id: dropdownModel
         options: field.options
@@ -112,16 +129,25 @@ OutlinedTextField {
     T.Popup {
         id: popup
         objectName: field.objectName + "_list"
-        y: field.fieldHeight + 2
+        // Below the field, or above it where the window has no room below.
+        property bool above: false
+        y: above ? -height - 2 : field.fieldHeight + 2
         width: field.width
         height: Math.min(240, optionList.contentHeight + 8)
         padding: 4
         focus: false
         closePolicy: T.Popup.CloseOnPressOutsideParent
+        onAboutToShow: {
+            field._sheet = field._findSheet()
+            const top = field.mapToItem(null, 0, 0).y
+            const room = field.Window.window ? field.Window.window.height : Infinity
+            const h = Math.min(240, optionList.contentHeight + 8)
+            above = top + field.fieldHeight + 2 + h > room - 8 && top - h - 2 >= 8
+        }
         onOpened: optionList.currentIndex = -1
         background: Rectangle {
             radius: 4
-            color: Theme.surfaceContainer
+            color: Theme.dark ? Theme.surfaceContainerHighest : Theme.surfaceContainer
             border.width: 1
             border.color: Theme.outlineVariant
         }
@@ -143,8 +169,16 @@ OutlinedTextField {
                 width: optionList.width
                 height: 40
                 focusPolicy: Qt.NoFocus
+                // The row the arrow keys are on; the one under the pointer is only shaded.
                 highlighted: ListView.isCurrentItem
                 text: custom ? "Other (custom)…" : modelData
+                background: Rectangle {
+                    color: Theme.withAlpha(Theme.onSurface, row.pressed ? 0.12 : row.highlighted ? 0.10 : row.hovered ? 0.06 : 0)
+                }
+                FocusRing {
+                    inset: true
+                    visible: row.highlighted
+                }
                 contentItem: Row {
                     spacing: 8
                     Icon {

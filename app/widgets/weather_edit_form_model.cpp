@@ -18,6 +18,34 @@ QString oneDecimal(std::optional<double> value) {
     return value ? toFixedAwayFromZero(*value, 1) : QString();
 }
 
+// The values a day's weather can take, in the unit the field shows; no upper bound where there is
+// none in nature worth guessing (wind, rain).
+struct Range {
+    double low;
+    std::optional<double> high;
+};
+
+Range rangeOf(const QString& key, UnitSystem system) {
+    const bool imperial = system == UnitSystem::imperial;
+    if (key == QLatin1String("high") || key == QLatin1String("low"))
+        return imperial ? Range{-130.0, 140.0} : Range{-90.0, 60.0}; // -90 to 60 °C
+    if (key == QLatin1String("pressure")) return {850.0, 1100.0};
+    if (key == QLatin1String("humidity")) return {0.0, 100.0};
+    return {0.0, std::nullopt}; // wind, precipitation
+}
+
+QString rangeText(const QString& key, UnitSystem system) {
+    const bool imperial = system == UnitSystem::imperial;
+    if (key == QLatin1String("high") || key == QLatin1String("low"))
+        return imperial ? QStringLiteral("Enter a temperature from -130 to 140 \u00B0F")
+                        : QStringLiteral("Enter a temperature from -90 to 60 \u00B0C");
+    if (key == QLatin1String("pressure")) return QStringLiteral("Enter a pressure from 850 to 1100 hPa");
+    if (key == QLatin1String("humidity")) return QStringLiteral("Enter a humidity from 0 to 100 %");
+    if (key == QLatin1String("wind"))
+        return imperial ? QStringLiteral("Enter a speed of 0 mph or more") : QStringLiteral("Enter a speed of 0 km/h or more");
+    return QStringLiteral("Enter an amount of 0 mm or more");
+}
+
 } // namespace
 
 const QList<int>& weatherFormCodes() {
@@ -155,24 +183,43 @@ QVariant WeatherEditFormModel::save(const QString& high, const QString& low, con
         {"humidity", humidity, startHumidity(), m_trip.humidityPercent, &WeatherInput::humidityPercent},
         {"precipitation", precipitation, startPrecipitation(), m_trip.precipitationMm, &WeatherInput::precipitationMm},
     };
+    // Only what was typed anew is checked: a value left as it started is stored as it was.
+    const auto edited = [](const Field& field) { return field.text.trimmed() != field.start.trimmed(); };
     QVariantMap refused;
     for (const Field& field : fields) {
         const QString typed = field.text.trimmed();
-        if (!typed.isEmpty() && typed != field.start.trimmed() && !readDecimalField(typed))
-            refused.insert(QLatin1String(field.key), QString::fromLatin1(kNotANumber));
+        if (typed.isEmpty() || !edited(field)) continue;
+        const QString key = QLatin1String(field.key);
+        const std::optional<double> value = readDecimalField(typed);
+        if (!value) {
+            refused.insert(key, QString::fromLatin1(kNotANumber));
+            continue;
+        }
+        const Range range = rangeOf(key, m_system);
+        if (*value < range.low || (range.high && *value > *range.high)) refused.insert(key, rangeText(key, m_system));
     }
-    if (refused != m_errors) {
-        m_errors = refused;
-        emit errorsChanged();
-    }
-    if (!refused.isEmpty()) return {};
 
     WeatherInput input =
         buildWeatherInput(m_system, high, low, wind, pressure, humidity, precipitation, m_code, m_direction);
     // The texts show rounded values: one left as it started keeps the stored value exactly.
     for (const Field& field : fields)
-        if (field.text.trimmed() == field.start.trimmed()) input.*field.slot = field.stored;
+        if (!edited(field)) input.*field.slot = field.stored;
     if (!m_directionChosen) input.windDirectionDegrees = m_trip.windDirectionDegrees;
+
+    // A High below the Low is refused under the one typed (the High when both were); two stored
+    // values left alone are not the angler's doing. The tolerance absorbs the °F round trip.
+    const Field& highField = fields[0];
+    const Field& lowField = fields[1];
+    if (!refused.contains(QStringLiteral("high")) && !refused.contains(QStringLiteral("low"))
+        && (edited(highField) || edited(lowField)) && input.temperatureHighCelsius && input.temperatureLowCelsius
+        && *input.temperatureHighCelsius < *input.temperatureLowCelsius - 1e-9)
+        refused.insert(edited(highField) ? QStringLiteral("high") : QStringLiteral("low"), QString::fromLatin1(kHighBelowLow));
+
+    if (refused != m_errors) {
+        m_errors = refused;
+        emit errorsChanged();
+    }
+    if (!refused.isEmpty()) return {};
     return input.toVariant();
 }
 

@@ -2,8 +2,10 @@
 // The weather form's view-model: the start texts of its six fields in the chosen units, the two
 // choices (weather code, wind direction) and the record its Save hands back. A field left as it
 // started keeps its stored value exactly (the texts show rounded values, the direction a compass
-// point); a text that is no number is refused under its field, and an emptied one clears the
-// value. The form writes nothing; showWeatherEditSheet opens it and gives its answer to the caller.
+// point); a text that is no number, or a value no day's weather takes (humidity above 100 %, a
+// negative rain, a High below the Low, ...), is refused under its field, and an emptied one
+// clears the value. The form writes nothing; showWeatherEditSheet opens it and gives its answer to
+// the caller.
 
 #include "models/fishing_trip.h"
 #include "models/unit_system.h"
@@ -91,6 +93,7 @@ public:
                               const QString& pressure, const QString& humidity, const QString& precipitation);
 
     static constexpr const char* kNotANumber = "Enter a number, for example 12.5";
+    static constexpr const char* kHighBelowLow = "High must not be below Low";
 
 signals:
     void tripChanged();

@@ -88,6 +88,10 @@ void JournalFixture::setUnitSystem(const QString& name) {
                 .setUnitSystem(name == QLatin1String("imperial") ? UnitSystem::imperial : UnitSystem::metric));
 }
 
+int JournalFixture::catchCount() const {
+    return m_container ? int(m_container->read(catchProvider)->size()) : 0;
+}
+
 } // namespace tarnwick
 
 static void registerJournalFixture() {

@@ -33,6 +33,8 @@ public:
                              double lowCelsius = 0, double highCelsius = 0);
     Q_INVOKABLE void addPendingPhotos(int count);
     Q_INVOKABLE void setUnitSystem(const QString& name);
+    // The catches the catch holder lists now.
+    Q_INVOKABLE int catchCount() const;
 
 private:
     std::unique_ptr<TempLibrary> m_library;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tarnwick
+import TarnwickTest
 
 // The sign-in panels on the real view: keys, fields kept across panels, checks only on submit.
 TestCase {
@@ -19,6 +20,10 @@ TestCase {
     Component {
         id: screenComponent
         AuthScreen { anchors.fill: parent }
+    }
+    Component {
+        id: sizedComponent
+        AuthScreen {}
     }
 
     property var screen: null
@@ -166,5 +171,38 @@ TestCase {
         compare(email.text, "a")
         keyClick(Qt.Key_Tab)
         verify(child("auth_password").activeFocus, "Tab did not go on to the password")
+    }
+
+    // The browser sign-in refused at once (the loopback port taken by another program): its
+    // message shows below the panel, the panel stays where it was, and no warning is given.
+    function test_refusedBrowserSignInShowsItsMessage_data() {
+        const portTaken = "Could not start OAuth callback listener on port 8765. Another process may be using it. (Address already in use)"
+        return [
+            { tag: "port taken, wide", message: portTaken, width: 800, height: 800 },
+            { tag: "port taken, narrow and short", message: portTaken, width: 320, height: 480 },
+            { tag: "one line", message: "Sign-in refused", width: 800, height: 800 }
+        ]
+    }
+    function test_refusedBrowserSignInShowsItsMessage(data) {
+        failOnWarning(/.*/)
+        screen.visible = false
+        screen = createTemporaryObject(sizedComponent, root, { model: AuthFixture.refusingModel(data.message),
+                                                                width: data.width, height: data.height })
+        waitForRendering(screen)
+        const google = child("google_sign_in")
+        const googleY = google.mapToItem(screen, 0, 0).y
+        mouseClick(google)
+        const error = child("auth_error")
+        tryVerify(function() { return error.visible && !screen.model.loading })
+        compare(error.text, data.message)
+        waitForRendering(screen)
+        compare(google.mapToItem(screen, 0, 0).y, googleY)
+        verify(error.mapToItem(screen, 0, 0).y > googleY)
+        // Pressed again, it fails the same way.
+        mouseClick(google)
+        tryVerify(function() { return !screen.model.loading })
+        waitForRendering(screen)
+        compare(error.text, data.message)
+        compare(google.mapToItem(screen, 0, 0).y, googleY)
     }
 }

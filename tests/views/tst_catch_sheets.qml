@@ -234,6 +234,37 @@ TestCase {
         fuzzyCompare(answer.lengthMm, 762, 1e-9)
     }
 
+    // The searchable drop-downs of the add-catch sheet follow the wheel inside the modal sheet:
+    // ten notches scroll the open list; a press beside it still reaches nothing under the sheet.
+    function test_addCatchDropdownsFollowTheWheel_data() {
+        return [
+            { tag: "Species", key: "catch_form_species" },
+            { tag: "Method", key: "catch_form_method" },
+            { tag: "Bait", key: "catch_form_bait" },
+            { tag: "Rig", key: "catch_form_rig" }
+        ]
+    }
+    function test_addCatchDropdownsFollowTheWheel(data) {
+        const sheet = openSheet("qrc:/Tarnwick/widgets/AddCatchSheet.qml",
+                                { imagePath: "photos/pending/none.jpg", latitude: 53.2707, longitude: -9.0568 }, "add_catch_sheet")
+        const field = child(data.key)
+        field.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(function() { return field.listOpen }, 3000)
+        const list = field.optionList
+        tryVerify(function() { return list.height > 0 && list.contentHeight > list.height }, 3000)
+        compare(list.contentY, 0)
+        for (let i = 0; i < 10; ++i) mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+        tryVerify(function() { return list.contentY > 0 && !list.moving }, 3000)
+        verify(field.listOpen)
+        for (let i = 0; i < 10; ++i) mouseWheel(list, list.width / 2, list.height / 2, 0, 120)
+        tryVerify(function() { return list.contentY === 0 && !list.moving }, 3000)
+        // The sheet is modal again once the list closes.
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !field.listOpen }, 3000)
+        verify(sheet.opened)
+        verify(sheet.modal)
+    }
+
     function test_dismissingTheAddSheetGivesNone() {
         openSheet("qrc:/Tarnwick/widgets/AddCatchSheet.qml", { imagePath: "photos/pending/none.jpg", latitude: 53.2707, longitude: -9.0568 },
                   "add_catch_sheet")

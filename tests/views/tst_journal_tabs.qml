@@ -346,11 +346,15 @@ TestCase {
     }
 
     // A view toggle's tooltip names the view a click leads to, also while it is shown across the
-    // click that changes the view.
+    // click that changes the view, and when the click came before the tooltip's delay ran out.
     function test_viewToggleTooltipsFollowTheView_data() {
         return [
             { tag: "grid and calendar", toggle: "trips_calendar_toggle", calendar: false, before: "Calendar view", after: "Grid view" },
-            { tag: "month and week", toggle: "calendar_view_toggle", calendar: true, before: "Week view", after: "Month view" }
+            { tag: "month and week", toggle: "calendar_view_toggle", calendar: true, before: "Week view", after: "Month view" },
+            { tag: "grid and calendar, clicked at once", toggle: "trips_calendar_toggle", calendar: false,
+              before: "Calendar view", after: "Grid view", early: true },
+            { tag: "month and week, clicked at once", toggle: "calendar_view_toggle", calendar: true,
+              before: "Week view", after: "Month view", early: true }
         ]
     }
     function test_viewToggleTooltipsFollowTheView(data) {
@@ -358,7 +362,8 @@ TestCase {
         if (data.calendar) openCalendar(trips)
         const toggle = find(trips, data.toggle)
         mouseMove(toggle, toggle.width / 2, toggle.height / 2)
-        tryVerify(function() { return overlayTexts().indexOf(data.before) >= 0 }, 5000, data.before)
+        if (!data.early)
+            tryVerify(function() { return overlayTexts().indexOf(data.before) >= 0 }, 5000, data.before)
         mouseClick(toggle)
         tryVerify(function() { const t = overlayTexts(); return t.indexOf(data.after) >= 0 && t.indexOf(data.before) < 0 }, 5000,
                   data.after + " after the click, shown: " + overlayTexts())

@@ -113,6 +113,16 @@ TestCase {
         size(data)
         stack.push(settingsComponent, {}, StackView.Immediate)
         shoot("settings_" + data.tag + ".png")
+        // The Theme list open by the keys: the entry the arrows are on carries the ring.
+        const themeRow = findChild(root, "settings_theme")
+        const themeBox = findChild(root, "settings_theme_box")
+        themeRow.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return themeBox.popup.opened }, 3000)
+        keyClick(Qt.Key_Down)
+        shoot("settings_theme_open_" + data.tag + ".png")
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !themeBox.popup.visible }, 3000)
         WindowServices.showDialog(Qt.resolvedUrl("qrc:/Tarnwick/screens/CountryPickerDialog.qml"),
                                   { currentCode: "IE" }, { key: "settings_country_dialog" })
         tryVerify(function() { const d = findChild(root, "settings_country_dialog"); return d !== null && d.opened }, 3000)

@@ -110,6 +110,14 @@ TestCase {
         mouseClick(child("trip_edit_weather"))
         tryVerify(function() { const s = child("weather_edit_sheet"); return s !== null && s.opened }, 3000)
         shoot("trip_weather_sheet_" + data.tag + ".png")
+        // The sheet's drop-down lists open, in the theme's colours.
+        for (const box of ["weather_conditions", "weather_wind_dir"]) {
+            mouseClick(child(box))
+            tryVerify(function() { return child(box).popup.opened }, 3000)
+            shoot("trip_weather_sheet_" + box.replace("weather_", "") + "_open_" + data.tag + ".png")
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !child(box).popup.visible }, 3000)
+        }
         keyClick(Qt.Key_Escape)
         tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
         waitForRendering(root)

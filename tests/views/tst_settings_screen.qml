@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Tarnwick
+import TarnwickTest
 
 // The settings page and its country picker on the real views (no application state: the page
 // shows the default settings, signed out).
@@ -18,6 +20,22 @@ TestCase {
     WindowRoot {
         id: root
         anchors.fill: parent
+        PageStack {
+            id: stack
+            anchors.fill: parent
+        }
+    }
+    Component {
+        id: blankComponent
+        Item {}
+    }
+    Component {
+        id: stackedPageComponent
+        SettingsScreen {}
+    }
+    Component {
+        id: shortPageComponent
+        SettingsScreen { width: 800; height: 320 }
     }
 
     Component {
@@ -125,5 +143,153 @@ TestCase {
         for (const key of data.keys) keyClick(key)
         tryVerify(function() { return answered })
         compare(answer, expected)
+    }
+
+    // "Clear All Data" by keys: a held Enter opens the dialog, whose repeats press nothing, and a
+    // second Enter presses Cancel, where the focus starts; the journal keeps its catches.
+    function test_enterNeverClearsTheJournalByItself_data() {
+        return [
+            { tag: "held Enter, then Enter", held: true },
+            { tag: "Enter twice", held: false }
+        ]
+    }
+    function test_enterNeverClearsTheJournalByItself(data) {
+        JournalFixture.open("2024-05-10T12:00")
+        JournalFixture.addCatch("c1", "2024-05-01T09:00", "Pike")
+        const page = createTemporaryObject(pageComponent, root)
+        const entry = findChild(page, "settings_clear_data")
+        entry.forceActiveFocus(Qt.TabFocusReason)
+        if (data.held)
+            KeyEvents.hold(entry, Qt.Key_Return, 8)
+        else
+            keyClick(Qt.Key_Return)
+        tryVerify(function() { const d = findChild(root, "settings_clear_dialog"); return d !== null && d.opened }, 3000)
+        const cancel = findChild(root, "settings_clear_dialog_cancel")
+        tryVerify(function() { return cancel.activeFocus })
+        verify(findChild(root, "settings_clear_dialog").opened)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        wait(50)
+        compare(JournalFixture.catchCount(), 1)
+        verify(!findChild(root, "snack_bar") || !findChild(root, "snack_bar").opened)
+        JournalFixture.close()
+    }
+
+    // The Theme list opened by the keys on its row: the arrows move the ring, Enter picks, Esc
+    // closes only the list and a second Esc goes back from the page.
+    function test_themeListByKeys_data() {
+        return [
+            { tag: "Down, Enter", opener: Qt.Key_Return, keys: [Qt.Key_Down, Qt.Key_Return], theme: 1 },
+            { tag: "Down, Down, Up, Enter", opener: Qt.Key_Return, keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Up, Qt.Key_Enter], theme: 1 },
+            { tag: "opened by Space", opener: Qt.Key_Space, keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Return], theme: 2 },
+            { tag: "Esc closes only the list", opener: Qt.Key_Return, keys: [Qt.Key_Down, Qt.Key_Escape], theme: 0 }
+        ]
+    }
+    function test_themeListByKeys(data) {
+        JournalFixture.open("2024-05-10T12:00")
+        AppNavigator.host = stack
+        stack.push(blankComponent, {}, StackView.Immediate)
+        stack.push(stackedPageComponent, {}, StackView.Immediate)
+        const page = stack.currentItem
+        tryCompare(page.model, "themeIndex", 0)
+        const entry = findChild(page, "settings_theme")
+        const box = findChild(page, "settings_theme_box")
+        entry.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(data.opener)
+        tryVerify(function() { return box.popup.opened }, 3000)
+        wait(50)
+        verify(box.popup.opened, "the release of the opening key closed the list")
+        verify(box.activeFocus)
+        compare(box.highlightedIndex, 0)
+        const list = box.popup.contentItem
+        for (const key of data.keys) {
+            keyClick(key)
+            if (key === Qt.Key_Down || key === Qt.Key_Up) {
+                // The entry the keys are on shows the ring, in the theme's colours.
+                const row = list.itemAtIndex(box.highlightedIndex)
+                verify(findChild(row, "focus_ring").visible)
+            }
+        }
+        tryVerify(function() { return !box.popup.visible }, 3000)
+        tryCompare(page.model, "themeIndex", data.theme)
+        compare(stack.depth, 2)
+        compare(stack.currentItem, page)
+        keyClick(Qt.Key_Escape)
+        tryCompare(stack, "depth", 1)
+        if (page.model) page.model.setThemeIndex(0)
+        stack.clear(StackView.Immediate)
+        AppNavigator.host = null
+        JournalFixture.close()
+    }
+
+    // Over the closed Theme box the wheel scrolls the page and leaves the theme; only with the
+    // keyboard focus does it step through the entries.
+    function test_wheelOverTheClosedThemeBox() {
+        JournalFixture.open("2024-05-10T12:00")
+        const page = createTemporaryObject(shortPageComponent, root)
+        const list = findChild(page, "settings_list")
+        const box = findChild(page, "settings_theme_box")
+        waitForRendering(page)
+        tryCompare(page.model, "themeIndex", 0)
+        verify(list.contentHeight > list.height)
+        verify(!box.activeFocus)
+        mouseWheel(box, box.width / 2, box.height / 2, 0, -120)
+        tryVerify(function() { return list.contentY > 0 }, 3000)
+        compare(box.currentIndex, 0)
+        compare(page.model.themeIndex, 0)
+        tryVerify(function() { return !list.moving }, 3000)
+
+        box.forceActiveFocus(Qt.TabFocusReason)
+        const before = list.contentY
+        mouseWheel(box, box.width / 2, box.height / 2, 0, -120)
+        tryCompare(page.model, "themeIndex", 1)
+        compare(list.contentY, before)
+        page.model.setThemeIndex(0)
+        JournalFixture.close()
+    }
+
+    function luminance(c) {
+        const lin = (v) => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+    }
+    function contrast(a, b) {
+        const la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+    // What the label stands on: its row's own colour where it has one, else the list's.
+    function groundOf(row, panel) {
+        const c = row.background.color
+        return c.a > 0.5 ? c : panel
+    }
+
+    // The open Theme list in both themes: every entry readable on the list, the list as tall as
+    // its three entries.
+    function test_themeListIsThemedAndSized_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+    function test_themeListIsThemedAndSized(data) {
+        const wasDark = Theme.dark
+        Theme.dark = data.dark
+        const page = createTemporaryObject(pageComponent, root)
+        const box = findChild(page, "settings_theme_box")
+        waitForRendering(page)
+        mouseClick(box)
+        tryVerify(function() { return box.popup.opened }, 3000)
+        const list = box.popup.contentItem
+        tryCompare(list, "count", 3)
+        const panel = box.popup.background.color
+        verify(contrast(panel, Theme.surface) > 1.05 || box.popup.background.border.width > 0)
+        for (let i = 0; i < 3; ++i) {
+            const row = list.itemAtIndex(i)
+            verify(row !== null)
+            const ratio = contrast(row.contentItem.color, groundOf(row, panel))
+            verify(ratio >= 4.5, "entry " + i + " contrast " + ratio.toFixed(2))
+        }
+        // Sized to its entries: no empty space below the last one, no scrolling.
+        compare(list.height, list.contentHeight)
+        compare(list.contentHeight, 3 * list.itemAtIndex(0).height)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !box.popup.visible }, 3000)
+        Theme.dark = wasDark
     }
 }

@@ -170,6 +170,32 @@ TestCase {
         compare(TripPageFixture.tripOn("2024-05-01").venueName, "Lough Ree")
     }
 
+    // The delete dialogs of a day and of a catch start on Cancel: a held Enter on the delete
+    // button opens the dialog and deletes nothing, and the next Enter cancels.
+    function test_deleteDialogsByKeysDeleteNothing_data() {
+        return [
+            { tag: "trip", button: "delete_trip_button", dialog: "delete_trip_dialog" },
+            { tag: "catch", button: "delete_catch_c1", dialog: "delete_catch_dialog" }
+        ]
+    }
+    function test_deleteDialogsByKeysDeleteNothing(data) {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", hour: 9 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        const button = child(data.button)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        KeyEvents.hold(button, Qt.Key_Return, 8)
+        tryVerify(function() { return popupOpen(data.dialog) }, 3000)
+        tryVerify(function() { return child(data.dialog + "_cancel").activeFocus })
+        wait(50)
+        verify(popupOpen(data.dialog))
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        compare(stack.depth, 2)
+        compare(TripPageFixture.catchIds(), ["c1"])
+        compare(TripPageFixture.tripIds(), ["t1"])
+    }
+
     function test_aDayWithoutStoredTripLosesOnlyItsCatches() {
         TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
         TripPageFixture.addTrip({ id: "t2", date: "2024-05-02" })
@@ -305,7 +331,7 @@ TestCase {
         compare(child("weather_conditions").currentIndex, -1) // 56 is not offered
 
         // "warm" is no temperature: refused under its field, the sheet stays and nothing is stored.
-        setField("weather_high", "212")
+        setField("weather_high", "104")
         setField("weather_low", "warm")
         setField("weather_wind", "inf")
         mouseClick(child("weather_save"))
@@ -315,19 +341,76 @@ TestCase {
         verify(popupOpen("weather_edit_sheet"))
         compare(TripPageFixture.storedTripOn("2024-05-01").temperatureLowCelsius, 10)
 
-        // 212 °F is stored as 100 °C; an emptied field clears its value; the stored 56 stays.
+        // 104 °F is stored as 40 °C; an emptied field clears its value; the stored 56 stays.
         setField("weather_low", "")
         setField("weather_wind", "")
         mouseClick(child("weather_save"))
-        tryVerify(function() { return TripPageFixture.storedTripOn("2024-05-01").temperatureHighCelsius === 100 }, 3000)
+        tryVerify(function() { return TripPageFixture.storedTripOn("2024-05-01").temperatureHighCelsius === 40 }, 3000)
         const trip = TripPageFixture.tripOn("2024-05-01")
-        compare(trip.temperatureHighCelsius, 100)
+        compare(trip.temperatureHighCelsius, 40)
         compare(trip.temperatureLowCelsius, undefined)
         compare(trip.windSpeedKmh, undefined)
         compare(trip.weatherCode, 56)
         compare(trip.conditions, "Light freezing drizzle")
         // No low temperature left: the summary keeps only the condition.
         tryCompare(child("trip_weather_summary"), "text", "\u{1F326}\uFE0F Light freezing drizzle")
+    }
+
+    // Values no day's weather takes are refused under their fields, in the units shown, and the
+    // sheet stays with what was typed; corrected, they are stored, and an emptied field clears.
+    function test_weatherRefusesImpossibleValues_data() {
+        return [
+            { tag: "metric", units: "metric",
+              typed: { weather_humidity: "150", weather_precipitation: "-1", weather_high: "3", weather_low: "5" },
+              errors: { weather_humidity: "Enter a humidity from 0 to 100 %", weather_precipitation: "Enter an amount of 0 mm or more",
+                        weather_high: "High must not be below Low" },
+              fixed: { weather_humidity: "100", weather_precipitation: "", weather_high: "5" },
+              stored: { humidityPercent: 100, precipitationMm: undefined, temperatureHighCelsius: 5, temperatureLowCelsius: 5 } },
+            { tag: "imperial", units: "imperial",
+              typed: { weather_high: "212", weather_low: "50", weather_wind: "-3", weather_pressure: "800" },
+              errors: { weather_high: "Enter a temperature from -130 to 140 °F", weather_wind: "Enter a speed of 0 mph or more",
+                        weather_pressure: "Enter a pressure from 850 to 1100 hPa" },
+              fixed: { weather_high: "41", weather_wind: "0", weather_pressure: "1100" },
+              again: { weather_high: "High must not be below Low" },
+              fixedAgain: { weather_low: "41" },
+              stored: { temperatureHighCelsius: 5, temperatureLowCelsius: 5, windSpeedKmh: 0, pressureHpa: 1100 } }
+        ]
+    }
+    function test_weatherRefusesImpossibleValues(data) {
+        TripPageFixture.setUnitSystem(data.units)
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", temperatureHighCelsius: 14, temperatureLowCelsius: 8,
+                                  humidityPercent: 80, precipitationMm: 1.5, weatherCode: 0, conditions: "Clear sky" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        openWeatherSheet()
+        for (const name in data.typed) setField(name, data.typed[name])
+        mouseClick(child("weather_save"))
+        for (const name in data.errors)
+            tryCompare(child(name), "errorText", data.errors[name], 3000)
+        for (const name of ["weather_high", "weather_low", "weather_wind", "weather_pressure", "weather_humidity", "weather_precipitation"]) {
+            if (!(name in data.errors)) compare(child(name).errorText, "", name)
+            if (name in data.typed) compare(child(name).text, data.typed[name], name + " keeps what was typed")
+        }
+        verify(popupOpen("weather_edit_sheet"))
+        compare(TripPageFixture.storedTripOn("2024-05-01").temperatureHighCelsius, 14)
+        compare(TripPageFixture.storedTripOn("2024-05-01").humidityPercent, 80)
+
+        for (const name in data.fixed) setField(name, data.fixed[name])
+        if (data.again) {
+            mouseClick(child("weather_save"))
+            for (const name in data.again)
+                tryCompare(child(name), "errorText", data.again[name], 3000)
+            verify(popupOpen("weather_edit_sheet"))
+            for (const name in data.fixedAgain) setField(name, data.fixedAgain[name])
+        }
+        mouseClick(child("weather_save"))
+        tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+        tryVerify(function() { return TripPageFixture.storedTripOn("2024-05-01").temperatureHighCelsius !== 14 }, 3000)
+        const stored = TripPageFixture.storedTripOn("2024-05-01")
+        for (const key in data.stored) {
+            if (data.stored[key] === undefined) compare(stored[key], undefined, key)
+            else fuzzyCompare(stored[key], data.stored[key], 1e-9, key)
+        }
     }
 
     // The form shows rounded values and compass points: a save without an edit stores what was
@@ -391,14 +474,16 @@ TestCase {
         tryCompare(child("trip_weather_summary"), "text", "\u2600\uFE0F Clear sky · 8°C / 16°C")
     }
 
-    // The drop-downs follow the wheel: over the closed Conditions box it steps through the
-    // entries up to "None" and stops there.
+    // The drop-downs follow the wheel while they have the keys: over the closed Conditions box it
+    // steps through the entries up to "None" and stops there. A box without the keys leaves its
+    // value to the wheel's page.
     function test_weatherDropDownsFollowTheWheel() {
         TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 80, conditions: "Slight rain showers" })
         TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
         open({ trip: TripPageFixture.entry("2024-05-01") })
         openWeatherSheet()
         const box = child("weather_conditions")
+        box.forceActiveFocus(Qt.TabFocusReason)
         const code80 = box.currentIndex
         verify(code80 > 10)
         for (let i = 0; i < 20; ++i) mouseWheel(box, box.width / 2, box.height / 2, 0, 120)
@@ -406,6 +491,11 @@ TestCase {
         mouseWheel(box, box.width / 2, box.height / 2, 0, -120)
         compare(box.currentIndex, 1)
         const direction = child("weather_wind_dir")
+        verify(!direction.activeFocus)
+        mouseWheel(direction, direction.width / 2, direction.height / 2, 0, -120)
+        compare(direction.currentIndex, 0)
+        compare(box.currentIndex, 1)
+        direction.forceActiveFocus(Qt.TabFocusReason)
         mouseWheel(direction, direction.width / 2, direction.height / 2, 0, -120)
         compare(direction.currentIndex, 1)
 
@@ -444,6 +534,58 @@ TestCase {
         verify(sheet.modal)
         keyClick(Qt.Key_Escape)
         tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+    }
+
+    // The open lists of the weather sheet stand below their box, as tall as their entries up to
+    // a few rows, so the sheet stays in sight around them; their entries read in both themes.
+    function test_weatherListsAreSizedAndThemed_data() {
+        return [
+            { tag: "Conditions, light", box: "weather_conditions", dark: false },
+            { tag: "Conditions, dark", box: "weather_conditions", dark: true },
+            { tag: "Wind Dir, dark", box: "weather_wind_dir", dark: true }
+        ]
+    }
+    function test_weatherListsAreSizedAndThemed(data) {
+        const wasDark = Theme.dark
+        Theme.dark = data.dark
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 0, conditions: "Clear sky" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        openWeatherSheet()
+        const sheet = child("weather_edit_sheet")
+        const box = child(data.box)
+        mouseClick(box)
+        tryVerify(function() { return box.popup.opened }, 3000)
+        const popup = box.popup
+        const list = popup.contentItem
+        tryVerify(function() { return list.count > 0 && list.itemAtIndex(0) !== null })
+        const rowHeight = list.itemAtIndex(0).height
+        // The 27 conditions and the nine directions scroll within a list of six rows.
+        compare(list.height, Math.min(list.count, 6) * rowHeight)
+        verify(popup.height < sheet.height / 2, "the list covers the sheet: " + popup.height + " of " + sheet.height)
+        const top = box.mapToItem(null, 0, 0).y
+        const listTop = popup.background.mapToItem(null, 0, 0).y
+        verify(listTop >= top + box.height || listTop + popup.height <= top, "the list covers its box")
+        const panel = popup.background.color
+        for (let i = 0; i < Math.min(list.count, 6); ++i) {
+            const row = list.itemAtIndex(i)
+            const ground = row.background.color.a > 0.5 ? row.background.color : panel
+            const ratio = contrast(row.contentItem.color, ground)
+            verify(ratio >= 4.5, "entry " + i + " contrast " + ratio.toFixed(2))
+        }
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !popup.visible }, 3000)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+        Theme.dark = wasDark
+    }
+    function luminance(c) {
+        const lin = (v) => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+    }
+    function contrast(a, b) {
+        const la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
     }
 
     function test_fetchWeather() {

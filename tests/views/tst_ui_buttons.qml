@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tarnwick
+import TarnwickTest
 
 TestCase {
     id: testCase
@@ -16,15 +17,20 @@ TestCase {
         KitButton { id: signIn; objectName: "auth_submit"; text: "Sign in" }
         IconButton { id: icon; objectName: "edit_catch_1"; iconName: "edit" }
         FloatingActionButton { id: fab; objectName: "import_fab"; iconName: "add_a_photo" }
+        KitCard { id: card; objectName: "settings_clear_data"; text: "Clear All Data"; width: 200 }
     }
 
     SignalSpy { id: clicks; target: signIn; signalName: "clicked" }
     SignalSpy { id: iconClicks; target: icon; signalName: "clicked" }
     SignalSpy { id: fabClicks; target: fab; signalName: "clicked" }
+    SignalSpy { id: cardClicks; target: card; signalName: "clicked" }
 
     function init() {
         signIn.busy = false
         clicks.clear()
+        iconClicks.clear()
+        fabClicks.clear()
+        cardClicks.clear()
     }
 
     function test_busyShowsSpinnerAndTakesNoClicks() {
@@ -49,5 +55,30 @@ TestCase {
         compare(iconClicks.count, 1)
         mouseClick(fab)
         compare(fabClicks.count, 1)
+    }
+
+    // A held key presses a focused button once: Enter on its first press, Space on its last
+    // release; the auto-repeats in between press nothing.
+    function test_aHeldKeyPressesOnce_data() {
+        const rows = []
+        for (const b of [{ name: "kit button", button: "auth_submit" }, { name: "icon button", button: "edit_catch_1" },
+                         { name: "floating button", button: "import_fab" }, { name: "card", button: "settings_clear_data" }]) {
+            rows.push({ tag: b.name + ", Return", button: b.button, key: Qt.Key_Return })
+            rows.push({ tag: b.name + ", Enter", button: b.button, key: Qt.Key_Enter })
+            rows.push({ tag: b.name + ", Space", button: b.button, key: Qt.Key_Space })
+        }
+        return rows
+    }
+    function test_aHeldKeyPressesOnce(data) {
+        const spies = { auth_submit: clicks, edit_catch_1: iconClicks, import_fab: fabClicks, settings_clear_data: cardClicks }
+        const spy = spies[data.button]
+        const button = findChild(testCase, data.button)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(button.activeFocus)
+        KeyEvents.hold(button, data.key, 6)
+        compare(spy.count, 1)
+        // Pressed again, it presses again.
+        keyClick(data.key)
+        compare(spy.count, 2)
     }
 }

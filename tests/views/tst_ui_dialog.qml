@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tarnwick
+import TarnwickTest
 
 TestCase {
     id: testCase
@@ -149,5 +150,47 @@ TestCase {
         keyClick(Qt.Key_Escape)
         waitForAnswer()
         compare(answer, undefined)
+    }
+
+    // A dialog whose answer deletes starts on Cancel, its ring showing: Enter and Space press only
+    // the focused button, so the confirm button needs Tab first.
+    function test_destructiveDialogStartsOnCancel_data() {
+        return [
+            { tag: "Return", keys: [Qt.Key_Return], answer: false },
+            { tag: "keypad Enter", keys: [Qt.Key_Enter], answer: false },
+            { tag: "Space", keys: [Qt.Key_Space], answer: false },
+            { tag: "Tab, then Return", keys: [Qt.Key_Tab, Qt.Key_Return], answer: true },
+            { tag: "Tab, then Space", keys: [Qt.Key_Tab, Qt.Key_Space], answer: true }
+        ]
+    }
+    function test_destructiveDialogStartsOnCancel(data) {
+        ask({ title: "Clear All Data", confirmLabel: "Delete Everything", cancelLabel: "Cancel", confirmKind: "destructive" })
+        const cancel = child("import_dialog_cancel")
+        tryVerify(function() { return cancel.activeFocus })
+        tryVerify(function() { return findChild(cancel, "focus_ring").visible })
+        for (const key of data.keys) keyClick(key)
+        waitForAnswer()
+        compare(answer, data.answer)
+    }
+
+    // A key held since before the dialog opened (the press that opened it) answers nothing,
+    // whatever the dialog's kind; a new press then answers as usual.
+    function test_autoRepeatAnswersNothing_data() {
+        return [
+            { tag: "default answer, Return", kind: "filled", key: Qt.Key_Return, next: true },
+            { tag: "default answer, Space", kind: "filled", key: Qt.Key_Space, next: true },
+            { tag: "destructive, Return", kind: "destructive", key: Qt.Key_Return, next: false },
+            { tag: "destructive, Space", kind: "destructive", key: Qt.Key_Space, next: false }
+        ]
+    }
+    function test_autoRepeatAnswersNothing(data) {
+        const dialog = ask({ confirmKind: data.kind })
+        KeyEvents.repeat(dialog.contentItem, data.key, 8)
+        wait(50)
+        verify(dialog.opened)
+        verify(!answered)
+        keyClick(data.key === Qt.Key_Space && data.kind === "filled" ? Qt.Key_Return : data.key)
+        waitForAnswer()
+        compare(answer, data.next)
     }
 }

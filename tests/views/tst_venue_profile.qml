@@ -93,6 +93,31 @@ TestCase {
         verify(!child(page, "venue_pin_banner").visible)
     }
 
+    // The pin toggle's tooltip follows pin placing while it is shown, and when the click came
+    // before it showed: "Place a pin" never stands over the button that cancels.
+    function test_pinToggleTooltipFollowsThePlacing_data() {
+        return [{ tag: "shown, then clicked", early: false }, { tag: "clicked before it showed", early: true }]
+    }
+    function test_pinToggleTooltipFollowsThePlacing(data) {
+        const page = open(VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 }))
+        const toggle = child(page, "venue_pin_toggle")
+        const tip = toggle.ToolTip.toolTip
+        mouseMove(toggle, toggle.width / 2, toggle.height / 2)
+        if (!data.early)
+            tryVerify(function() { return tip.visible && tip.parent === toggle && tip.text === "Place a pin" }, 5000)
+        mouseClick(toggle)
+        compare(toggle.iconName, "close")
+        tryVerify(function() { return tip.visible && tip.parent === toggle }, 5000)
+        compare(tip.text, "Stop placing a pin")
+        wait(700)
+        compare(tip.text, "Stop placing a pin")
+        mouseClick(toggle)
+        compare(toggle.iconName, "add_location")
+        tryCompare(tip, "text", "Place a pin", 2000)
+        mouseMove(page, 5, page.height - 5)
+        tryVerify(function() { return !tip.visible }, 3000)
+    }
+
     // The month chips lie in a sideways row wider than a narrow page: the wheel and Shift+wheel
     // move it, to its ends and no further.
     function test_monthRowFollowsTheWheel_data() {

@@ -72,6 +72,30 @@ TestCase {
         compare(screen.showFilters, false)
     }
 
+    // The filter toggle's tooltip follows the panel while it is shown, and when the click came
+    // before it showed.
+    function test_filterToggleTooltipFollowsThePanel_data() {
+        return [{ tag: "shown, then clicked", early: false }, { tag: "clicked before it showed", early: true }]
+    }
+    function test_filterToggleTooltipFollowsThePanel(data) {
+        loader.sourceComponent = screenComponent
+        const toggle = waitFor("venues_filter_toggle")
+        const tip = toggle.ToolTip.toolTip
+        mouseMove(toggle, toggle.width / 2, toggle.height / 2)
+        if (!data.early)
+            tryVerify(function() { return tip.visible && tip.parent === toggle && tip.text === "Show filters" }, 5000)
+        mouseClick(toggle)
+        verify(loader.item.showFilters)
+        tryVerify(function() { return tip.visible && tip.parent === toggle }, 5000)
+        compare(tip.text, "Hide filters")
+        wait(700)
+        compare(tip.text, "Hide filters")
+        mouseClick(toggle)
+        tryCompare(tip, "text", "Show filters", 2000)
+        mouseMove(root, 5, root.height - 5)
+        tryVerify(function() { return !tip.visible }, 3000)
+    }
+
     function test_searchTypeChipsAndClear() {
         VenueFixture.addVenue({ name: "Lough Derg", type: "lake", region: "Tipperary", ranking: 5 })
         VenueFixture.addVenue({ name: "River Moy", type: "river", region: "Mayo", ranking: 9 })

@@ -557,7 +557,7 @@ QCoro::Task<void> VenueProfileScreenModel::_confirmDeleteCatch(CatchPtr record) 
     request.text = deleteCatchText(record->title);
     request.confirmLabel = QStringLiteral("Delete");
     request.cancelLabel = QStringLiteral("Cancel");
-    request.confirmKind = QStringLiteral("text");
+    request.confirmKind = QStringLiteral("destructive");
     request.key = QStringLiteral("venue_delete_catch_dialog");
     const std::optional<bool> answer = co_await windowServices().confirm(std::move(request));
     if (!shown || answer != true) co_return;

@@ -246,6 +246,105 @@ private Q_SLOTS:
         QCOMPARE(errorsChanged.count(), 2);
     }
 
+    // Values no day's weather takes are refused under their field, each limit in the unit shown;
+    // the limits themselves pass. Texts are high, low, wind, pressure, humidity, precipitation;
+    // "=" leaves a field as it started.
+    void impossibleValuesAreRefused_data() {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QVariantMap>("stored"); // the day's stored high and low (°C)
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QVariantMap>("errors");
+        const QVariantMap none;
+        const QString tempC = QStringLiteral("Enter a temperature from -90 to 60 \u00B0C");
+        const QString tempF = QStringLiteral("Enter a temperature from -130 to 140 \u00B0F");
+        const QString below = QString::fromLatin1(WeatherEditFormModel::kHighBelowLow);
+        QTest::newRow("limits pass, metric") << "metric" << none
+                                             << QStringList{"60", "-90", "0", "850", "100", "0"} << QVariantMap{};
+        QTest::newRow("other limits pass") << "metric" << none << QStringList{"", "", "", "1100", "0", ""}
+                                           << QVariantMap{};
+        QTest::newRow("humidity 150") << "metric" << none << QStringList{"", "", "", "", "150", ""}
+                                      << QVariantMap{{"humidity", "Enter a humidity from 0 to 100 %"}};
+        QTest::newRow("humidity below 0") << "metric" << none << QStringList{"", "", "", "", "-1", ""}
+                                          << QVariantMap{{"humidity", "Enter a humidity from 0 to 100 %"}};
+        QTest::newRow("rain -1 mm") << "imperial" << none << QStringList{"", "", "", "", "", "-1"}
+                                    << QVariantMap{{"precipitation", "Enter an amount of 0 mm or more"}};
+        QTest::newRow("wind below 0, metric") << "metric" << none << QStringList{"", "", "-0.5", "", "", ""}
+                                              << QVariantMap{{"wind", "Enter a speed of 0 km/h or more"}};
+        QTest::newRow("wind below 0, imperial") << "imperial" << none << QStringList{"", "", "-1", "", "", ""}
+                                                << QVariantMap{{"wind", "Enter a speed of 0 mph or more"}};
+        QTest::newRow("pressure outside") << "metric" << none << QStringList{"", "", "", "849.9", "", ""}
+                                          << QVariantMap{{"pressure", "Enter a pressure from 850 to 1100 hPa"}};
+        QTest::newRow("pressure above") << "metric" << none << QStringList{"", "", "", "1100.1", "", ""}
+                                        << QVariantMap{{"pressure", "Enter a pressure from 850 to 1100 hPa"}};
+        QTest::newRow("temperatures outside, metric") << "metric" << none << QStringList{"60.1", "-90.5", "", "", "", ""}
+                                                      << QVariantMap{{"high", tempC}, {"low", tempC}};
+        QTest::newRow("limits pass, imperial") << "imperial" << none << QStringList{"140", "-130", "", "", "", ""}
+                                               << QVariantMap{};
+        QTest::newRow("212 °F is too hot") << "imperial" << none << QStringList{"212", "-131", "", "", "", ""}
+                                           << QVariantMap{{"high", tempF}, {"low", tempF}};
+        QTest::newRow("a typo stays a typo") << "metric" << none << QStringList{"", "", "", "", "1e3x", ""}
+                                             << QVariantMap{{"humidity", WeatherEditFormModel::kNotANumber}};
+        QTest::newRow("High 3 under Low 5") << "metric" << none << QStringList{"3", "5", "", "", "", ""}
+                                            << QVariantMap{{"high", below}};
+        QTest::newRow("High equal to Low") << "imperial" << none << QStringList{"41", "41", "", "", "", ""}
+                                           << QVariantMap{};
+        QTest::newRow("typed Low above the stored High") << "metric" << QVariantMap{{"high", 14.0}, {"low", 8.0}}
+                                                         << QStringList{"=", "20", "", "", "", ""}
+                                                         << QVariantMap{{"low", below}};
+        QTest::newRow("typed High under the stored Low") << "imperial" << QVariantMap{{"high", 14.0}, {"low", 8.0}}
+                                                         << QStringList{"40", "=", "", "", "", ""}
+                                                         << QVariantMap{{"high", below}};
+        // 46.4 °F is the 8 °C stored as Low: the conversion's last bit must not refuse it.
+        QTest::newRow("High typed as the Low's own value") << "imperial" << QVariantMap{{"high", 14.0}, {"low", 8.0}}
+                                                           << QStringList{"46.4", "=", "", "", "", ""} << QVariantMap{};
+        QTest::newRow("stored values left alone") << "metric" << QVariantMap{{"high", 3.0}, {"low", 5.0}}
+                                                  << QStringList{"=", "=", "", "", "120", ""}
+                                                  << QVariantMap{{"humidity", "Enter a humidity from 0 to 100 %"}};
+        QTest::newRow("stored High under Low, saved unchanged") << "metric" << QVariantMap{{"high", 3.0}, {"low", 5.0}}
+                                                                << QStringList{"=", "=", "", "", "", ""} << QVariantMap{};
+    }
+    void impossibleValuesAreRefused() {
+        QFETCH(QString, units);
+        QFETCH(QVariantMap, stored);
+        QFETCH(QStringList, texts);
+        QFETCH(QVariantMap, errors);
+        FishingTrip trip;
+        if (stored.contains("high")) trip.temperatureHighCelsius = stored.value("high").toDouble();
+        if (stored.contains("low")) trip.temperatureLowCelsius = stored.value("low").toDouble();
+        QObject parent;
+        auto* form = makeForm(&parent, trip, units);
+        const QStringList start{form->startHigh(), form->startLow(), form->startWind(),
+                                form->startPressure(), form->startHumidity(), form->startPrecipitation()};
+        for (int i = 0; i < texts.size(); ++i)
+            if (texts[i] == "=") texts[i] = start[i];
+        const QVariant saved = form->save(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]);
+        QCOMPARE(form->errors(), errors);
+        QCOMPARE(saved.isValid(), errors.isEmpty());
+        if (!errors.isEmpty()) return;
+        // What passes is stored as typed (in stored units), or as it was.
+        const WeatherInput input = WeatherInput::fromVariant(saved.toMap());
+        if (texts[0] == start[0]) QCOMPARE(input.temperatureHighCelsius, trip.temperatureHighCelsius);
+        else QCOMPARE(input.temperatureHighCelsius, displayToTemperatureCelsius(texts[0], unitSystemFromText(units)));
+        QCOMPARE(input.humidityPercent, tarnwick::readDecimalField(texts[4]));
+    }
+
+    // An emptied field still clears its value, whatever stood in the other fields before.
+    void anEmptiedFieldClearsDespiteTheLimits() {
+        QObject parent;
+        FishingTrip trip = weatherTrip();
+        auto* form = makeForm(&parent, trip, "metric");
+        QVERIFY(!form->save("3", "", "12.5", "1013", "150", "0.4").isValid());
+        QCOMPARE(form->errors().keys(), QStringList{"humidity"}); // no Low left to be below
+        const WeatherInput saved = WeatherInput::fromVariant(form->save("3", "", "", "", "", "").toMap());
+        QVERIFY(form->errors().isEmpty());
+        QCOMPARE(saved.temperatureHighCelsius, std::optional<double>(3.0));
+        QVERIFY(!saved.temperatureLowCelsius);
+        QVERIFY(!saved.windSpeedKmh);
+        QVERIFY(!saved.pressureHpa);
+        QVERIFY(!saved.humidityPercent);
+        QVERIFY(!saved.precipitationMm);
+    }
+
     void summaryAndChips_data() {
         QTest::addColumn<QString>("units");
         QTest::addColumn<QString>("summary");
