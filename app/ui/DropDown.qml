@@ -116,6 +116,8 @@ ComboBox {
         // Kept inside the window where it fits neither below nor above.
         topMargin: 8
         bottomMargin: 8
+        leftMargin: 8
+        rightMargin: 8
         modal: true
         dim: false
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
