@@ -44,7 +44,6 @@ enum Source {
         LongPressSource,
         SecondaryTapSource,
         SizeChange,
-        Keyboard,         // the arrow keys (a whole move: start, move, end) and + and −
 };
 Q_ENUM_NS(Source)
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tarnwick
 
 // The Map tab: every catch as a blue dot, the library's venues clustered, the legend that counts
@@ -11,18 +10,6 @@ TopBarPage {
     pageTitle: "Map"
     readonly property alias model: screenModel
     readonly property alias map: map
-
-    // Esc closes an open card before anything else; a card closed from the keyboard hands the
-    // keys back to the map.
-    Keys.onEscapePressed: (event) => {
-        event.accepted = screenModel.venueSelected || screenModel.catchSelected
-        if (event.accepted) screen.closeCard()
-    }
-    function closeCard() {
-        const keys = venueCard.holdsFocus || catchCard.holdsFocus
-        screenModel.dismissPreview()
-        if (keys) map.forceActiveFocus()
-    }
 
     MapScreenModel {
         id: screenModel
@@ -40,8 +27,6 @@ TopBarPage {
         initialZoom: screenModel.startZoom
         initialRotation: 0
         tilesEnabled: screenModel.mapTilesEnabled
-        // Tab reaches the map; with the focus the arrows pan it and + and − zoom it.
-        activeFocusOnTab: true
         onTapped: screenModel.dismissPreview()
         // After the first layout the visible area goes to the viewport holder once.
         onReadyChanged: if (ready) Qt.callLater(screenModel.fetchViewportVenues)
@@ -82,12 +67,6 @@ TopBarPage {
         }
     }
 
-    FocusRing {
-        control: map
-        around: map
-        inset: true
-    }
-
     // Legend: the library's venues per type; a tap hides or shows a type.
     Rectangle {
         id: legend
@@ -108,20 +87,13 @@ TopBarPage {
             spacing: 4
             Repeater {
                 model: screenModel.legend
-                // A toggle of its type: a click, or Enter or Space with its focus.
-                delegate: T.AbstractButton {
-                    id: entry
+                delegate: Item {
                     required property var modelData
                     objectName: "legend_" + modelData.type
-                    implicitWidth: entryRow.implicitWidth + 8
+                    implicitWidth: entryRow.implicitWidth
                     implicitHeight: Math.max(24, entryRow.implicitHeight)
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
-                    EnterPress.enabled: true
-                    onClicked: screenModel.toggleType(modelData.type)
                     Row {
                         id: entryRow
-                        x: 4
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         Icon {
@@ -137,14 +109,11 @@ TopBarPage {
                             color: modelData.hidden ? Theme.withAlpha(Theme.onSurface, 0.38) : Theme.onSurface
                         }
                     }
-                    Rectangle {
+                    MouseArea {
                         anchors.fill: parent
-                        radius: 4
-                        color: Theme.onSurface
-                        opacity: entry.pressed ? 0.12 : entry.hovered || entry.visualFocus ? 0.08 : 0
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: screenModel.toggleType(modelData.type)
                     }
-                    FocusRing { shapeRadius: 4 }
-                    MouseArea { anchors.fill: parent; acceptedButtons: Qt.NoButton; cursorShape: Qt.PointingHandCursor }
                 }
             }
         }
@@ -183,7 +152,6 @@ TopBarPage {
         height: 96
 
         MapVenuePreviewCard {
-            id: venueCard
             objectName: "venue_preview_card"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -194,10 +162,9 @@ TopBarPage {
             subtitle: screenModel.venueSubtitle
             species: screenModel.venueSpecies
             onOpen: screenModel.openSelectedVenue()
-            onClose: screen.closeCard()
+            onClose: screenModel.dismissPreview()
         }
         MapCatchPreviewCard {
-            id: catchCard
             objectName: "catch_preview_card"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -206,7 +173,7 @@ TopBarPage {
             catchItem: screenModel.selectedCatch
             headline: screenModel.catchHeadline
             onOpen: screenModel.openSelectedCatch()
-            onClose: screen.closeCard()
+            onClose: screenModel.dismissPreview()
         }
     }
 }

@@ -1,12 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tarnwick
 
-// The map's card of a tapped venue: type icon, name and close button; type, region and catch
-// count with a chevron; the species when there are any. A press elsewhere on the card (a click,
-// or Enter or Space with its focus) opens the venue's page.
-T.AbstractButton {
+// The map's card of a tapped venue: type icon, name and close icon; type, region and catch count
+// with a chevron; the species when there are any. A tap elsewhere opens the venue's page.
+Rectangle {
     id: card
     property string name: ""
     property string iconName: ""
@@ -14,30 +12,18 @@ T.AbstractButton {
     property string species: ""
     signal open()
     signal close()
-    // The card or its close button has the keyboard focus.
-    readonly property bool holdsFocus: activeFocus || closeButton.activeFocus
 
     implicitHeight: column.implicitHeight + 24
     height: implicitHeight
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    EnterPress.enabled: true
-    onClicked: card.open()
+    radius: 12
+    color: Theme.surfaceContainerLow
+    border.color: Theme.withAlpha(Theme.shadow, 0.15)
 
-    background: Rectangle {
-        radius: 12
-        color: Theme.surfaceContainerLow
-        border.color: Theme.withAlpha(Theme.shadow, 0.15)
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: Theme.onSurface
-            opacity: card.pressed ? 0.10 : card.hovered || card.visualFocus ? 0.05 : 0
-        }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.open()
     }
-    FocusRing { shapeRadius: 12 }
-    // The pointing hand over the card; the presses are the card's own.
-    MouseArea { anchors.fill: parent; acceptedButtons: Qt.NoButton; cursorShape: Qt.PointingHandCursor }
 
     ColumnLayout {
         id: column
@@ -45,8 +31,6 @@ T.AbstractButton {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 12
-        anchors.topMargin: 6
-        anchors.rightMargin: 4
         spacing: 4
         RowLayout {
             Layout.fillWidth: true
@@ -59,22 +43,15 @@ T.AbstractButton {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            IconButton {
-                id: closeButton
-            objectName: "venue_preview_close"
-                iconName: "close"
-                iconSize: 20
-                iconColor: Theme.onSurface
-                toolTip: "Close"
-                implicitWidth: 32
-                implicitHeight: 32
-                padding: 6
-                onClicked: card.close()
+            Icon {
+                objectName: "venue_preview_close"
+                name: "close"
+                size: 20
+                MouseArea { anchors.fill: parent; anchors.margins: -6; cursorShape: Qt.PointingHandCursor; onClicked: card.close() }
             }
         }
         RowLayout {
             Layout.fillWidth: true
-            Layout.rightMargin: 8
             PlainLabel {
                 objectName: "venue_preview_subtitle"
                 Layout.fillWidth: true
@@ -87,7 +64,6 @@ T.AbstractButton {
         }
         PlainLabel {
             Layout.fillWidth: true
-            Layout.rightMargin: 8
             visible: card.species !== ""
             textStyle: "bodySmall"
             text: card.species

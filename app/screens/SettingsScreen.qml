@@ -135,8 +135,6 @@ TopBarPage {
                     model: ["System", "Light", "Dark"]
                     currentIndex: page.model.themeIndex
                     implicitWidth: 132
-                    // Enter opens the closed list as Space does; the open list keeps its own keys.
-                    EnterPress.enabled: !popup.visible
                     onActivated: (index) => {
                         page.model.setThemeIndex(index)
                         currentIndex = Qt.binding(function() { return page.model.themeIndex })

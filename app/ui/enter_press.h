@@ -6,8 +6,7 @@
 //     DropDown { EnterPress.enabled: !popup.visible }   // an open list keeps its own Enter
 //
 // Enter or Return then sends the control one press and release of Space, so a checkable control
-// toggles, an exclusive one stays checked and a drop-down opens, exactly as with Space. A held key
-// presses once: the auto-repeated presses and releases of Enter, Return and Space are dropped.
+// toggles and an exclusive one stays checked, exactly as with Space.
 
 #include <QObject>
 #include <QPointer>

@@ -5,7 +5,7 @@ import Tarnwick
 import TarnwickTest
 
 // Enter presses what Space presses on the real screens: the shell's destinations (rail and bar),
-// the filter sheet's chips and the Theme drop-down of the settings; a held key presses once.
+// and the filter sheet's chips.
 TestCase {
     id: testCase
     name: "KeyboardControls"
@@ -23,7 +23,8 @@ TestCase {
     Component { id: settingsComponent; SettingsScreen { anchors.fill: parent } }
     SignalSpy { id: clickSpy; signalName: "clicked" }
 
-    function init() {
+    // Catches in 2023 and 2024.
+    function openJournal() {
         JournalFixture.open("2024-05-20T12:00")
         JournalFixture.addCatch("a1", "2024-05-02T09:00", "Pike", 7000, 900)
         JournalFixture.addCatch("c1", "2023-08-05T09:00", "Perch", 500)
@@ -32,6 +33,7 @@ TestCase {
         clickSpy.target = null
         tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
         JournalFixture.close()
+        VenueFixture.stop()
     }
 
     // findChild that also walks the content of flickables and popups.
@@ -83,6 +85,8 @@ TestCase {
         ]
     }
     function test_enterPressesADestination(data) {
+        // A library whose first-run catalogue offer was made already.
+        VenueFixture.start({ venue_first_run_prompt_shown: true })
         const shell = createTemporaryObject(shellComponent, root, { windowWidth: data.width })
         shell.model.navigationIndex = 0
         const target = data.name ? find(find(shell, "nav_bar"), data.name)
@@ -95,55 +99,28 @@ TestCase {
         compare(shell.model.navigationIndex, data.index)
     }
 
-    // Enter selects a Year chip and deselects it again; a held key presses it once.
-    function test_enterAndHeldKeysOnAFilterChip_data() {
+    // Enter selects a Year chip and deselects it again, as Space does.
+    function test_enterOnAFilterChip_data() {
         return [
-            { tag: "Enter, pressed again", keys: [Qt.Key_Return], then: [Qt.Key_Enter], year: null },
-            { tag: "held Enter", held: Qt.Key_Return, year: 2023 },
-            { tag: "held Space", held: Qt.Key_Space, year: 2023 }
+            { tag: "Enter, pressed again", keys: [Qt.Key_Return], then: [Qt.Key_Enter], year: undefined },
+            { tag: "keypad Enter, then Space", keys: [Qt.Key_Enter], then: [Qt.Key_Space], year: undefined }
         ]
     }
-    function test_enterAndHeldKeysOnAFilterChip(data) {
+    function test_enterOnAFilterChip(data) {
+        openJournal()
         const trips = createTemporaryObject(tripsComponent, root)
         mouseClick(find(trips, "trips_filter_toggle"))
         tryVerify(function() { const s = find(root, "trips_filter_sheet"); return s !== null && s.opened }, 3000)
         const sheet = find(root, "trips_filter_sheet")
         const chip = find(sheet, "trips_filter_year_2023")
         tabTo(chip)
-        clickSpy.target = chip
-        if (data.held !== undefined) {
-            HeldKeys.hold(chip, data.held, 4)
-            compare(clickSpy.count, 1)
-        } else {
-            for (const key of data.keys) keyClick(key)
-            compare(trips.model.yearFilter, 2023)
-            verify(chip.checked)
-            for (const key of data.then) keyClick(key)
-        }
+        for (const key of data.keys) keyClick(key)
+        compare(trips.model.yearFilter, 2023)
+        verify(chip.checked)
+        for (const key of data.then) keyClick(key)
         compare(trips.model.yearFilter, data.year)
-        compare(chip.checked, data.year !== null)
+        compare(chip.checked, data.year !== undefined)
         keyClick(Qt.Key_Escape)
         tryVerify(function() { const s = find(root, "trips_filter_sheet"); return s === null || !s.opened }, 3000)
-    }
-
-    // The Theme drop-down opens on Enter as on Space; an open list keeps Enter for its entries.
-    function test_enterOpensTheThemeList_data() {
-        return [
-            { tag: "Return", key: Qt.Key_Return },
-            { tag: "keypad Enter", key: Qt.Key_Enter },
-            { tag: "Space", key: Qt.Key_Space }
-        ]
-    }
-    function test_enterOpensTheThemeList(data) {
-        const page = createTemporaryObject(settingsComponent, root)
-        const box = findChild(page, "settings_theme_box")
-        findChild(page, "settings_theme").forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Tab)
-        verify(box.activeFocus)
-        keyClick(data.key)
-        tryVerify(function() { return box.popup.opened }, 3000)
-        box.popup.close()
-        tryVerify(function() { return !box.popup.visible }, 3000)
-        verify(page.visible)
     }
 }

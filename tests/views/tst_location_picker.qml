@@ -163,33 +163,4 @@ TestCase {
         verify(field.activeFocus)
         verify(!page.model.hasPoint)
     }
-
-    function test_upAndEscapeGoBackToTheSearch() {
-        const page = createTemporaryObject(pageComponent, testCase, { result: sink })
-        tryVerify(() => page.map.ready)
-        const field = findChild(page, "picker_venue_search")
-        const list = findChild(page, "picker_venue_completions")
-        mouseClick(field)
-        tryVerify(() => list.visible && list.count === 2)
-        keyClick(Qt.Key_Down)
-        keyClick(Qt.Key_Up)
-        verify(field.activeFocus)
-        verify(list.visible)
-        keyClick(Qt.Key_Down)
-        keyClick(Qt.Key_Escape)
-        verify(field.activeFocus)
-        tryVerify(() => !list.visible)
-        compare(page.model.selectedVenueName, "")
-        // The list comes back on Down; Esc in the field closes it, then the next Esc is the page's.
-        keyClick(Qt.Key_Down)
-        tryVerify(() => list.visible)
-        verify(list.activeFocus)
-        keyClick(Qt.Key_Up)
-        escapes = 0
-        keyClick(Qt.Key_Escape)
-        tryVerify(() => !list.visible)
-        compare(escapes, 0)
-        keyClick(Qt.Key_Escape)
-        compare(escapes, 1)
-    }
 }

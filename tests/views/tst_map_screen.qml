@@ -18,16 +18,6 @@ TestCase {
         id: screenComponent
         MapScreen { width: testCase.width; height: testCase.height }
     }
-    SignalSpy { id: openSpy; signalName: "open" }
-    // The Esc presses that the screen passed on to its owner.
-    property int escapes: 0
-    Keys.onEscapePressed: escapes += 1
-
-    function tabTo(screen, target) {
-        for (let i = 0; i < 20 && !target.activeFocus; ++i)
-            keyClick(Qt.Key_Tab)
-        verify(target.activeFocus, target.objectName + " never reached by Tab")
-    }
 
     function makeScreen() {
         const screen = createTemporaryObject(screenComponent, testCase)
@@ -181,103 +171,5 @@ TestCase {
         tryVerify(() => tiledAt(map.width / 2, map.height / 2), 5000)
         mouseDrag(map, map.width / 2, map.height / 2, -map.width / 2 + 20, -map.height / 2 + 20)
         tryVerify(() => tiledAt(map.width - 30, map.height - 30) && tiledAt(map.width / 2, map.height / 2), 5000)
-    }
-
-    // The legend's toggles, the cards' open and close and the map itself by keys: Tab reaches each
-    // with its ring, Enter or Space presses it, Esc closes an open card.
-    function test_legendAndCardsByKeys() {
-        addLibrary()
-        const screen = makeScreen()
-        const map = screen.map
-        screen.forceActiveFocus()
-        keyClick(Qt.Key_Tab)
-        verify(map.activeFocus, "Tab does not reach the map")
-        verify(map.visualFocus)
-        const lake = findChild(screen, "legend_lake")
-        keyClick(Qt.Key_Tab)
-        verify(lake.activeFocus, "Tab does not reach the legend")
-        verify(findChild(lake, "focus_ring").visible)
-        keyClick(Qt.Key_Return)
-        compare(screen.model.legend[0].hidden, true)
-        keyClick(Qt.Key_Space)
-        compare(screen.model.legend[0].hidden, false)
-        keyClick(Qt.Key_Tab)
-        verify(findChild(screen, "legend_river").activeFocus)
-        keyClick(Qt.Key_Enter)
-        compare(screen.model.legend[1].hidden, true)
-        keyClick(Qt.Key_Enter)
-        // The zoom buttons take Enter too.
-        const zoom = map.camera.zoom
-        tabTo(screen, findChild(screen, "map_zoom_in"))
-        keyClick(Qt.Key_Return)
-        fuzzyCompare(map.camera.zoom, zoom + 1, 1e-9)
-
-        // An open card: the card opens its venue, its close button closes it and gives the map the keys.
-        screen.model.onVenueMarkerTap(screen.model.venueMarkers.indexOfName("Lough Derg"))
-        const card = findChild(screen, "venue_preview_card")
-        verify(card.visible)
-        openSpy.target = card
-        openSpy.clear()
-        tabTo(screen, card)
-        verify(findChild(card, "focus_ring").visible)
-        keyClick(Qt.Key_Return)
-        compare(openSpy.count, 1)
-        screen.model.onVenueMarkerTap(screen.model.venueMarkers.indexOfName("Lough Derg"))
-        const close = findChild(screen, "venue_preview_close")
-        tabTo(screen, close)
-        keyClick(Qt.Key_Return)
-        verify(!card.visible)
-        verify(map.activeFocus)
-        openSpy.target = null
-
-        // Esc closes the open card, wherever the keys are on the screen, and nothing else.
-        MapFixture.addCatch({ id: "c1", title: "Evening pike", species: "Pike", latitude: 53.3, longitude: -7.6,
-                              imagePaths: ["photos/2024/06/c1.jpg"], date: "2024-06-01T19:00:00" })
-        screen.model.onCatchMarkerTap(0)
-        const catchCard = findChild(screen, "catch_preview_card")
-        verify(catchCard.visible)
-        escapes = 0
-        keyClick(Qt.Key_Escape)
-        verify(!catchCard.visible)
-        compare(escapes, 0)
-        tabTo(screen, findChild(screen, "catch_preview_close"))
-        keyClick(Qt.Key_Escape)
-        verify(!catchCard.visible)
-        verify(map.activeFocus)
-        // With no card open Esc goes on to the page's owner.
-        keyClick(Qt.Key_Escape)
-        compare(escapes, 1)
-    }
-
-    // With the map focused the arrows pan it (one whole move each, so the pause follows) and + and
-    // − zoom it by one level as the zoom buttons do (no pause).
-    function test_arrowsPanAndPlusMinusZoom_data() {
-        return [
-            { tag: "Left", key: Qt.Key_Left, dLng: -1, dLat: 0, dZoom: 0 },
-            { tag: "Right", key: Qt.Key_Right, dLng: 1, dLat: 0, dZoom: 0 },
-            { tag: "Up", key: Qt.Key_Up, dLng: 0, dLat: 1, dZoom: 0 },
-            { tag: "Down", key: Qt.Key_Down, dLng: 0, dLat: -1, dZoom: 0 },
-            { tag: "plus", key: Qt.Key_Plus, dLng: 0, dLat: 0, dZoom: 1 },
-            { tag: "equals (plus without Shift)", key: Qt.Key_Equal, dLng: 0, dLat: 0, dZoom: 1 },
-            { tag: "minus", key: Qt.Key_Minus, dLng: 0, dLat: 0, dZoom: -1 }
-        ]
-    }
-    function test_arrowsPanAndPlusMinusZoom(data) {
-        const screen = makeScreen()
-        const map = screen.map
-        mouseClick(map, 5, 5)
-        verify(map.activeFocus, "a click does not give the map the keys")
-        verify(!map.visualFocus)
-        tryVerify(() => screen.model.viewportQueries === 1)
-        wait(300)
-        const before = map.camera
-        keyClick(data.key)
-        const after = map.camera
-        compare(Math.sign(Math.round((after.longitude - before.longitude) * 1e6)), data.dLng)
-        compare(Math.sign(Math.round((after.latitude - before.latitude) * 1e6)), data.dLat)
-        fuzzyCompare(after.zoom - before.zoom, data.dZoom, 1e-9)
-        if (data.dZoom === 0) tryCompare(screen.model, "viewportQueries", 2)
-        wait(350)
-        compare(screen.model.viewportQueries, data.dZoom === 0 ? 2 : 1)
     }
 }

@@ -142,37 +142,43 @@ TestCase {
     // Tab walks the panel's controls down to the last catch card; each one it lands on is scrolled
     // into the panel's view.
     function test_tabScrollsTheFocusedCardIntoView() {
-        for (let i = 1; i <= 8; ++i)
+        const ids = []
+        for (let i = 1; i <= 10; ++i) {
+            ids.push("c" + i)
             TripPageFixture.addCatch({ id: "c" + i, date: "2024-05-01", hour: 6 + i, species: "Pike" })
+        }
         const p = open({ trip: TripPageFixture.entry("2024-05-01") })
         const panel = child("trip_details_panel")
-        const last = child("catch_tile_c8")
-        verify(last.mapToItem(panel, 0, 0).y > panel.height, "the last card starts in view")
+        function topOf(item) { return item.mapToItem(panel, 0, 0).y }
+        // The cards in the order shown.
+        const cards = ids.map(id => child("catch_tile_" + id)).sort((a, b) => topOf(a) - topOf(b))
+        const first = cards[0], last = cards[cards.length - 1]
+        verify(topOf(last) > panel.height, "the last card starts in view")
         function insidePanel(item) {
             for (let q = item; q; q = q.parent)
                 if (q === panel) return true
             return false
         }
+        function inView(item) {
+            const top = topOf(item)
+            return top >= 0 && top + item.height <= panel.height
+        }
         p.forceActiveFocus()
-        let cards = 0
+        let reached = 0
         for (let i = 0; i < 80 && !last.activeFocus; ++i) {
             keyClick(Qt.Key_Tab)
             const focused = testCase.Window.activeFocusItem
             if (!focused || !insidePanel(focused)) continue
-            if (focused.objectName.startsWith("catch_tile_")) ++cards
-            const top = focused.mapToItem(panel, 0, 0).y
-            verify(top >= 0 && top + focused.height <= panel.height,
-                   focused.objectName + " focused at " + top + " outside the panel's " + panel.height)
+            if (cards.indexOf(focused) >= 0) ++reached
+            verify(inView(focused), focused.objectName + " focused at " + topOf(focused) + ", the panel " + panel.height + " high")
         }
         verify(last.activeFocus, "Tab never reached the last catch card")
-        compare(cards, 8)
-        // Back up with Shift+Tab: the first card comes into view again.
-        const firstCard = child("catch_tile_c1")
-        for (let i = 0; i < 80 && !firstCard.activeFocus; ++i)
+        compare(reached, cards.length)
+        // Back with Shift+Tab: the first card comes into view again.
+        for (let i = 0; i < 80 && !first.activeFocus; ++i)
             keyClick(Qt.Key_Backtab)
-        verify(firstCard.activeFocus)
-        const top = firstCard.mapToItem(panel, 0, 0).y
-        verify(top >= 0 && top + firstCard.height <= panel.height, "first card at " + top)
+        verify(first.activeFocus)
+        verify(inView(first), "the first card at " + topOf(first))
     }
 
     function test_deleteThenUndoAfterThePop() {
