@@ -24,6 +24,17 @@ TopBarPage {
         if (page.result) page.result.confirm(pickerModel.pointLatitude, pickerModel.pointLongitude)
         AppNavigator.pop()
     }
+    function showCompletions() {
+        completions.model = pickerModel.venueCompletions(venueField.text)
+        completionPopup.open()
+    }
+    function chooseVenue(name) {
+        const fromList = completions.activeFocus
+        venueField.text = name
+        pickerModel.selectVenue(name)
+        completionPopup.close()
+        if (fromList) venueField.forceActiveFocus()
+    }
     function applyCoordinates() {
         pickerModel.applyManualCoordinates(latitudeField.text, longitudeField.text)
     }
@@ -77,13 +88,25 @@ TopBarPage {
                 placeholderText: "e.g. Lough Derg, River Shannon"
                 clearable: true
                 onTextEdited: {
-                    completions.model = pickerModel.venueCompletions(text)
                     if (text === "") pickerModel.selectVenue("")
-                    completionPopup.open()
+                    page.showCompletions()
                 }
-                onActiveFocusChanged: if (activeFocus) { completions.model = pickerModel.venueCompletions(text); completionPopup.open() }
+                // A press or Tab opens the list; the keys coming back from it (a venue chosen, or
+                // Esc) do not open it again.
+                onActiveFocusChanged: if (activeFocus && focusReason !== Qt.OtherFocusReason) page.showCompletions()
                 onCleared: { text = ""; pickerModel.selectVenue(""); completionPopup.close() }
-                Keys.onDownPressed: completions.forceActiveFocus()
+                // Down goes into the list, onto its first venue.
+                Keys.onDownPressed: {
+                    if (!completionPopup.opened) page.showCompletions()
+                    if (completions.count > 0) {
+                        completions.currentIndex = 0
+                        completions.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                }
+                Keys.onEscapePressed: (event) => {
+                    event.accepted = completionPopup.opened
+                    completionPopup.close()
+                }
 
                 Popup {
                     id: completionPopup
@@ -99,17 +122,37 @@ TopBarPage {
                         anchors.fill: parent
                         clip: true
                         keyNavigationEnabled: true
+                        highlightMoveDuration: 0
+                        // Space or Enter picks the venue the arrows are on; Up from the first one
+                        // and Esc go back to the search.
+                        EnterPress.enabled: true
+                        Keys.onSpacePressed: if (currentIndex >= 0) page.chooseVenue(completions.model[currentIndex])
+                        Keys.onUpPressed: (event) => {
+                            if (currentIndex <= 0) venueField.forceActiveFocus(Qt.BacktabFocusReason)
+                            else event.accepted = false
+                        }
+                        Keys.onEscapePressed: {
+                            completionPopup.close()
+                            venueField.forceActiveFocus()
+                        }
                         delegate: ItemDelegate {
+                            id: option
                             required property string modelData
                             required property int index
+                            // The venue the arrows are on, while the list has the keys.
+                            readonly property bool current: ListView.isCurrentItem && ListView.view.activeFocus
                             objectName: "picker_venue_option_" + index
                             width: completions.width
                             text: modelData
-                            onClicked: {
-                                venueField.text = modelData
-                                pickerModel.selectVenue(modelData)
-                                completionPopup.close()
+                            hoverEnabled: true
+                            background: Rectangle {
+                                color: option.current ? Theme.withAlpha(Theme.onSurface, 0.12)
+                                     : option.hovered ? Theme.withAlpha(Theme.onSurface, 0.06) : "transparent"
+                                border.width: option.current ? 2 : 0
+                                border.color: Theme.primary
+                                radius: 4
                             }
+                            onClicked: page.chooseVenue(modelData)
                         }
                     }
                 }

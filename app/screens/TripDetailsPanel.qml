@@ -9,6 +9,9 @@ Item {
     id: panel
     property TripDetailPageModel pageModel
 
+    // Tab onto a catch card below the panel's edge scrolls it into view.
+    FocusInView { flickable: flick }
+
     Flickable {
         id: flick
         anchors.fill: parent

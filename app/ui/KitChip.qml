@@ -17,6 +17,8 @@ T.AbstractButton {
     readonly property bool _leading: (_selected && showCheckmark) || iconName !== ""
 
     hoverEnabled: true
+    // Enter presses it as Space does (and selects or deselects a filter).
+    EnterPress.enabled: true
     implicitHeight: 32
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     leftPadding: _leading ? 8 : 12

@@ -27,6 +27,7 @@ Rectangle {
                 width: bar.destinations.length > 0 ? bar.width / bar.destinations.length : 0
                 height: bar.height
                 hoverEnabled: true
+                EnterPress.enabled: true
                 onClicked: bar.destinationSelected(index)
 
                 contentItem: Item {

@@ -37,6 +37,7 @@ Rectangle {
                 width: rail.width
                 height: 72
                 hoverEnabled: true
+                EnterPress.enabled: true
                 onClicked: rail.destinationSelected(index)
 
                 contentItem: Item {

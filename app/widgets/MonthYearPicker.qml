@@ -52,7 +52,9 @@ Column {
         spacing: 8
         anchors.horizontalCenter: parent.horizontalCenter
         Repeater {
+            id: months
             model: 12
+            // A tile is a Tab stop; the arrows move between tiles and Enter or Space chooses one.
             ItemDelegate {
                 id: tile
                 readonly property int monthNumber: index + 1
@@ -61,6 +63,15 @@ Column {
                 width: 72
                 height: 44
                 hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                EnterPress.enabled: true
+                Keys.onPressed: (event) => {
+                    const to = picker.action ? picker.action.monthAfterKey(tile.monthNumber, event.key) : 0
+                    if (to === 0) return
+                    months.itemAt(to - 1).forceActiveFocus(Qt.TabFocusReason)
+                    event.accepted = true
+                }
+                FocusRing { shapeRadius: 8 }
                 contentItem: PlainLabel {
                     text: picker.action ? picker.action.monthLabel(picker.year, tile.monthNumber) : ""
                     horizontalAlignment: Text.AlignHCenter

@@ -21,6 +21,19 @@ QString MonthYearPickerAction::monthLabel(int year, int month) const {
     return formatJournalDate(DateTime::local(year, month, 1), DateForm::MMM);
 }
 
+int MonthYearPickerAction::monthAfterKey(int month, int key) const {
+    constexpr int kColumns = 4;
+    int to = 0;
+    switch (key) {
+    case Qt::Key_Left: to = month - 1; break;
+    case Qt::Key_Right: to = month + 1; break;
+    case Qt::Key_Up: to = month - kColumns; break;
+    case Qt::Key_Down: to = month + kColumns; break;
+    default: return 0;
+    }
+    return to >= 1 && to <= 12 ? to : month;
+}
+
 QCoro::Task<void> showMonthYearPicker(int initialMonth, int initialYear, std::function<void(int, int)> onSelected) {
     // The action object lives in this frame, as long as the dialog is open.
     auto action = std::make_unique<MonthYearPickerAction>(std::move(onSelected));

@@ -27,6 +27,10 @@ public:
     Q_INVOKABLE int maxYear() const;
     // "Jan" .. "Dec" for the year and month, en-US.
     Q_INVOKABLE QString monthLabel(int year, int month) const;
+    // The month an arrow key moves to from `month` in the grid of four columns: Left and Right
+    // step one month, Up and Down one row, stopping at the first and last month; 0 for any
+    // other key.
+    Q_INVOKABLE int monthAfterKey(int month, int key) const;
 
     static constexpr int kMinYear = 2000;
 

@@ -205,6 +205,37 @@ TestCase {
         compare(trips.model.year, data.year) // dismissing calls nothing
     }
 
+    // The months by keys: Tab reaches them with a ring, the arrows move between them (stopping at
+    // the grid's ends) and Enter or Space chooses one.
+    function test_monthPickerByKeys_data() {
+        return [
+            { tag: "Right, Down, Enter", keys: [Qt.Key_Right, Qt.Key_Down], choose: Qt.Key_Return, month: 6 },
+            { tag: "Left and Up stop at January, keypad Enter", keys: [Qt.Key_Left, Qt.Key_Up], choose: Qt.Key_Enter, month: 1 },
+            { tag: "Down stops at the last row, Space", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Down, Qt.Key_Left], choose: Qt.Key_Space, month: 8 }
+        ]
+    }
+    function test_monthPickerByKeys(data) {
+        const trips = make(tripsComponent)
+        openCalendar(trips)
+        mouseClick(find(trips, "calendar_title"))
+        tryVerify(function() { const d = find(root, "month_year_picker"); return d !== null && d.opened }, 3000)
+        const dialog = find(root, "month_year_picker")
+        const first = find(dialog, "month_1")
+        for (let i = 0; i < 6 && !first.activeFocus; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(first.activeFocus, "Tab never reached the months")
+        verify(findChild(first, "focus_ring").visible)
+        for (const key of data.keys)
+            keyClick(key)
+        const tile = find(dialog, "month_" + data.month)
+        verify(tile.activeFocus)
+        verify(findChild(tile, "focus_ring").visible)
+        keyClick(data.choose)
+        tryVerify(function() { const d = find(root, "month_year_picker"); return d === null || !d.opened }, 3000)
+        compare(trips.model.year, 2024)
+        compare(trips.model.month, data.month)
+    }
+
     function test_weekView() {
         const trips = make(tripsComponent)
         openCalendar(trips)

@@ -20,6 +20,9 @@ TestCase {
     }
 
     property var outcome: []
+    // The Esc presses the page passed on to its owner.
+    property int escapes: 0
+    Keys.onEscapePressed: escapes += 1
     QtObject {
         id: sink
         function confirm(lat, lng) { testCase.outcome.push(["confirm", lat, lng]) }
@@ -125,5 +128,39 @@ TestCase {
         compare(page.model.pointLatitude, 53.25)
         compare(page.map.camera.zoom, 14)
         verify(!lat.visible)
+    }
+
+    // The venue search by keys: Down goes onto the first suggestion, shown highlighted; Up and Down
+    // move; Enter (or Space) picks the one highlighted; Up from the first and Esc go back to the
+    // field, and Esc in the field closes the list and leaves the page.
+    function test_suggestionsByKeys_data() {
+        return [
+            { tag: "Down, Enter", keys: [Qt.Key_Down], pick: Qt.Key_Return, venue: "Lough Ree" },
+            { tag: "Down, Down, keypad Enter", keys: [Qt.Key_Down, Qt.Key_Down], pick: Qt.Key_Enter, venue: "River Suck" },
+            { tag: "Down, Down, Up, Space", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Up], pick: Qt.Key_Space, venue: "Lough Ree" }
+        ]
+    }
+    function test_suggestionsByKeys(data) {
+        const page = createTemporaryObject(pageComponent, testCase, { result: sink })
+        tryVerify(() => page.map.ready)
+        const field = findChild(page, "picker_venue_search")
+        const list = findChild(page, "picker_venue_completions")
+        mouseClick(field)
+        verify(field.activeFocus)
+        tryVerify(() => list.count === 2)
+        for (const key of data.keys)
+            keyClick(key)
+        verify(list.activeFocus, "the keys are not in the list")
+        const option = list.currentItem
+        compare(option.text, data.venue)
+        verify(option.current, "the venue the keys are on is not highlighted")
+        for (let i = 0; i < list.count; ++i)
+            if (list.itemAtIndex(i) !== option) verify(!list.itemAtIndex(i).current)
+        keyClick(data.pick)
+        compare(page.model.selectedVenueName, data.venue)
+        compare(field.text, data.venue)
+        tryVerify(() => !list.visible)
+        verify(field.activeFocus)
+        verify(!page.model.hasPoint)
     }
 }

@@ -139,6 +139,48 @@ TestCase {
         compare(panel.width, data.map ? 400 : data.width)
     }
 
+    // Tab walks the panel's controls down to the last catch card; each one it lands on is scrolled
+    // into the panel's view.
+    function test_tabScrollsTheFocusedCardIntoView() {
+        const ids = []
+        for (let i = 1; i <= 10; ++i) {
+            ids.push("c" + i)
+            TripPageFixture.addCatch({ id: "c" + i, date: "2024-05-01", hour: 6 + i, species: "Pike" })
+        }
+        const p = open({ trip: TripPageFixture.entry("2024-05-01") })
+        const panel = child("trip_details_panel")
+        function topOf(item) { return item.mapToItem(panel, 0, 0).y }
+        // The cards in the order shown.
+        const cards = ids.map(id => child("catch_tile_" + id)).sort((a, b) => topOf(a) - topOf(b))
+        const first = cards[0], last = cards[cards.length - 1]
+        verify(topOf(last) > panel.height, "the last card starts in view")
+        function insidePanel(item) {
+            for (let q = item; q; q = q.parent)
+                if (q === panel) return true
+            return false
+        }
+        function inView(item) {
+            const top = topOf(item)
+            return top >= 0 && top + item.height <= panel.height
+        }
+        p.forceActiveFocus()
+        let reached = 0
+        for (let i = 0; i < 80 && !last.activeFocus; ++i) {
+            keyClick(Qt.Key_Tab)
+            const focused = testCase.Window.activeFocusItem
+            if (!focused || !insidePanel(focused)) continue
+            if (cards.indexOf(focused) >= 0) ++reached
+            verify(inView(focused), focused.objectName + " focused at " + topOf(focused) + ", the panel " + panel.height + " high")
+        }
+        verify(last.activeFocus, "Tab never reached the last catch card")
+        compare(reached, cards.length)
+        // Back with Shift+Tab: the first card comes into view again.
+        for (let i = 0; i < 80 && !first.activeFocus; ++i)
+            keyClick(Qt.Key_Backtab)
+        verify(first.activeFocus)
+        verify(inView(first), "the first card at " + topOf(first))
+    }
+
     function test_deleteThenUndoAfterThePop() {
         TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", venueName: "Lough Ree" })
         TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", hour: 9 })

@@ -1,0 +1,59 @@
+#include "ui/focus_in_view.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+void FocusInView::setFlickable(QQuickItem* flickable) {
+    if (flickable == m_flickable) return;
+    disconnect(m_windowConnection);
+    m_flickable = flickable;
+    if (m_flickable) {
+        m_windowConnection = connect(m_flickable, &QQuickItem::windowChanged, this, &FocusInView::watchWindow);
+        watchWindow(m_flickable->window());
+    } else {
+        watchWindow(nullptr);
+    }
+    emit flickableChanged();
+}
+
+void FocusInView::watchWindow(QQuickWindow* window) {
+    disconnect(m_focusConnection);
+    m_window = window;
+    if (m_window)
+        m_focusConnection = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusInView::onFocusMoved);
+}
+
+void FocusInView::onFocusMoved() {
+    // A press gives the focus to what lies under the pointer: nothing to bring into view.
+    if (!m_window || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    reveal(m_window->activeFocusItem());
+}
+
+void FocusInView::reveal(QQuickItem* item) {
+    if (!item || !m_flickable) return;
+    auto* content = m_flickable->property("contentItem").value<QQuickItem*>();
+    if (!content || item == content) return;
+    QQuickItem* up = item->parentItem();
+    while (up && up != content) up = up->parentItem();
+    if (!up) return;
+
+    const QRectF box = item->mapRectToItem(content, item->boundingRect());
+    const double view = m_flickable->height();
+    const double contentY = m_flickable->property("contentY").toDouble();
+    const double top = box.top() - m_margin;
+    const double bottom = box.bottom() + m_margin;
+    double to = contentY;
+    // An item taller than the view shows its top.
+    if (top < contentY || bottom - top > view) to = top;
+    else if (bottom > contentY + view) to = bottom - view;
+    const double last = std::max(0.0, m_flickable->property("contentHeight").toDouble() - view);
+    to = std::clamp(to, 0.0, last);
+    if (to != contentY) m_flickable->setProperty("contentY", to);
+}
+
+} // namespace tarnwick

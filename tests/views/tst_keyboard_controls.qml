@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnwick
+import TarnwickTest
+
+// Enter presses what Space presses on the real screens: the shell's destinations (rail and bar),
+// and the filter sheet's chips.
+TestCase {
+    id: testCase
+    name: "KeyboardControls"
+    width: 1000
+    height: 760
+    when: windowShown
+    visible: true
+
+    WindowRoot {
+        id: root
+        anchors.fill: parent
+    }
+    Component { id: shellComponent; AppShell { anchors.fill: parent } }
+    Component { id: tripsComponent; FishingTripsScreen { anchors.fill: parent } }
+    Component { id: settingsComponent; SettingsScreen { anchors.fill: parent } }
+    SignalSpy { id: clickSpy; signalName: "clicked" }
+
+    // Catches in 2023 and 2024.
+    function openJournal() {
+        JournalFixture.open("2024-05-20T12:00")
+        JournalFixture.addCatch("a1", "2024-05-02T09:00", "Pike", 7000, 900)
+        JournalFixture.addCatch("c1", "2023-08-05T09:00", "Perch", 500)
+    }
+    function cleanup() {
+        clickSpy.target = null
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        JournalFixture.close()
+        VenueFixture.stop()
+    }
+
+    // findChild that also walks the content of flickables and popups.
+    function find(item, name) {
+        const direct = findChild(item, name)
+        if (direct) return direct
+        const seen = []
+        function walk(o) {
+            if (!o || seen.indexOf(o) >= 0) return null
+            seen.push(o)
+            if (o.objectName === name) return o
+            const lists = [o.children, o.contentItem ? [o.contentItem] : [], o.contentChildren]
+            for (const list of lists) {
+                if (!list) continue
+                for (let i = 0; i < list.length; ++i) {
+                    const hit = walk(list[i])
+                    if (hit) return hit
+                }
+            }
+            return null
+        }
+        return walk(item)
+    }
+    // A destination of the rail, which carries no keys, by its label.
+    function railDestination(rail, label) {
+        function walk(o) {
+            if (!o) return null
+            if (o.text === label && o.clicked !== undefined) return o
+            for (let i = 0; i < o.children.length; ++i) {
+                const hit = walk(o.children[i])
+                if (hit) return hit
+            }
+            return null
+        }
+        return walk(rail)
+    }
+    function tabTo(target) {
+        for (let i = 0; i < 40 && !target.activeFocus; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(target.activeFocus, target.objectName + " never reached by Tab")
+        verify(findChild(target, "focus_ring").visible, "no focus ring on " + target.objectName)
+    }
+
+    function test_enterPressesADestination_data() {
+        return [
+            { tag: "rail, Return", width: 1000, label: "Catches", index: 1, key: Qt.Key_Return },
+            { tag: "rail, keypad Enter", width: 1000, label: "Map", index: 2, key: Qt.Key_Enter },
+            { tag: "bar, Return", width: 500, name: "nav_venues", index: 3, key: Qt.Key_Return }
+        ]
+    }
+    function test_enterPressesADestination(data) {
+        // A library whose first-run catalogue offer was made already.
+        VenueFixture.start({ venue_first_run_prompt_shown: true })
+        const shell = createTemporaryObject(shellComponent, root, { windowWidth: data.width })
+        shell.model.navigationIndex = 0
+        const target = data.name ? find(find(shell, "nav_bar"), data.name)
+                                 : railDestination(find(shell, "nav_rail"), data.label)
+        verify(target !== null && target.visible)
+        const home = data.name ? find(find(shell, "nav_bar"), "nav_home") : railDestination(find(shell, "nav_rail"), "Home")
+        home.forceActiveFocus(Qt.TabFocusReason)
+        tabTo(target)
+        keyClick(data.key)
+        compare(shell.model.navigationIndex, data.index)
+    }
+
+    // Enter selects a Year chip and deselects it again, as Space does.
+    function test_enterOnAFilterChip_data() {
+        return [
+            { tag: "Enter, pressed again", keys: [Qt.Key_Return], then: [Qt.Key_Enter], year: undefined },
+            { tag: "keypad Enter, then Space", keys: [Qt.Key_Enter], then: [Qt.Key_Space], year: undefined }
+        ]
+    }
+    function test_enterOnAFilterChip(data) {
+        openJournal()
+        const trips = createTemporaryObject(tripsComponent, root)
+        mouseClick(find(trips, "trips_filter_toggle"))
+        tryVerify(function() { const s = find(root, "trips_filter_sheet"); return s !== null && s.opened }, 3000)
+        const sheet = find(root, "trips_filter_sheet")
+        const chip = find(sheet, "trips_filter_year_2023")
+        tabTo(chip)
+        for (const key of data.keys) keyClick(key)
+        compare(trips.model.yearFilter, 2023)
+        verify(chip.checked)
+        for (const key of data.then) keyClick(key)
+        compare(trips.model.yearFilter, data.year)
+        compare(chip.checked, data.year !== undefined)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { const s = find(root, "trips_filter_sheet"); return s === null || !s.opened }, 3000)
+    }
+}
