@@ -134,4 +134,23 @@ std::optional<QList<GeoPoint>> venueBoundaryFromJson(const json::Json& object) {
     return points;
 }
 
+namespace {
+
+// Written so that a NaN fails too.
+bool onEarth(double latitude, double longitude) {
+    return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+}
+
+} // namespace
+
+std::optional<QString> venuePositionProblem(const Venue& venue) {
+    if (!onEarth(venue.latitude, venue.longitude)) return QStringLiteral("its position is out of range");
+    if (venue.boundaryPoints) {
+        for (const GeoPoint& point : *venue.boundaryPoints) {
+            if (!onEarth(point.latitude, point.longitude)) return QStringLiteral("its boundary is out of range");
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace tarnwick
