@@ -25,10 +25,6 @@ QString FormatError::text() const { return prefixed("FormatException", message()
 // screens' way ("Could not change library folder: FileSystemException: ...").
 QString FileSystemError::text() const { return message(); }
 
-QString LibraryWriteError::text() const { return message(); }
-
-QString NotAnImageError::text() const { return message(); }
-
 QString NetworkError::text() const { return prefixed("NetworkException", message()); }
 
 QString errorText(const std::exception& error) {

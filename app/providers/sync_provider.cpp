@@ -4,6 +4,7 @@
 #include "exceptions/exceptions.h"
 #include "services/raw_sync_service.h"
 #include "utils/log.h"
+#include "exceptions/library_errors.h"
 
 #include <sqlite3.h>
 

@@ -16,6 +16,7 @@
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
+#include "exceptions/library_errors.h"
 
 #include <QFileInfo>
 #include <QSet>

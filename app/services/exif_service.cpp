@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "exceptions/exceptions.h"
 #include "utils/log.h"
+#include "exceptions/library_errors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,6 +5,7 @@
 #include "services/library_lock.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
+#include "exceptions/library_errors.h"
 
 #include <QCryptographicHash>
 #include <QDir>

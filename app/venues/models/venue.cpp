@@ -2,6 +2,7 @@
 
 #include "exceptions/exceptions.h"
 #include "models/record_json.h"
+#include "venues/models/venue_position.h"
 
 #include <cmath>
 #include <limits>

@@ -58,9 +58,4 @@ struct Venue {
 // FormatError unless it is an array of number arrays of at least (latitude, longitude) each.
 std::optional<QList<GeoPoint>> venueBoundaryFromJson(const json::Json& object);
 
-// Why a venue from outside cannot be placed on the earth: its centre or a boundary point lies
-// outside -90...90 / -180...180 (or is not a number), which would put an endless box into the
-// spatial index. None when it can be stored.
-std::optional<QString> venuePositionProblem(const Venue& venue);
-
 } // namespace tarnwick

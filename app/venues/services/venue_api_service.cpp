@@ -7,6 +7,7 @@
 #include "models/record_json.h"
 #include "services/auth_service.h"
 #include "utils/log.h"
+#include "venues/models/venue_position.h"
 
 #include <limits>
 

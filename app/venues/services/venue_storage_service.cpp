@@ -11,6 +11,7 @@
 #include "venues/data/venue_database.h"
 #include "venues/data/venues_dao.h"
 #include "venues/services/venue_image_service.h"
+#include "venues/models/venue_position.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -559,3 +559,4 @@ private slots:
 
 QTEST_MAIN(TestCatchImport)
 #include "test_catch_import.moc"
+#include "exceptions/library_errors.h"

@@ -994,3 +994,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestRawSyncService)
 #include "test_raw_sync_service.moc"
+#include "exceptions/library_errors.h"
