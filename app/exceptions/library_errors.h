@@ -22,4 +22,5 @@ public:
     using FormatError::FormatError;
     QString text() const override { return message(); }
 };
+
 } // namespace tarnwick
