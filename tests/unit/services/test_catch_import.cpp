@@ -6,6 +6,7 @@
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
 #include "providers/sync_provider.h"
+#include "exceptions/library_errors.h"
 #include "services/catch_import_service.h"
 #include "services/raw_sync_service.h"
 #include "support/fake_import_page.h"
@@ -559,4 +560,3 @@ private slots:
 
 QTEST_MAIN(TestCatchImport)
 #include "test_catch_import.moc"
-#include "exceptions/library_errors.h"

@@ -4,6 +4,7 @@
 
 #include "core/files/strict_files.h"
 #include "exceptions/exceptions.h"
+#include "exceptions/library_errors.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
@@ -994,4 +995,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestRawSyncService)
 #include "test_raw_sync_service.moc"
-#include "exceptions/library_errors.h"
