@@ -400,6 +400,7 @@ private slots:
             QVERIFY(QFile::rename(away, world.library.root()));
         }
         disk.reset();
+        QVERIFY(records.isEmpty()); // ended by the error, not run through to its last record
         QCOMPARE(failure, std::optional<QString>(QStringLiteral("Could not write to the library \"") +
                                                  QFileInfo(world.library.root()).fileName() + QStringLiteral("\": ") + reason));
         QVERIFY(log.startingWith("RawSyncService", "Skipped ").isEmpty());
