@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "providers/settings_provider.h"
 #include "services/database_service.h"
+#include "services/photo_library_service.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -94,8 +95,14 @@ void CatchNotifier::updateCatchInState(const CatchPtr& record) {
 }
 
 QCoro::Task<void> CatchNotifier::removeCatch(QString id) {
+    QStringList photos;
+    for (const auto& listed : *state()) {
+        if (listed->id == id) photos = listed->imagePaths;
+    }
     co_await journalStepHook();
     co_await m_database.deleteCatch(id);
+    // The copies stay for the Undo; noted, so that they go once no Undo can bring them back.
+    PhotoLibraryService::instance().noteRemovedPhotos(photos);
     if (!mounted()) co_return;
     auto next = std::make_shared<QList<CatchPtr>>();
     for (const auto& listed : *state()) {

@@ -1,7 +1,12 @@
 #include "providers/sync_provider.h"
 
+#include "core/sql/sql_error.h"
+#include "exceptions/exceptions.h"
 #include "services/raw_sync_service.h"
 #include "utils/log.h"
+#include "exceptions/library_errors.h"
+
+#include <sqlite3.h>
 
 namespace tarnwick {
 
@@ -23,9 +28,32 @@ QString toString(SyncStatus status) {
 
 SyncState SyncState::copyWith(std::optional<SyncStatus> newStatus, std::optional<int> newTotal,
                               std::optional<int> newProcessed, std::optional<QString> newCurrentFile,
-                              std::optional<int> newSkipped) const {
-    return SyncState{newStatus.value_or(status), newTotal.value_or(total), newProcessed.value_or(processed),
-                     newCurrentFile ? *newCurrentFile : currentFile, newSkipped.value_or(skipped)};
+                              std::optional<int> newSkipped, std::optional<QString> newFailure) const {
+    return SyncState{newStatus.value_or(status),
+                     newTotal.value_or(total),
+                     newProcessed.value_or(processed),
+                     newCurrentFile ? *newCurrentFile : currentFile,
+                     newSkipped.value_or(skipped),
+                     newFailure ? *newFailure : failure};
+}
+
+QString syncFailureText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LibraryWriteError& refused) {
+        return refused.text();
+    } catch (const SqlError& journal) {
+        // SQLite's own words for its primary code, not the statement that failed.
+        const int code = journal.resultCode() & 0xFF;
+        QString reason;
+        if (code == SQLITE_FULL) reason = QStringLiteral("the disk is full");
+        else if (code == SQLITE_READONLY) reason = QStringLiteral("the disk is read-only");
+        else if (code != 0) reason = QString::fromUtf8(sqlite3_errstr(code));
+        else reason = journal.text();
+        return QStringLiteral("Could not save to the journal: ") + reason;
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
 }
 
 QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder, PendingPhotoNotifier* pendingPhotos,
@@ -34,7 +62,8 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder
     if (state().status == SyncStatus::syncing) co_return;
     Log::info(kTag, QStringLiteral("Sync started: ") + Log::path(folder));
     // The counts of the last run stay until the first record; its skipped photos are not this run's.
-    setState(state().copyWith(SyncStatus::syncing, std::nullopt, std::nullopt, std::nullopt, 0));
+    setState(state().copyWith(SyncStatus::syncing, std::nullopt, std::nullopt, std::nullopt, 0, QString()));
+    QString failure;
 
     try {
         QCoro::AsyncGenerator<SyncProgress> stream = RawSyncService::sync(catches, folder, pendingPhotos, trips);
@@ -51,10 +80,11 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder
         }
     } catch (...) {
         Log::error(kTag, QStringLiteral("Sync failed"), std::current_exception());
+        failure = syncFailureText(std::current_exception());
     }
 
     if (!mounted()) co_return;
-    setState(state().copyWith(SyncStatus::done));
+    setState(state().copyWith(SyncStatus::done, std::nullopt, std::nullopt, std::nullopt, std::nullopt, failure));
     Log::info(kTag, QStringLiteral("Sync complete: ") + QString::number(state().total) + QStringLiteral(" files processed"));
 }
 

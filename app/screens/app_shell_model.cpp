@@ -25,6 +25,7 @@ struct SyncView {
     int total = 0;
     int processed = 0;
     int skipped = 0;
+    QString failure;
     bool operator==(const SyncView&) const = default;
 };
 
@@ -51,7 +52,7 @@ struct AppShellModel::Watch {
         : container(c),
           index(c, navigationIndexProvider, [owner] { emit owner->navigationIndexChanged(); }),
           sync(c, syncProvider.select([](const SyncState& s) {
-                   return SyncView{s.status == SyncStatus::syncing, s.total, s.processed, s.skipped};
+                   return SyncView{s.status == SyncStatus::syncing, s.total, s.processed, s.skipped, s.failure};
                }),
                [owner] { owner->syncStateChanged(); }) {}
 };
@@ -59,6 +60,12 @@ struct AppShellModel::Watch {
 QString syncSkippedText(int count) {
     return count == 1 ? QStringLiteral("1 photo could not be read and was skipped")
                       : QString::number(count) + QStringLiteral(" photos could not be read and were skipped");
+}
+
+QString syncFailedText(const QString& failure, int skipped) {
+    QString text = QStringLiteral("Import failed: ") + failure;
+    if (skipped > 0) text += QStringLiteral("; ") + syncSkippedText(skipped);
+    return text;
 }
 
 AppShellModel::AppShellModel(QObject* parent) : QObject(parent) {
@@ -71,7 +78,12 @@ AppShellModel::AppShellModel(QObject* parent) : QObject(parent) {
 void AppShellModel::syncStateChanged() {
     const SyncView& now = m_watch->sync.value();
     // The end of a sync this shell saw running: the photos it had to leave out are told once.
-    if (m_wasSyncing && !now.syncing && now.skipped > 0) windowServices().showSnackBar(syncSkippedText(now.skipped));
+    // A failed run says so and why, and stays until the angler has read it.
+    if (m_wasSyncing && !now.syncing && !now.failure.isEmpty()) {
+        windowServices().showSnackBar(syncFailedText(now.failure, now.skipped), std::nullopt);
+    } else if (m_wasSyncing && !now.syncing && now.skipped > 0) {
+        windowServices().showSnackBar(syncSkippedText(now.skipped));
+    }
     m_wasSyncing = now.syncing;
     emit syncChanged();
 }

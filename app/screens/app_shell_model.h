@@ -1,7 +1,8 @@
 #pragma once
 // The navigation shell's view-model: the selected tab (kept in the application state so other
 // pages can switch tabs), the running folder sync that replaces the tabs (and, when it ends, a
-// snack bar for the photos it could not read), and the import menu with its two actions.
+// snack bar for the photos it could not read, or for the failure that ended it), and the import
+// menu with its two actions.
 
 #include <QObject>
 #include <QString>
@@ -13,6 +14,8 @@ namespace tarnwick {
 
 // "1 photo could not be read and was skipped", "3 photos could not be read and were skipped".
 QString syncSkippedText(int count);
+// "Import failed: <why>", then "; " and the skipped photos' text when there are any.
+QString syncFailedText(const QString& failure, int skipped);
 
 class AppShellModel : public QObject {
     Q_OBJECT

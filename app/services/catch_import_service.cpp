@@ -16,6 +16,7 @@
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
+#include "exceptions/library_errors.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -115,6 +116,10 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
         } catch (const FileSystemError&) {
             Log::error(kTag, QStringLiteral("EXIF extraction failed: ") + Log::path(path), std::current_exception());
             notRead.append(QFileInfo(path).fileName());
+        } catch (const NotAnImageError&) {
+            // No image at all behind the name: named like a photo that cannot be read.
+            Log::error(kTag, QStringLiteral("EXIF extraction failed: ") + Log::path(path), std::current_exception());
+            notRead.append(QFileInfo(path).fileName());
         } catch (...) {
             Log::error(kTag, QStringLiteral("EXIF extraction failed: ") + Log::path(path), std::current_exception());
             entries.append(PhotoImportEntry{path, std::nullopt, std::nullopt});
@@ -179,6 +184,8 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
             known->addCopy(relative, entry.path);
             Log::info(kTag, QStringLiteral("Saved pending photo: ") + Log::path(entry.path));
             ++pendingCount;
+        } catch (const LibraryWriteError&) {
+            throw; // no photo can go into this library: the import ends, and says why
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             Log::error(kTag, QStringLiteral("Failed to save pending photo: ") + Log::path(entry.path), error);
@@ -255,21 +262,30 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
             QString catchId;
             for (qsizetype k = 0; k < fresh.size(); ++k) {
                 const PhotoImportEntry& entry = fresh.at(k);
-                const QString id = ids.at(nextId++);
-                QString relative;
-                try {
-                    relative = co_await library.importPhoto(entry.path, entry.exif->dateTime.value_or(fallbackDate), id);
-                } catch (const FileSystemError& error) {
-                    Log::warn(kTag, QStringLiteral("Skipped ") + QFileInfo(entry.path).fileName() +
-                                        QStringLiteral(": it could not be copied into the library"),
-                              error);
-                    notRead.append(QFileInfo(entry.path).fileName());
-                    failedSlots.prepend(freshSlots.at(k));
-                    continue;
+                QString id = ids.at(nextId++);
+                const DateTime date = entry.exif->dateTime.value_or(fallbackDate);
+                // A removed catch's copy of this very photo, still kept for its Undo: named
+                // again instead of copied a second time.
+                std::optional<QString> relative =
+                    co_await known->findReusable(entry.path, PhotoLibraryService::datedFolder(date));
+                if (relative) {
+                    copies.reused(*relative);
+                    id = QFileInfo(*relative).completeBaseName();
+                } else {
+                    try {
+                        relative = co_await library.importPhoto(entry.path, date, id);
+                    } catch (const FileSystemError& error) {
+                        Log::warn(kTag, QStringLiteral("Skipped ") + QFileInfo(entry.path).fileName() +
+                                            QStringLiteral(": it could not be copied into the library"),
+                                  error);
+                        notRead.append(QFileInfo(entry.path).fileName());
+                        failedSlots.prepend(freshSlots.at(k));
+                        continue;
+                    }
+                    copies.copyStarted(*relative);
                 }
-                copies.copyStarted(relative);
                 if (catchId.isEmpty()) catchId = id;
-                paths.append(relative);
+                paths.append(*relative);
                 copied.append(entry);
             }
             for (const qsizetype slot : std::as_const(failedSlots)) placement.known.removeAt(slot);
@@ -302,6 +318,8 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
             ++saved;
             photosSaved += int(copied.size());
             for (qsizetype k = 0; k < copied.size(); ++k) known->addCopy(paths.at(k), copied.at(k).path);
+        } catch (const LibraryWriteError&) {
+            throw; // no group can go into this library: the import ends, and says why
         } catch (...) {
             Log::error(kTag, QStringLiteral("Failed to import photo group"), std::current_exception());
             ++failedGroups;

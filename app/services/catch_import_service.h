@@ -28,7 +28,8 @@ QCoro::Task<void> importCatchFolder(CatchImportPage& page);
 // least one catch was saved. A failure while making a trip or saving its weather reaches the
 // caller (after the catches were saved). Photos already in the library are skipped; new photos
 // that group with them join the catch that holds them. A picked file that cannot be read (or is
-// no regular file) or copied is left out and named in the report; the rest is imported.
+// no regular file, or no image) or copied is left out and named in the report; the rest is
+// imported. A library that cannot be written (LibraryWriteError) ends the import with that error.
 QCoro::Task<bool> importCatchPhoto(CatchImportPage& page);
 
 // The located part of importCatchPhoto: groups the entries into catches, copies and saves them,

@@ -1,11 +1,14 @@
 #include "services/exif_service.h"
 
+#include "core/files/strict_files.h"
 #include "core/number_text.h"
 #include "exceptions/exceptions.h"
 #include "utils/log.h"
+#include "exceptions/library_errors.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <exiv2/exiv2.hpp>
 
@@ -80,7 +83,7 @@ QList<double> numericValues(const Exiv2::Exifdatum& datum) {
 
 // A photo in an error text: its file name, which tells the angler which photo without carrying
 // the folders it lies in into the log.
-QString shownName(const QString& path) { return QFileInfo(path).fileName(); }
+QString shownName(const QString& path) { return shownFileName(QFileInfo(path).fileName()); }
 
 [[noreturn]] void refuse(const QString& path, const QString& why) {
     throw FileSystemError(QStringLiteral("Cannot read ") + shownName(path) + QStringLiteral(": ") + why);
@@ -95,7 +98,7 @@ QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error
 class RegularFile {
 public:
     explicit RegularFile(const QString& path) {
-        const QByteArray name = QFile::encodeName(path);
+        const QByteArray name = encodeFileName(path);
         struct stat info {};
         if (::stat(name.constData(), &info) != 0) refuse(path, errnoText(errno));
         if (!S_ISREG(info.st_mode)) refuse(path, QStringLiteral("not a regular file"));
@@ -121,7 +124,22 @@ public:
 #endif
         struct stat info {};
         if (::stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return own;
-        return QFile::encodeName(path).toStdString();
+        return encodeFileName(path).toStdString();
+    }
+
+    // The image format the content decodes as ("jpeg", "png", ...): its header read through this
+    // very file, so a text file behind an image name is told from a photo. Empty when it does not.
+    QByteArray decodedFormat() const {
+        QFile file;
+        if (!file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
+        QImageReader reader(&file);
+        reader.setDecideFormatFromContent(true);
+        // The size comes from the header the decoder has to parse (for a JPEG, up to its first
+        // scan): more than the first bytes, far less than the pixels.
+        if (!reader.size().isValid()) return {};
+        const QByteArray format = reader.format();
+        ::lseek(m_fd, 0, SEEK_SET);
+        return format;
     }
 
 private:
@@ -130,8 +148,17 @@ private:
 
 } // namespace
 
-ExifTags ExifService::_readTags(const QString& path) {
+ExifTags ExifService::_readTags(const QString& path, ImageFormats formats) {
     const RegularFile file(path);
+    const QByteArray format = file.decodedFormat();
+    const QList<QByteArray> accepted = formats == ImageFormats::photos
+                                           ? QList<QByteArray>{"jpeg", "png"}
+                                           : QList<QByteArray>{"jpeg", "png", "gif", "bmp"};
+    if (!accepted.contains(format)) {
+        throw NotAnImageError(QStringLiteral("Cannot read ") + shownName(path) +
+                              (formats == ImageFormats::photos ? QStringLiteral(": not a JPEG or PNG image")
+                                                               : QStringLiteral(": not an image")));
+    }
     const std::string readerName = file.readerName(path);
 
     ExifTags tags;
@@ -152,7 +179,7 @@ ExifTags ExifService::_readTags(const QString& path) {
         // file name alone (no placeholder on screen, no folder in the log).
         QString text = QString::fromStdString(error.what());
         text.replace(QString::fromStdString(readerName), shownName(path));
-        text.replace(QString::fromStdString(QFile::encodeName(path).toStdString()), shownName(path));
+        text.replace(QString::fromStdString(encodeFileName(path).toStdString()), shownName(path));
         text.replace(path, shownName(path));
         throw FormatError(QStringLiteral("Unreadable image ") + shownName(path) + QStringLiteral(": ") + text);
     }

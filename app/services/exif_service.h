@@ -49,10 +49,15 @@ public:
     // "EXIF DateTimeOriginal", else "Image DateTime", in the form "yyyy:MM:dd HH:mm:ss" as a local
     // time (fields carry over); none for another shape, logged when a field is not a number.
     static std::optional<DateTime> _parseDateTime(const ExifTags& tags, bool log = true);
+    // The image formats a reader accepts: `photos` those of the folder sync (JPEG, PNG), `images`
+    // those the photo picker offers too (GIF, BMP).
+    enum class ImageFormats { photos, images };
     // The six tags the service uses, read from the file's metadata only. Only a regular file (or
     // a link to one) is opened, and never in a way that waits: anything else, or a file that
-    // cannot be opened, is a FileSystemError; content exiv2 refuses is a FormatError.
-    static ExifTags _readTags(const QString& path);
+    // cannot be opened, is a FileSystemError; content that does not decode as an image of the
+    // accepted formats is a NotAnImageError (a damaged photo whose header decodes is read);
+    // metadata exiv2 refuses is a FormatError.
+    static ExifTags _readTags(const QString& path, ImageFormats formats = ImageFormats::images);
 };
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "services/imported_photo_index.h"
 
+#include "core/files/strict_files.h"
 #include "exceptions/exceptions.h"
 #include "services/database_service.h"
 #include "services/photo_library_service.h"
@@ -11,6 +12,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -33,6 +37,7 @@ QCoro::Task<std::shared_ptr<ImportedPhotoIndex>> ImportedPhotoIndex::fromJournal
     auto index = std::make_shared<ImportedPhotoIndex>();
     index->addKnownPaths(paths);
     for (const CatchPtr& record : catches) index->noteCatch(record);
+    index->addReusablePaths(PhotoLibraryService::instance().removedPhotoPaths());
     co_return index;
 }
 
@@ -53,6 +58,54 @@ void ImportedPhotoIndex::addKnownPaths(const QStringList& relativePaths) {
     }
 }
 
+void ImportedPhotoIndex::addReusablePaths(const QStringList& relativePaths) {
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    QSet<QString> seen;
+    for (const QString& relative : relativePaths) {
+        if (m_paths.contains(relative) || seen.contains(relative)) continue; // named by a record again (an Undo)
+        seen.insert(relative);
+        QFileInfo file;
+        try {
+            file = library.resolvePhoto(relative);
+        } catch (const TarnwickError&) {
+            continue;
+        }
+        if (!file.isFile()) continue;
+        const std::shared_ptr<FileFacts> facts = factsOf(file.absoluteFilePath());
+        m_bySize[facts->size].append(Known{relative, facts, true});
+    }
+}
+
+QCoro::Task<std::optional<QString>> ImportedPhotoIndex::findReusable(QString sourceFile, QString folderRelative) {
+    const std::shared_ptr<FileFacts> source = factsOf(sourceFile);
+    if (source->size < 0 || !m_bySize.contains(source->size)) co_return std::nullopt;
+    for (qsizetype i = 0; i < m_bySize.value(source->size).size(); ++i) {
+        const Known candidate = m_bySize.value(source->size).at(i);
+        if (!candidate.reusable || candidate.facts == source) continue;
+        if (candidate.relative.section(QLatin1Char('/'), 0, -2) != folderRelative) continue;
+        if (!co_await sameContent(source, candidate.facts)) continue;
+        // Taken: a second source with this content finds it as a known photo.
+        QList<Known>& list = m_bySize[source->size];
+        for (Known& entry : list) {
+            if (entry.relative == candidate.relative) entry.reusable = false;
+        }
+        m_paths.insert(candidate.relative);
+        co_return candidate.relative;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ImportedPhotoIndex::sameContent(std::shared_ptr<FileFacts> source, std::shared_ptr<FileFacts> candidate) {
+    const std::optional<QByteArray> wanted = fingerprint(*source);
+    if (!wanted || fingerprint(*candidate) != wanted) co_return false;
+    // The library's copies keep their source's modification time: an unchanged photo.
+    if (source->modifiedNs != 0 && source->modifiedNs == candidate->modifiedNs) co_return true;
+    const std::optional<QByteArray> sourceHash = co_await hash(source);
+    if (!sourceHash) co_return false;
+    const std::optional<QByteArray> candidateHash = co_await hash(candidate);
+    co_return candidateHash == sourceHash;
+}
+
 void ImportedPhotoIndex::addCopy(const QString& relativePath, const QString& sourceFile,
                                  QFuture<PhotoCopyOutcome> copy) {
     m_paths.insert(relativePath);
@@ -68,17 +121,31 @@ void ImportedPhotoIndex::expectSources(const QStringList& sourceFiles) {
 std::shared_ptr<ImportedPhotoIndex::FileFacts> ImportedPhotoIndex::factsOf(const QString& file) {
     if (auto known = m_files.constFind(file); known != m_files.constEnd()) return *known;
     auto facts = std::make_shared<FileFacts>();
-    const QFileInfo info(file);
+    // Through the name's own bytes: a source's name need not be valid UTF-8.
+    const std::optional<tarnwick::FileFacts> info = statFile(file);
     facts->file = file;
-    facts->size = info.isFile() ? info.size() : -1;
-    facts->modified = info.lastModified();
+    facts->size = info && info->regular ? info->size : -1;
+    facts->modifiedNs = info ? info->modifiedNs : 0;
     m_files.insert(file, facts);
     return facts;
 }
 
+namespace {
+
+// Opens through the name's own bytes (QFile would re-encode a name that is not valid UTF-8).
+bool openForReading(QFile& file, const QString& path) {
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    return false;
+}
+
+} // namespace
+
 std::optional<QByteArray> ImportedPhotoIndex::fingerprintFile(const QString& path, qint64 size) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QFile file;
+    if (!openForReading(file, path)) return std::nullopt;
     QByteArray ends = file.read(kFingerprintPart);
     if (ends.isEmpty() && size > 0) return std::nullopt;
     if (size > 2 * kFingerprintPart) {
@@ -109,8 +176,8 @@ std::optional<QByteArray> ImportedPhotoIndex::fingerprint(FileFacts& facts) {
 QCoro::Task<std::optional<QByteArray>> ImportedPhotoIndex::hashFile(QString path) {
     // Reading a 7 MB photo takes a while; the pool keeps the window live meanwhile.
     QFuture<std::optional<QByteArray>> hashing = QtConcurrent::run([path]() -> std::optional<QByteArray> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        QFile file;
+        if (!openForReading(file, path)) return std::nullopt;
         QCryptographicHash hash(QCryptographicHash::Sha256);
         if (!hash.addData(&file)) return std::nullopt;
         return hash.result();
@@ -147,14 +214,8 @@ QCoro::Task<std::optional<QString>> ImportedPhotoIndex::find(QString sourceFile)
     // Index by position: the list may grow while a hash is awaited.
     for (qsizetype i = 0; i < m_bySize.value(source->size).size(); ++i) {
         const Known candidate = m_bySize.value(source->size).at(i);
-        if (candidate.facts == source) continue;
-        if (fingerprint(*candidate.facts) != wanted) continue;
-        // The library's copies keep their source's modification time: an unchanged photo.
-        if (source->modified.isValid() && source->modified == candidate.facts->modified) co_return candidate.relative;
-        const std::optional<QByteArray> sourceHash = co_await hash(source);
-        if (!sourceHash) co_return std::nullopt;
-        const std::optional<QByteArray> candidateHash = co_await hash(candidate.facts);
-        if (candidateHash == sourceHash) co_return candidate.relative;
+        if (candidate.facts == source || candidate.reusable) continue;
+        if (co_await sameContent(source, candidate.facts)) co_return candidate.relative;
     }
     co_return std::nullopt;
 }

@@ -47,6 +47,13 @@ public:
     // The library path of a known photo with the source's content, or none. An unreadable source
     // is never known (its copy will fail on its own).
     QCoro::Task<std::optional<QString>> find(QString sourceFile);
+
+    // Library copies that no record names but a removal left behind (kept for its Undo): a
+    // source with the same content can be recorded under that copy instead of a second one.
+    void addReusablePaths(const QStringList& relativePaths);
+    // Such a copy with the source's content lying in `folderRelative` ("photos/2024/05"), taken
+    // for this source (a known photo from then on), or none.
+    QCoro::Task<std::optional<QString>> findReusable(QString sourceFile, QString folderRelative);
     QCoro::Task<bool> contains(QString sourceFile);
     // The source files of this run, so that copies can tell whether they are worth hashing.
     void expectSources(const QStringList& sourceFiles);
@@ -75,7 +82,7 @@ private:
     struct FileFacts {
         QString file; // absolute: the library file, or the source a copy of this run came from
         qint64 size = 0;
-        QDateTime modified;
+        qint64 modifiedNs = 0;
         std::optional<QByteArray> fingerprint;
         bool fingerprintTried = false;
         std::optional<QByteArray> hash;
@@ -85,7 +92,9 @@ private:
     struct Known {
         QString relative;
         std::shared_ptr<FileFacts> facts;
+        bool reusable = false; // a removed record's copy, not a known photo (until reused)
     };
+    QCoro::Task<bool> sameContent(std::shared_ptr<FileFacts> source, std::shared_ptr<FileFacts> candidate);
     std::shared_ptr<FileFacts> factsOf(const QString& file);
     std::optional<QByteArray> fingerprint(FileFacts& facts);
     QCoro::Task<std::optional<QByteArray>> hash(std::shared_ptr<FileFacts> facts);

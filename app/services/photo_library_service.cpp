@@ -1,14 +1,17 @@
 #include "services/photo_library_service.h"
 
+#include "core/files/strict_files.h"
 #include "exceptions/exceptions.h"
 #include "services/library_lock.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
+#include "exceptions/library_errors.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent/qtconcurrenttask.h>
 
@@ -91,9 +94,11 @@ bool copyInKernel(int in, int out, bool& ok) {
 }
 #endif
 
-bool copyByReading(int in, int out, QCryptographicHash* hash) {
+// `writing` tells, on failure, whether the write (not the read) failed.
+bool copyByReading(int in, int out, QCryptographicHash* hash, bool& writing) {
     std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
     for (;;) {
+        writing = false;
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got == 0) return true;
         if (got < 0) {
@@ -101,18 +106,25 @@ bool copyByReading(int in, int out, QCryptographicHash* hash) {
             return false;
         }
         if (hash) hash->addData(QByteArrayView(buffer.data(), got));
+        writing = true;
         if (!writeAll(out, buffer.data(), got)) return false;
     }
 }
 
 // The copy job: plain system calls so it raises nothing on the pool. The target name is
 // replaced (a link there is removed, never followed), the data synced before the job reports
-// done, and a failed copy leaves no partial file.
+// done, and a failed copy leaves no partial file. A failure of the target's side is marked as
+// the library's when its error number says so.
 PhotoCopyOutcome copyDurably(const QByteArray& source, const QByteArray& target, bool hash) {
     PhotoCopyOutcome outcome;
+    auto fail = [&outcome](bool targetSide) {
+        outcome.errorCode = errno;
+        outcome.error = errnoText();
+        outcome.libraryFault = targetSide && PhotoLibraryService::isLibraryFault(outcome.errorCode);
+    };
     const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        outcome.error = errnoText();
+        fail(false);
         return outcome;
     }
     struct stat info {};
@@ -125,13 +137,13 @@ PhotoCopyOutcome copyDurably(const QByteArray& source, const QByteArray& target,
     ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     if (::unlink(target.constData()) != 0 && errno != ENOENT) {
-        outcome.error = errnoText();
+        fail(true);
         ::close(in);
         return outcome;
     }
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out < 0) {
-        outcome.error = errnoText();
+        fail(true);
         ::close(in);
         return outcome;
     }
@@ -139,20 +151,26 @@ PhotoCopyOutcome copyDurably(const QByteArray& source, const QByteArray& target,
     QCryptographicHash contentHash(QCryptographicHash::Sha256);
     bool ok = false;
     bool done = false;
+    bool targetSide = true;
 #ifdef __linux__
-    if (!hash) done = copyInKernel(in, out, ok);
+    if (!hash) {
+        done = copyInKernel(in, out, ok);
+        // One call moves both ways: only errors that can only be the target's count as the library's.
+        if (done && !ok && errno != ENOSPC && errno != EDQUOT && errno != EROFS) targetSide = false;
+    }
 #endif
-    if (!done) ok = copyByReading(in, out, hash ? &contentHash : nullptr);
+    if (!done) ok = copyByReading(in, out, hash ? &contentHash : nullptr, targetSide);
     if (ok) {
         // The source's modification time tells an unchanged photo on a later sync.
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
         ::futimens(out, times);
         ok = syncData(out);
+        targetSide = true;
     }
-    if (!ok) outcome.error = errnoText();
+    if (!ok) fail(targetSide);
     if (::close(out) != 0 && ok) {
         ok = false;
-        outcome.error = errnoText();
+        fail(true);
     }
     ::close(in);
     if (!ok) {
@@ -169,6 +187,31 @@ PhotoCopyOutcome copyDurably(const QByteArray& source, const QByteArray& target,
 QSet<QString>& liveNotes() {
     static QSet<QString> notes;
     return notes;
+}
+
+const QString kRemovedFolder = QStringLiteral(".removed");
+
+// Notes of removed records whose Undo this program may still offer: their copies stay.
+QSet<QString>& liveRemovedNotes() {
+    static QSet<QString> notes;
+    return notes;
+}
+
+// Library copies a run in this program reuses and has not recorded yet: never cleaned away.
+QHash<QString, int>& claimedCopies() {
+    static QHash<QString, int> claims;
+    return claims;
+}
+
+// The library-relative paths a note lists, one a line (UTF-8).
+QStringList pathsInNote(const QString& note) {
+    QStringList paths;
+    QFile file(note);
+    if (!file.open(QIODevice::ReadOnly)) return paths;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty()) paths.append(QString::fromUtf8(line));
+    }
+    return paths;
 }
 
 } // namespace
@@ -225,11 +268,63 @@ QString PhotoLibraryService::relativePathFor(const QString& folderRelative, cons
     return folderRelative + QLatin1Char('/') + id + lowerCaseExtension(QFileInfo(sourceFile).fileName());
 }
 
+bool PhotoLibraryService::isLibraryFault(int errorCode) {
+    switch (errorCode) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case EIO:
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ESTALE:
+    case ENOTCONN:
+        return true;
+    default:
+        return false; // EFBIG among them: that one photo is too large for the disk, others fit
+    }
+}
+
+QString PhotoLibraryService::libraryFaultReason(int errorCode) {
+    switch (errorCode) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("the disk is full");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("its photo folder is not writable");
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ESTALE:
+    case ENOTCONN:
+        return QStringLiteral("the folder is not there any more (is its drive connected?)");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errorCode));
+    }
+}
+
+QString PhotoLibraryService::libraryFaultText(const QString& root, int errorCode) {
+    // The folder's own name: it tells the angler which library, and keeps the folders above it
+    // (the user's name among them) out of the log, where the error goes too.
+    QString cut = root;
+    while (cut.size() > 1 && cut.endsWith(QLatin1Char('/'))) cut.chop(1);
+    const QString name = QFileInfo(cut).fileName().isEmpty() ? cut : QFileInfo(cut).fileName();
+    return QStringLiteral("Could not write to the library \"") + name + QStringLiteral("\": ") +
+           libraryFaultReason(errorCode);
+}
+
+void PhotoLibraryService::refuseLibrary(int errorCode) const {
+    throw LibraryWriteError(libraryFaultText(_root(), errorCode));
+}
+
 QString PhotoLibraryService::ensureFolder(const QString& folderRelative) const {
     QString path = _root();
-    if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
-        throw FileSystemError(QStringLiteral("Could not create the folder ") + Log::path(path));
-    }
+    if (!QFileInfo(path).isDir()) refuseLibrary(ENOENT);
     // One level at a time, so that a link planted on the way (photos/2023 -> elsewhere) is refused
     // instead of followed.
     const QStringList parts = (QStringLiteral("Tarnwick/") + folderRelative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -240,8 +335,13 @@ QString PhotoLibraryService::ensureFolder(const QString& folderRelative) const {
             throw FileSystemError(QStringLiteral("Refused a link inside the library: ") + Log::path(path));
         }
         if (level.isDir()) continue;
-        if (level.exists() || (!QDir().mkdir(path) && !QFileInfo(path).isDir())) {
-            throw FileSystemError(QStringLiteral("Could not create the folder ") + folderRelative);
+        if (level.exists()) throw FileSystemError(QStringLiteral("Could not create the folder ") + folderRelative);
+        if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0) {
+            const int error = errno;
+            if (QFileInfo(path).isDir()) continue; // made meanwhile by another copy
+            if (isLibraryFault(error)) refuseLibrary(error);
+            throw FileSystemError(QStringLiteral("Could not create the folder ") + folderRelative + QStringLiteral(": ") +
+                                  QString::fromLocal8Bit(std::strerror(error)));
         }
     }
     return path;
@@ -251,7 +351,7 @@ QFuture<PhotoCopyOutcome> PhotoLibraryService::startCopy(const QString& sourceFi
                                                          bool hash, bool urgent) {
     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
     const QString folder = ensureFolder(relative.left(slash));
-    const QByteArray source = QFile::encodeName(sourceFile);
+    const QByteArray source = encodeFileName(sourceFile);
     const QByteArray target = QFile::encodeName(folder + relative.mid(slash));
     auto job = [source, target, hash] { return copyDurably(source, target, hash); };
     return QtConcurrent::task(std::move(job)).onThreadPool(*m_copyPool).withPriority(urgent ? 1 : 0).spawn();
@@ -260,7 +360,8 @@ QFuture<PhotoCopyOutcome> PhotoLibraryService::startCopy(const QString& sourceFi
 void PhotoLibraryService::finishCopy(const PhotoCopyOutcome& outcome, const QString& sourceFile,
                                      const QString& relative) const {
     if (!outcome.copied) {
-        throw FileSystemError(QStringLiteral("Could not copy ") + QFileInfo(sourceFile).fileName() +
+        if (outcome.libraryFault) refuseLibrary(outcome.errorCode);
+        throw FileSystemError(QStringLiteral("Could not copy ") + shownFileName(QFileInfo(sourceFile).fileName()) +
                               QStringLiteral(" to ") + relative + QStringLiteral(": ") + outcome.error);
     }
     const bool pending = relative.startsWith(pendingFolder() + QLatin1Char('/'));
@@ -316,6 +417,85 @@ QFileInfo PhotoLibraryService::resolvePhoto(const QString& relativePath) const {
     return file;
 }
 
+void PhotoLibraryService::noteRemovedPhotos(const QStringList& relativePaths) {
+    if (!m_root || relativePaths.isEmpty()) return;
+    try {
+        const QString folder = appFolder() + QLatin1Char('/') + kRemovedFolder;
+        const QFileInfo level(folder);
+        if (level.isSymLink()) throw FileSystemError(QStringLiteral("Refused a link inside the library"));
+        if (!level.isDir() && !QDir().mkdir(folder)) throw FileSystemError(QStringLiteral("Could not create the folder"));
+        const QString note = folder + QLatin1Char('/') + newIdentifier() + QStringLiteral(".paths");
+        const int fd = ::open(QFile::encodeName(note).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) throw FileSystemError(errnoText());
+        const QByteArray text = relativePaths.join(QLatin1Char('\n')).toUtf8() + '\n';
+        const bool written = writeAll(fd, text.constData(), text.size());
+        ::close(fd);
+        if (!written) {
+            QFile::remove(note);
+            throw FileSystemError(errnoText());
+        }
+        liveRemovedNotes().insert(note);
+    } catch (const TarnwickError& error) {
+        // Without the note the copies only stay behind, as before; nothing is lost.
+        Log::warn(kTag, QStringLiteral("Could not note the photos of a removed record"), error);
+    }
+}
+
+QStringList PhotoLibraryService::removedPhotoPaths() const {
+    QStringList paths;
+    if (!m_root) return paths;
+    const QDir notes(appFolder() + QLatin1Char('/') + kRemovedFolder);
+    if (!notes.exists() || QFileInfo(notes.path()).isSymLink()) return paths;
+    for (const QString& name : notes.entryList({QStringLiteral("*.paths")}, QDir::Files | QDir::Hidden)) {
+        paths.append(pathsInNote(notes.filePath(name)));
+    }
+    return paths;
+}
+
+bool UnrecordedCopies::hasUnrecoverableCopies() {
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    if (!library.root()) return false;
+    const QDir notes(*library.root() + QStringLiteral("/Tarnwick/") + kRemovedFolder);
+    if (!notes.exists()) return false;
+    for (const QString& name : notes.entryList({QStringLiteral("*.paths")}, QDir::Files | QDir::Hidden)) {
+        if (!liveRemovedNotes().contains(notes.filePath(name))) return true;
+    }
+    return false;
+}
+
+void UnrecordedCopies::removeUnrecoverableCopies(const QSet<QString>& referenced) {
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    if (!library.root()) return;
+    const QDir notes(*library.root() + QStringLiteral("/Tarnwick/") + kRemovedFolder);
+    if (!notes.exists() || QFileInfo(notes.path()).isSymLink()) return;
+    // Only the holder of the library knows that no other window can still undo a removal there.
+    if (!LibraryLock::held(*library.root())) return;
+    int removed = 0;
+    for (const QString& name : notes.entryList({QStringLiteral("*.paths")}, QDir::Files | QDir::Hidden)) {
+        const QString note = notes.filePath(name);
+        if (liveRemovedNotes().contains(note)) continue; // its Undo may still be offered
+        for (const QString& relative : pathsInNote(note)) {
+            if (referenced.contains(relative) || claimedCopies().contains(relative)) continue;
+            try {
+                const QFileInfo file = library.resolvePhoto(relative);
+                if (file.isFile() && ::unlink(QFile::encodeName(file.filePath()).constData()) == 0) ++removed;
+            } catch (const TarnwickError&) {
+                // A path that would lead out of the library is none of ours to remove.
+            }
+        }
+        QFile::remove(note);
+    }
+    if (removed > 0) {
+        Log::info(kTag, QStringLiteral("Removed ") + QString::number(removed) +
+                            QStringLiteral(" copies of removed records that no Undo can bring back"));
+    }
+}
+
+void UnrecordedCopies::reused(const QString& relative) {
+    m_reused.append(relative);
+    ++claimedCopies()[relative];
+}
+
 void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
     PhotoLibraryService& library = PhotoLibraryService::instance();
     if (!library.root()) return;
@@ -369,7 +549,8 @@ UnrecordedCopies::UnrecordedCopies(const QStringList& ids) {
         const QString folder = *library.root() + QStringLiteral("/Tarnwick/") + kIncomingFolder;
         const QFileInfo level(folder);
         if (level.isSymLink()) throw FileSystemError(QStringLiteral("Refused a link inside the library"));
-        if (!level.isDir() && !QDir().mkpath(folder)) throw FileSystemError(QStringLiteral("Could not create the folder"));
+        // One level only: a library folder that is gone (its drive) is not made again here.
+        if (!level.isDir() && !QDir().mkdir(folder)) throw FileSystemError(QStringLiteral("Could not create the folder"));
         const QString note = folder + QLatin1Char('/') + newIdentifier() + QStringLiteral(".ids");
         const int fd = ::open(QFile::encodeName(note).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) throw FileSystemError(errnoText());
@@ -392,6 +573,10 @@ UnrecordedCopies::UnrecordedCopies(const QStringList& ids) {
 UnrecordedCopies::~UnrecordedCopies() {
     // Copies still running finish first, so none is left half made behind the clean-up.
     for (QFuture<PhotoCopyOutcome>& copy : m_copies) copy.waitForFinished();
+    // Reused copies are not this run's to remove: unrecorded, they stay for the next clean-up.
+    for (const QString& relative : std::as_const(m_reused)) {
+        if (--claimedCopies()[relative] <= 0) claimedCopies().remove(relative);
+    }
     PhotoLibraryService& library = PhotoLibraryService::instance();
     for (const QString& relative : std::as_const(m_started)) {
         if (m_recorded.contains(relative)) continue;

@@ -32,6 +32,8 @@ class LibraryLock;
 struct PhotoCopyOutcome {
     bool copied = false;
     QString error;             // why not, when not copied
+    int errorCode = 0;         // the system's error number of the failed step
+    bool libraryFault = false; // the library's side failed (not the photo's): see LibraryWriteError
     std::optional<QByteArray> contentHash; // of the bytes copied, when asked for
 };
 
@@ -66,7 +68,9 @@ public:
     QFuture<PhotoCopyOutcome> startCopy(const QString& sourceFile, const QString& relative, bool hash = false,
                                         bool urgent = false);
     // Logs "Imported photo: " / "Imported pending photo: " for a finished copy (where its caller
-    // reaches it), or throws FileSystemError for a failed one.
+    // reaches it), or throws for a failed one: LibraryWriteError when the library's side failed
+    // (disk full or read-only, folder not writable, drive gone), else FileSystemError (the photo
+    // itself, or a file too large for the library's disk).
     void finishCopy(const PhotoCopyOutcome& outcome, const QString& sourceFile, const QString& relative) const;
     // Waits for a started copy, then finishCopy.
     QCoro::Task<void> awaitCopy(QFuture<PhotoCopyOutcome> copy, QString sourceFile, QString relative) const;
@@ -76,6 +80,14 @@ public:
     // that a link leads out of the library throws FileSystemError, since stored paths come from the
     // database and from legacy files.
     QFileInfo resolvePhoto(const QString& relativePath) const;
+
+    // Notes the photos of a record the angler removed (its Undo needs them, so they stay for now):
+    // once this program can no longer undo it, the next sync's clean-up removes those of them no
+    // record names, and until then a re-import can reuse them instead of copying again.
+    // Failures are only logged.
+    void noteRemovedPhotos(const QStringList& relativePaths);
+    // The photos of every such note (live or not), library-relative.
+    QStringList removedPhotoPaths() const;
 
     // Removes a copy no record names (a run's leftovers after a failure); never follows a link.
     void removeCopy(const QString& relative) const;
@@ -88,15 +100,25 @@ public:
     // only a leading one.
     static QString lowerCaseExtension(const QString& fileName);
 
+    // Whether a failed write into the library with this system error number is the library's
+    // fault rather than the photo's, and how the angler is told the reason ("the disk is full").
+    static bool isLibraryFault(int errorCode);
+    static QString libraryFaultReason(int errorCode);
+    // "Could not write to the library "Fishing": the disk is full".
+    static QString libraryFaultText(const QString& root, int errorCode);
+
     // Forgets the root (tests start from an unconfigured library).
     void _resetForTesting();
 
 private:
     PhotoLibraryService();
     // Makes the folder below the application folder one level at a time, refusing a link or a
-    // file on the way; gives its absolute path.
+    // file on the way (FileSystemError); gives its absolute path. The library folder itself must
+    // be there (a drive that is gone is never stood in for by a new empty folder), and a folder
+    // the library's disk refuses is a LibraryWriteError.
     QString ensureFolder(const QString& folderRelative) const;
     QString appFolder() const;
+    [[noreturn]] void refuseLibrary(int errorCode) const;
 
     std::shared_ptr<LibraryLock> m_lock;
     std::optional<QString> m_root;
@@ -128,8 +150,19 @@ public:
     UnrecordedCopies(const UnrecordedCopies&) = delete;
     UnrecordedCopies& operator=(const UnrecordedCopies&) = delete;
 
+    // The sync's clean-up: removes the photos of removed records that no record names among
+    // `referenced` (library-relative), no Undo of this program can bring back and no run of this
+    // program is reusing, and the notes that listed them. Only while this process holds the
+    // library. Failures are only logged.
+    static void removeUnrecoverableCopies(const QSet<QString>& referenced);
+    // Whether there is such a removal at all (a cheap look at the notes).
+    static bool hasUnrecoverableCopies();
+
     // A copy started under one of the identifiers / its record committed.
     void copyStarted(const QString& relative, QFuture<PhotoCopyOutcome> copy = {});
+    // A copy already in the library that this run names instead of copying again: kept from the
+    // clean-up while the run lives, and never removed by it.
+    void reused(const QString& relative);
     void recorded(const QString& relative);
     void recorded(const QStringList& relatives);
 
@@ -137,6 +170,7 @@ private:
     std::shared_ptr<LibraryLock> m_lock;
     QString m_note;
     QStringList m_started;
+    QStringList m_reused;
     QList<QFuture<PhotoCopyOutcome>> m_copies;
     QSet<QString> m_recorded;
 };

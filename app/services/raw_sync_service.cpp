@@ -1,6 +1,7 @@
 #include "services/raw_sync_service.h"
 
 #include "core/async/async.h"
+#include "core/files/strict_files.h"
 #include "core/number_text.h"
 #include "domain/photo_grouping.h"
 #include "exceptions/exceptions.h"
@@ -8,6 +9,7 @@
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
+#include "services/database_service.h"
 #include "services/exif_service.h"
 #include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
@@ -15,6 +17,7 @@
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
+#include "exceptions/library_errors.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -45,6 +48,9 @@ bool isImageName(const QString& fileName) {
     return extension == u".jpg" || extension == u".jpeg" || extension == u".png";
 }
 
+// A source's base name as the angler and the log see it (a Latin-1 name read as such).
+QString shownName(const QString& file) { return shownFileName(QFileInfo(file).fileName()); }
+
 } // namespace
 
 QString RawSyncService::titleFromFilename(const QString& fileName) {
@@ -66,13 +72,14 @@ QStringList RawSyncService::_listImageFiles(const QString& folder) {
     QStringList files;
     if (!QFileInfo(folder).isDir())
         return files;
-    // Unsorted: the order the file system lists the entries in.
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isFile() && isImageName(info.fileName()))
-            files.append(info.absoluteFilePath());
+    const QString base = QFileInfo(folder).absoluteFilePath() + QLatin1Char('/');
+    // The names' own bytes, in the order the file system lists them: a name that is not valid
+    // UTF-8 (an older camera's Latin-1) is listed and opened like any other.
+    for (const QString& name : listFolderEntries(folder)) {
+        if (!isImageName(name)) continue;
+        const QString path = base + name;
+        const std::optional<FileFacts> facts = statFile(path);
+        if (facts && facts->regular) files.append(path);
     }
     return files;
 }
@@ -124,9 +131,12 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
     timer.start();
     std::optional<ExifResult> exif;
     try {
-        photo.tags = ExifService::_readTags(file);
+        photo.tags = ExifService::_readTags(file, ExifService::ImageFormats::photos);
         exif = ExifService::interpret(photo.tags, file, false);
     } catch (const FileSystemError&) {
+        photo.readError = std::current_exception();
+        photo.cannotRead = true;
+    } catch (const NotAnImageError&) {
         photo.readError = std::current_exception();
         photo.cannotRead = true;
     } catch (...) {
@@ -144,6 +154,17 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
         const QString folder = photo.located
                                    ? PhotoLibraryService::datedFolder(exif->dateTime.value_or(photo.fallbackDate))
                                    : PhotoLibraryService::pendingFolder();
+        if (photo.located) {
+            // A removed catch's copy of this very photo, still kept for its Undo: named again
+            // instead of copied a second time.
+            if (const std::optional<QString> kept = co_await run.known.findReusable(file, folder)) {
+                photo.relative = *kept;
+                photo.copy = QtFuture::makeReadyFuture(PhotoCopyOutcome{true, QString(), 0, false, std::nullopt});
+                run.copies.reused(*kept);
+                Log::info(kTag, QStringLiteral("Reusing the library's copy ") + *kept + QStringLiteral(" of ") + shownName(file));
+                co_return;
+            }
+        }
         photo.relative = PhotoLibraryService::relativePathFor(folder, run.ids.at(index), file);
         const bool hash = run.known.worthHashing(file);
         // A pending photo's record is due at its turn, so its copy jumps the queue.
@@ -200,10 +221,13 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     QList<LocatedPhoto> located;
     QHash<QString, qsizetype> locatedByPath;
     int skipped = 0;
+    int done = 0;
     for (int i = 0; i < total; ++i) {
         const QString file = files.at(i);
-        const QString baseName = QFileInfo(file).fileName();
-        SyncProgress record{total, i, baseName, skipped};
+        const QString baseName = shownName(file);
+        // Progress counts photos done (copied and recorded, or left out), so the bar is full
+        // only when the run is: located photos are done once their catch is recorded below.
+        SyncProgress record{total, done, baseName, skipped};
         co_yield record;
         // One turn of the event loop per photo, so the progress view paints while EXIF data are
         // read on this thread.
@@ -217,6 +241,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         if (photo.cannotRead) {
             logSkipped(baseName, kNotRead, photo.readError);
             ++skipped;
+            ++done;
             continue;
         }
         QElapsedTimer exifTimer;
@@ -257,8 +282,10 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             entry.fallbackDate = photo.fallbackDate;
             locatedByPath.insert(file, located.size());
             located.append(entry);
+            if (photo.known) ++done; // nothing to copy or record
             continue;
         }
+        ++done; // a photo without position is done with its pending record (or without one)
         if (!pendingPhotos) continue;
         if (photo.known) {
             Log::info(kTag, QStringLiteral("Skipping already imported: ") + baseName);
@@ -318,16 +345,22 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         QList<qsizetype> failedSlots;
         for (qsizetype k = 0; k < fresh.size(); ++k) {
             const LocatedPhoto* photo = fresh.at(k);
-            bool done = true;
+            SyncProgress copying{total, done, shownName(photo->entry.path), skipped};
+            co_yield copying;
+            // One turn of the event loop per photo here too: a copy that is already finished is
+            // taken without one.
+            co_await sleepFor(std::chrono::milliseconds{0});
+            bool copiedOne = true;
             try {
                 if (photo->copyError) std::rethrow_exception(photo->copyError);
                 co_await library.awaitCopy(photo->copy, photo->entry.path, photo->relative);
             } catch (const FileSystemError&) {
-                logSkipped(QFileInfo(photo->entry.path).fileName(), kNotCopied, std::current_exception());
-                done = false;
+                logSkipped(shownName(photo->entry.path), kNotCopied, std::current_exception());
+                copiedOne = false;
             }
-            if (!done) {
+            if (!copiedOne) {
                 ++skipped;
+                ++done;
                 failedSlots.prepend(freshSlots.at(k));
                 continue;
             }
@@ -351,13 +384,13 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             record->imagePaths = pathsInCaptureOrder(placement.holder->imagePaths, placement.known, paths);
             co_await catches.updateCatch(record);
         } else {
-            Log::info(kTag, QStringLiteral("GPS found in ") + QFileInfo(first.entry.path).fileName() + QStringLiteral(": ") +
+            Log::info(kTag, QStringLiteral("GPS found in ") + shownName(first.entry.path) + QStringLiteral(": ") +
                                 shortestNumberText(position.latitude) + QLatin1Char(',') +
                                 shortestNumberText(position.longitude) + QStringLiteral(" (group of ") +
                                 QString::number(copied.size()) + QLatin1Char(')'));
             record = std::make_shared<Catch>();
             record->id = newIdentifier();
-            record->title = titleFromFilename(QFileInfo(first.entry.path).fileName());
+            record->title = titleFromFilename(shownName(first.entry.path));
             record->latitude = position.latitude;
             record->longitude = position.longitude;
             record->date = first.entry.exif->dateTime.value_or(first.fallbackDate);
@@ -368,6 +401,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         known.noteCatch(record);
         appendCatchOnce(folderCatches, record);
         ++saved;
+        done += int(copied.size());
     }
 
     if (trips && !folderCatches.isEmpty()) {
@@ -396,6 +430,22 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         co_await fetchWeatherInChunks(*trips, needWeather);
         Log::info(kTag, QStringLiteral("Trip/weather phase: ") + QString::number(daysSeen.size()) +
                             QStringLiteral(" trips in ") + QString::number(tripTimer.elapsed()) + QStringLiteral("ms"));
+    }
+
+    if (UnrecordedCopies::hasUnrecoverableCopies()) {
+        // The clean-up: copies of removed catches that no Undo can bring back any more, unless
+        // this run (or another now) named them again. The journal as it is now, not as it was.
+        DatabaseService& database = DatabaseService::instance();
+        QCoro::Task<QList<CatchPtr>> readingCatches = database.getAllCatches();
+        QCoro::Task<QList<PendingPhotoPtr>> readingPending = database.getAllPendingPhotos();
+        const QList<CatchPtr> allCatches = co_await std::move(readingCatches);
+        const QList<PendingPhotoPtr> allPending = co_await std::move(readingPending);
+        QSet<QString> referenced;
+        for (const CatchPtr& record : allCatches) {
+            for (const QString& path : record->imagePaths) referenced.insert(path);
+        }
+        for (const PendingPhotoPtr& photo : allPending) referenced.insert(photo->imagePath);
+        UnrecordedCopies::removeUnrecoverableCopies(referenced);
     }
 
     if (skipped > 0) {

@@ -16,8 +16,8 @@ class PendingPhotoNotifier;
 // One progress record of a folder sync.
 struct SyncProgress {
     int total = 0;       // image files found
-    int processed = 0;   // 0-based index of the file about to be handled; total in the last record
-    QString currentFile; // that file's base name; empty in the last record
+    int processed = 0;   // photos done (copied and recorded, or left out); total only in the last record
+    QString currentFile; // base name of the photo being handled; empty in the last record
     int skipped = 0;     // photos so far that could not be read or copied (left for the next run)
 
     bool operator==(const SyncProgress&) const = default;
@@ -27,20 +27,24 @@ class RawSyncService {
 public:
     RawSyncService() = delete;
 
-    // The run over the photos lying directly in the folder: a record (N, i, name) before each of
-    // the N image files, then (N, N, ""); nothing at all for a missing folder or one without image
-    // files. Nothing runs until the stream is first awaited; dropping the stream stops the run at
+    // The run over the photos lying directly in the folder: a record (N, done, name) before each
+    // of the N image files is read and before each located photo's copy is awaited, `done`
+    // counting the photos copied and recorded (or left out) so far, then (N, N, "") once the
+    // trips and their weather are made too; nothing at all for a missing folder or one without
+    // image files. Names need not be valid UTF-8. Nothing runs until the stream is first awaited; dropping the stream stops the run at
     // its next record. Photos without a position become pending photos (only with a pending-photo
     // holder); the others are grouped into catches, their copies made on the copy pool while the
     // next photos are read, each catch committed once its copies are on the disk. Every day of the
     // folder's catches, new or imported before, gets its trip and weather (only with a trip
     // holder). Photos already in the library (same content) are skipped before anything is
     // copied; new photos of a group whose other photos are in a catch join that catch. A photo
-    // whose file cannot be read, or whose copy fails, is skipped with a warning naming it and
-    // counted in the records' `skipped`; nothing records it, so the next run tries it again, and
+    // whose file cannot be read or does not decode as a JPEG or PNG, or whose copy fails, is
+    // skipped with a warning naming it and counted in the records' `skipped`; nothing records it, so the next run tries it again, and
     // the rest of its group still makes its catch. A photo whose EXIF data cannot be made sense
     // of counts as one without position; a day whose trip the journal refuses is logged and
-    // skipped. Other failures (a save, an unconfigured library) end the stream with the error;
+    // skipped. A library that cannot be written (LibraryWriteError: disk full, folder not
+    // writable, drive gone) and other failures (a save, an unconfigured library) end the stream
+    // with the error;
     // what was recorded before stays, and copies no record names are removed.
     // The holders must outlive the stream.
     static QCoro::AsyncGenerator<SyncProgress> sync(CatchNotifier& catches, QString folder,

@@ -17,6 +17,7 @@ public:
     std::deque<std::optional<bool>> answers;
     QList<ConfirmRequest> asked;
     QStringList snacks;
+    QList<std::optional<int>> snackDurations; // none: stays until closed
     QVariant dialogAnswer;
     QList<QVariantMap> dialogProperties;
 
@@ -27,7 +28,10 @@ public:
         answers.pop_front();
         co_return next;
     }
-    void showSnackBar(SnackBarRequest request) override { snacks << request.text; }
+    void showSnackBar(SnackBarRequest request) override {
+        snacks << request.text;
+        snackDurations << request.durationMs;
+    }
     void hideSnackBar() override {}
     QCoro::Task<QVariant> showSheet(QVariant, QVariantMap, SheetOptions) override { co_return QVariant(); }
     QCoro::Task<QVariant> showDialog(QVariant, QVariantMap properties, DialogOptions) override {

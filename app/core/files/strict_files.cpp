@@ -3,6 +3,7 @@
 #include "exceptions/exceptions.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -70,6 +71,70 @@ bool isRegularFileItself(const QString& path) {
 
 bool renameEntry(const QString& from, const QString& to) {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+namespace {
+
+constexpr char16_t kEscapedByte = 0xDC00;
+
+bool isEscapedByte(QChar c) { return c.unicode() >= kEscapedByte + 0x80 && c.unicode() <= kEscapedByte + 0xFF; }
+
+} // namespace
+
+QString decodeFileName(const QByteArray& name) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(name);
+    if (!utf8.hasError()) return text;
+    text.clear();
+    text.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += byte < 0x80 ? QChar(byte) : QChar(char16_t(kEscapedByte + byte));
+    }
+    return text;
+}
+
+QByteArray encodeFileName(const QString& path) {
+    if (std::none_of(path.cbegin(), path.cend(), isEscapedByte)) return QFile::encodeName(path);
+    QByteArray bytes;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !isEscapedByte(path.at(i))) continue;
+        bytes += QStringView(path).mid(runStart, i - runStart).toUtf8();
+        if (i < path.size()) bytes += char(path.at(i).unicode() - kEscapedByte);
+        runStart = i + 1;
+    }
+    return bytes;
+}
+
+QString shownFileName(const QString& name) {
+    QString shown = name;
+    for (QChar& c : shown) {
+        if (isEscapedByte(c)) c = QChar(char16_t(c.unicode() - kEscapedByte));
+    }
+    return shown;
+}
+
+QStringList listFolderEntries(const QString& folder) {
+    QStringList names;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(encodeFileName(folder).constData()));
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        names.append(decodeFileName(name));
+    }
+    return names;
+}
+
+std::optional<FileFacts> statFile(const QString& path) {
+    struct stat info {};
+    if (::stat(encodeFileName(path).constData(), &info) != 0) return std::nullopt;
+    FileFacts facts;
+    facts.regular = S_ISREG(info.st_mode);
+    facts.size = qint64(info.st_size);
+    facts.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec);
+    return facts;
 }
 
 QByteArray readRegularFile(const QString& path, qint64 maxBytes) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tarnwick {
 
 // The names in `folder`, sorted by name, without "." and ".."; not recursive. Throws
@@ -23,6 +25,28 @@ bool isRegularFileItself(const QString& path);
 // Renames an entry as it is (a link stays a link), never falling back to copying its content as
 // QFile::rename does across file systems: reading a FIFO or a device to copy it never ends.
 bool renameEntry(const QString& from, const QString& to);
+
+// File names as the folder holds them, which need not be valid UTF-8 (Latin-1 names from older
+// cameras and card readers). A valid name decodes as usual; in any other, each byte from 0x80 up
+// stands as the code unit U+DC00 + byte (never made by decoding valid UTF-8), so the name's own
+// bytes come back from the text and the file can still be opened.
+QString decodeFileName(const QByteArray& name);
+// The bytes of a path for the system calls: those a name decoded above had, else its UTF-8.
+QByteArray encodeFileName(const QString& path);
+// A name to show and to log: an undecodable name read as Latin-1 ("Caf\xe9.jpg" as "Café.jpg").
+QString shownFileName(const QString& name);
+
+// The entries directly inside a folder (names decoded as above, in the order the file system
+// lists them; not "." and ".."). Empty when the folder cannot be listed.
+QStringList listFolderEntries(const QString& folder);
+
+// What the system says of a path (links followed), through its own bytes.
+struct FileFacts {
+    bool regular = false; // a regular file
+    qint64 size = -1;
+    qint64 modifiedNs = 0; // modification time, nanoseconds since 1970
+};
+std::optional<FileFacts> statFile(const QString& path);
 
 // The whole content of a regular file (links followed) of at most `maxBytes`. Throws
 // FileSystemError when it cannot be read, is anything but a regular file, or is larger.

@@ -2,6 +2,7 @@
 
 #include "exceptions/exceptions.h"
 #include "models/record_json.h"
+#include "venues/models/venue_position.h"
 
 #include <cmath>
 #include <limits>
@@ -132,6 +133,25 @@ std::optional<QList<GeoPoint>> venueBoundaryFromJson(const json::Json& object) {
         points.append(GeoPoint{point[0].get<double>(), point[1].get<double>()});
     }
     return points;
+}
+
+namespace {
+
+// Written so that a NaN fails too.
+bool onEarth(double latitude, double longitude) {
+    return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+}
+
+} // namespace
+
+std::optional<QString> venuePositionProblem(const Venue& venue) {
+    if (!onEarth(venue.latitude, venue.longitude)) return QStringLiteral("its position is out of range");
+    if (venue.boundaryPoints) {
+        for (const GeoPoint& point : *venue.boundaryPoints) {
+            if (!onEarth(point.latitude, point.longitude)) return QStringLiteral("its boundary is out of range");
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace tarnwick

@@ -7,6 +7,7 @@
 #include "models/record_json.h"
 #include "services/auth_service.h"
 #include "utils/log.h"
+#include "venues/models/venue_position.h"
 
 #include <limits>
 
@@ -57,6 +58,14 @@ int pageCount(const json::Json& object, std::string_view key, int fallback) {
         throw FormatError(QStringLiteral("\"%1\" is out of range").arg(QLatin1String(key.data(), qsizetype(key.size()))));
     }
     return int(*value);
+}
+
+// A venue whose position or boundary lies off the earth is left out of a list with a warning;
+// the rest of the list is used.
+bool onEarth(const VenuePackage& package) {
+    const auto problem = venuePositionProblem(package.venue);
+    if (problem) Log::warn(kTag, QStringLiteral("Skipped venue ") + package.venue.name + QStringLiteral(": ") + *problem);
+    return !problem;
 }
 
 } // namespace
@@ -185,7 +194,10 @@ QCoro::Task<VenueSearchResult> VenueApiService::searchVenues(std::optional<QStri
         throw FormatError(QStringLiteral("The search answer has no \"content\" array"));
     }
     VenueSearchResult result;
-    for (const json::Json& element : body.at("content")) result.content.append(_venuePackageFromServerJson(element));
+    for (const json::Json& element : body.at("content")) {
+        VenuePackage package = _venuePackageFromServerJson(element);
+        if (onEarth(package)) result.content.append(std::move(package));
+    }
     result.totalPages = pageCount(body, "totalPages", 1);
     result.totalElements = pageCount(body, "totalElements", int(result.content.size()));
 
@@ -203,7 +215,11 @@ QCoro::Task<VenuePackage> VenueApiService::getVenue(QString id) {
     if (response.status != 200) {
         throw HttpError(QStringLiteral("Venue not found: ") + QString::number(response.status));
     }
-    co_return _venuePackageFromServerJson(parseBody(response.body));
+    VenuePackage package = _venuePackageFromServerJson(parseBody(response.body));
+    if (const auto problem = venuePositionProblem(package.venue)) {
+        throw FormatError(QStringLiteral("The venue ") + package.venue.name + QStringLiteral(" cannot be used: ") + *problem);
+    }
+    co_return package;
 }
 
 QCoro::Task<QList<VenuePackage>> VenueApiService::findNearbyVenues(double latitude, double longitude,
@@ -222,7 +238,10 @@ QCoro::Task<QList<VenuePackage>> VenueApiService::findNearbyVenues(double latitu
     if (!body.is_array()) throw FormatError(QStringLiteral("The nearby answer is not a JSON array"));
     QList<VenuePackage> packages;
     packages.reserve(qsizetype(body.size()));
-    for (const json::Json& element : body) packages.append(_venuePackageFromServerJson(element));
+    for (const json::Json& element : body) {
+        VenuePackage package = _venuePackageFromServerJson(element);
+        if (onEarth(package)) packages.append(std::move(package));
+    }
     Log::info(kTag, QStringLiteral("Found ") + QString::number(packages.size()) + QStringLiteral(" nearby venues"));
     co_return packages;
 }

@@ -11,6 +11,7 @@
 #include "venues/data/venue_database.h"
 #include "venues/data/venues_dao.h"
 #include "venues/services/venue_image_service.h"
+#include "venues/models/venue_position.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -205,6 +206,10 @@ QCoro::Task<void> VenueStorageService::_migrateLegacyJsonIfPresent(QString root)
                 const json::Json object = json::parse(readUtf8File(path));
                 if (!object.is_object()) throw FormatError(QStringLiteral("The venue file does not hold a JSON object"));
                 Venue venue = Venue::fromJson(object);
+                // A venue off the earth is put aside like a damaged file: the others are stored.
+                if (const auto problem = venuePositionProblem(venue)) {
+                    throw FormatError(QStringLiteral("The venue ") + venue.name + QStringLiteral(": ") + *problem);
+                }
                 // A venue read without an identifier is keyed by its file, so a run stopped after
                 // the write and repeated replaces it instead of storing it twice.
                 if (!json::has(object, "id"))
@@ -300,6 +305,10 @@ QCoro::Task<void> VenueStorageService::syncPopularVenues(QString countryCode) {
             for (const json::Json& element : body) {
                 if (!element.is_object()) throw FormatError(QStringLiteral("A popular venue is not a JSON object"));
                 Venue venue = _venueFromServerJson(element, countryCode);
+                if (const auto problem = venuePositionProblem(venue)) {
+                    Log::warn(kTag, QStringLiteral("Skipped popular venue ") + venue.name + QStringLiteral(": ") + *problem);
+                    continue;
+                }
                 const qint64 serverVersion = venue.publishedVersion.value_or(1);
                 const auto it = stored.constFind(venue.id);
                 if (it == stored.cend()) {

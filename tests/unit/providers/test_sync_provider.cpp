@@ -1,6 +1,7 @@
 // The sync holder over real folder syncs: the states it publishes, one run at a time, a failing
 // stream, a disposed holder; the navigation index.
 
+#include "core/sql/sql_error.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace tarnwick;
 
@@ -159,13 +162,58 @@ private slots:
         runTask(startSync(world, world.sourceFolder()));
 
         const QStringList names = listedNames(world.sourceFolder());
-        QCOMPARE(world.state().read(syncProvider), (SyncState{SyncStatus::done, 2, 0, names[0]}));
+        QCOMPARE(world.state().read(syncProvider),
+                 (SyncState{SyncStatus::done, 2, 0, names[0], 0,
+                            "Bad state: PhotoLibraryService not configured. Call configure() first (happens "
+                            "automatically when SettingsNotifier loads the library path)."}));
         const auto failed = log.startingWith("SyncProvider", "Sync failed");
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed[0].level, 1000);
         QVERIFY(failed[0].error && failed[0].error->contains("PhotoLibraryService not configured"));
         QVERIFY(log.contains("SyncProvider", "Sync complete: 2 files processed"));
         QVERIFY(world.storedPendingPhotos().isEmpty());
+    }
+
+    // A sync that fails is not shown as one that worked: the state keeps why, in the angler's
+    // words, for the shell to say; nothing was recorded; the next run starts without it.
+    void aFailedSyncKeepsWhy_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("journal full at the first catch") << "journal full" << "Could not save to the journal: the disk is full";
+        QTest::newRow("library folder gone") << "library gone"
+                                             << "Could not write to the library \"%1\": the folder is not there any more "
+                                                "(is its drive connected?)";
+    }
+    void aFailedSyncKeepsWhy() {
+        QFETCH(QString, fault);
+        QFETCH(QString, failure);
+        ImportFixture world;
+        for (int i = 0; i < 3; ++i) {
+            world.photo(QStringLiteral("p%1.jpg").arg(i), {GeoPoint{53.0 + i, -6.0}, DateTime::local(2024, 5, 1 + i, 9)}, i);
+        }
+        const QString away = world.library.root() + QStringLiteral("-away");
+        if (fault == QLatin1String("journal full")) {
+            // What the journal's store raises for a full disk (SQLITE_FULL), at the first catch's save.
+            setJournalStepHookForTesting([]() -> QCoro::Task<void> {
+                throw SqlError(QStringLiteral("database or disk is full (code 13) while running: INSERT INTO catches"),
+                               SQLITE_FULL);
+                co_return;
+            });
+        } else {
+            QVERIFY(QFile::rename(world.library.root(), away));
+        }
+        runTask(startSync(world, world.sourceFolder()));
+        setJournalStepHookForTesting({});
+        if (fault == QLatin1String("library gone")) QVERIFY(QFile::rename(away, world.library.root()));
+
+        const SyncState ended = world.state().read(syncProvider);
+        QVERIFY(ended.status == SyncStatus::done);
+        QCOMPARE(ended.failure, failure.arg(QFileInfo(world.library.root()).fileName()));
+        QVERIFY(world.storedCatches().isEmpty());
+
+        runTask(startSync(world, world.sourceFolder()));
+        QCOMPARE(world.state().read(syncProvider), (SyncState{SyncStatus::done, 3, 3, QString(), 0, QString()}));
+        QCOMPARE(world.storedCatches().size(), 3);
     }
 
     // The window stays live: the event loop turns between one photo's record and the next, also
@@ -184,7 +232,8 @@ private slots:
             QTimer::singleShot(0, [&turned] { turned = true; });
         });
         runTask(startSync(world, world.sourceFolder()));
-        QCOMPARE(turnedBeforeRecord, (QList<bool>{false, true, true, true}));
+        // Three reads, three copies, the end.
+        QCOMPARE(turnedBeforeRecord, (QList<bool>{false, true, true, true, true, true, true}));
     }
 
     // A holder disposed during a run stops consuming: the run ends at its next record and the

@@ -9,6 +9,7 @@
 #include "screens/setup_screen_model.h"
 
 #include "core/http/service_config.h"
+#include "core/sql/sql_error.h"
 #include "core/state/provider_container.h"
 #include "platform/platform.h"
 #include "providers/auth_provider.h"
@@ -33,6 +34,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 using namespace tarnwick;
 
@@ -198,6 +201,28 @@ private Q_SLOTS:
         QTRY_VERIFY(syncStatus() == SyncStatus::done);
         QCOMPARE(m_container->read(syncProvider).skipped, 0);
         QCOMPARE(m_window->snacks.size(), 1);
+    }
+
+    // A folder sync that fails (the journal's disk is full at its first catch) says that the
+    // import failed and why, and that stays until the angler closes it.
+    void theShellTellsOfAFailedSync() {
+        startSignedInLibrary();
+        QTemporaryDir source;
+        writeExifPhoto(source.filePath(QStringLiteral("one.jpg")), PhotoExif{GeoPoint{53.3, -6.2}, DateTime::local(2023, 6, 1, 10)});
+        writeExifPhoto(source.filePath(QStringLiteral("nogps.jpg")), PhotoExif{}, 1);
+        m_library->writeFile(QStringLiteral("Tarnwick/photos/pending"), "not a folder");
+        setJournalStepHookForTesting([]() -> QCoro::Task<void> {
+            throw SqlError(QStringLiteral("database or disk is full (code 13)"), SQLITE_FULL);
+            co_return;
+        });
+        AppShellModel shell;
+        m_platform->folderPicker->answers.push_back(source.path());
+        shell.importFolder();
+        QTRY_VERIFY(syncStatus() == SyncStatus::done);
+        setJournalStepHookForTesting({});
+        QCOMPARE(m_window->snacks, QStringList{QStringLiteral("Import failed: Could not save to the journal: the disk is full; "
+                                                              "1 photo could not be read and was skipped")});
+        QCOMPARE(m_window->snackDurations, QList<std::optional<int>>{std::nullopt});
     }
 
     // A photo import that fails (a catch dated next year: its trip is refused) is logged and

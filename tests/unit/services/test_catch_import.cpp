@@ -6,6 +6,7 @@
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
 #include "providers/sync_provider.h"
+#include "exceptions/library_errors.h"
 #include "services/catch_import_service.h"
 #include "services/raw_sync_service.h"
 #include "support/fake_import_page.h"
@@ -13,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/permissions_enforced.h"
 #include "support/run_task.h"
+#include "support/small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,12 +262,14 @@ private slots:
 
     // Eight photos of two days, one of which cannot be imported: the seven others are saved, both
     // days get their trip and weather, and the report says what was saved and what was not. A
-    // FIFO among them is never opened: the import returns.
+    // FIFO among them is never opened: the import returns. A file that is no image is not taken
+    // for a photo without position.
     void onePhotoOfEightCannotBeImported_data() {
         QTest::addColumn<QString>("fault");
         QTest::newRow("file cannot be read") << "unreadable";
         QTest::newRow("copy fails midway") << "too large";
         QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("no image at all") << "text";
     }
     void onePhotoOfEightCannotBeImported() {
         QFETCH(QString, fault);
@@ -284,6 +288,10 @@ private slots:
         std::optional<PermissionsEnforced> asAnAngler;
         if (fault == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(badName.constData(), 0644), 0);
+        } else if (fault == QLatin1String("text")) {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("a note saved under a photo's name");
         } else {
             world.photo("bad.jpg", {kLough, DateTime::local(2024, 5, 1, 9, 0, 45)}, 50);
             if (fault == QLatin1String("unreadable")) {
@@ -389,6 +397,38 @@ private slots:
         QCOMPARE(log.startingWith("CatchImportService", "Failed to save pending photo: ").size(), 1);
         QVERIFY(page.snackBars.isEmpty());
         QVERIFY(world.libraryPhotos().isEmpty());
+        QVERIFY(world.storedCatches().isEmpty());
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+    }
+
+    // A library whose disk cannot be written is no picked photo's fault: the import ends with an
+    // error naming the library and the reason (which the shell shows after "Import failed: "),
+    // instead of reporting every photo as unreadable. (Needs a small disk, so root.)
+    void aLibraryThatCannotBeWrittenEndsTheImport_data() {
+        QTest::addColumn<bool>("withoutPosition"); // the photos become pending photos
+        QTest::newRow("located photos") << false;
+        QTest::newRow("pending photos") << true;
+    }
+    void aLibraryThatCannotBeWrittenEndsTheImport() {
+        QFETCH(bool, withoutPosition);
+        ImportFixture world;
+        world.library.ensureAppFolder();
+        SmallDisk disk(world.library.appPath("photos"), "size=64k");
+        if (!disk.mounted()) QSKIP("a small disk cannot be mounted here");
+        QVERIFY(disk.makeReadOnly());
+        const std::optional<GeoPoint> at = withoutPosition ? std::nullopt : std::optional(kLough);
+        pickFiles(writePicked(world, {{"a.jpg", at, 0}, {"b.jpg", withoutPosition ? std::nullopt : std::optional(kRiver), 1}}));
+        FakeImportPage page(world.state());
+        page.answers.push_back(false);
+        QString failure;
+        try {
+            runTask(importCatchPhoto(page));
+        } catch (const LibraryWriteError& error) {
+            failure = error.text();
+        }
+        QCOMPARE(failure, QStringLiteral("Could not write to the library \"") + QFileInfo(world.library.root()).fileName() +
+                              QStringLiteral("\": the disk is read-only"));
+        QVERIFY(page.snackBarTexts().isEmpty());
         QVERIFY(world.storedCatches().isEmpty());
         QVERIFY(world.storedPendingPhotos().isEmpty());
     }

@@ -2,10 +2,13 @@
 // stand-in's weather route; the listing and title rules; the content test for photos imported
 // before.
 
+#include "core/files/strict_files.h"
 #include "exceptions/exceptions.h"
+#include "exceptions/library_errors.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
+#include "services/database_service.h"
 #include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
 #include "services/raw_sync_service.h"
@@ -13,6 +16,7 @@
 #include "support/log_capture.h"
 #include "support/permissions_enforced.h"
 #include "support/run_task.h"
+#include "support/small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,13 +50,33 @@ QList<SyncProgress> runSync(ImportFixture& world, const QString& folder, bool wi
                                               withTrips ? &world.trips() : nullptr)));
 }
 
-// The records a run over these files gives: (N, i, name) before each, then (N, N, "").
-QList<SyncProgress> expectedRecords(const QString& folder) {
-    QList<SyncProgress> records;
+// The records of a whole run over these files: one before each file in listing order, then
+// those of the copies; photos done never go back, the bar is full only in the last record,
+// (N, N, "").
+void checkRecords(const QList<SyncProgress>& records, const QString& folder) {
     const QStringList files = RawSyncService::_listImageFiles(folder);
-    for (int i = 0; i < files.size(); ++i) records.append({int(files.size()), i, QFileInfo(files[i]).fileName()});
-    records.append({int(files.size()), int(files.size()), QString()});
-    return records;
+    const int total = int(files.size());
+    QVERIFY(records.size() > total);
+    for (int i = 0; i < total; ++i) QCOMPARE(records[i].currentFile, shownFileName(QFileInfo(files[i]).fileName()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QCOMPARE(records[i].total, total);
+        if (i > 0) QVERIFY(records[i].processed >= records[i - 1].processed);
+        if (i + 1 < records.size()) QVERIFY2(records[i].processed < total, "full before the end");
+    }
+    QCOMPARE(records.last(), (SyncProgress{total, total, QString(), records.last().skipped}));
+}
+
+// Renames a file to raw bytes: a name that is no valid UTF-8.
+bool renameToBytes(const QString& from, const QByteArray& folder, const QByteArray& name) {
+    return ::rename(QFile::encodeName(from).constData(), (folder + '/' + name).constData()) == 0;
+}
+
+QStringList recordedPaths(ImportFixture& world) {
+    QStringList paths;
+    for (const CatchPtr& record : world.storedCatches()) paths.append(record->imagePaths);
+    for (const PendingPhotoPtr& photo : world.storedPendingPhotos()) paths.append(photo->imagePath);
+    paths.sort();
+    return paths;
 }
 
 const GeoPoint kLough{53.25, -6.5};
@@ -168,7 +192,8 @@ private slots:
         world.photo("c.png", {kRiver, DateTime::local(2024, 5, 3, 15, 0, 0)}, 3);
 
         const QList<SyncProgress> records = runSync(world, world.sourceFolder());
-        QCOMPARE(records, expectedRecords(world.sourceFolder()));
+        checkRecords(records, world.sourceFolder());
+        if (QTest::currentTestFailed()) return;
 
         const QList<CatchPtr> catches = world.storedCatches();
         QCOMPARE(catches.size(), 2);
@@ -238,32 +263,24 @@ private slots:
     }
 
     // A photo without a position becomes a pending photo only when a pending-photo holder is
-    // given; one whose EXIF cannot be read (text behind a .jpg name) counts as such a photo, with a
-    // warning, and the run goes on.
+    // given, and the run goes on.
     void photoWithoutPosition_data() {
-        QTest::addColumn<bool>("unreadable");
         QTest::addColumn<bool>("withPending");
-        QTest::newRow("time only, pending holder") << false << true;
-        QTest::newRow("time only, no pending holder") << false << false;
-        QTest::newRow("unreadable, pending holder") << true << true;
-        QTest::newRow("unreadable, no pending holder") << true << false;
+        QTest::newRow("time only, pending holder") << true;
+        QTest::newRow("time only, no pending holder") << false;
     }
     void photoWithoutPosition() {
-        QFETCH(bool, unreadable);
         QFETCH(bool, withPending);
         ImportFixture world;
         LogCapture log;
         const DateTime taken = DateTime::local(2024, 5, 2, 7, 30);
-        if (unreadable) {
-            QFile file(world.sourceFile("x.jpg"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("not a photo at all");
-        } else {
-            world.photo("x.jpg", {std::nullopt, taken});
-        }
+        world.photo("x.jpg", {std::nullopt, taken});
         world.photo("y.jpg", {kLough, DateTime::local(2024, 5, 2, 8)}, 5);
 
-        QCOMPARE(runSync(world, world.sourceFolder(), withPending), expectedRecords(world.sourceFolder()));
+        const QList<SyncProgress> records = runSync(world, world.sourceFolder(), withPending);
+        checkRecords(records, world.sourceFolder());
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(records.last().skipped, 0);
         QCOMPARE(world.storedCatches().size(), 1);
         const QList<PendingPhotoPtr> pending = world.storedPendingPhotos();
         QCOMPARE(pending.size(), withPending ? 1 : 0);
@@ -272,17 +289,242 @@ private slots:
             QVERIFY(pending[0]->imagePath.startsWith(QStringLiteral("photos/pending/")));
             QCOMPARE(pending[0]->imagePath, QStringLiteral("photos/pending/") + pending[0]->id + QStringLiteral(".jpg"));
             QVERIFY(world.library.exists(QStringLiteral("Tarnwick/") + pending[0]->imagePath));
-            QCOMPARE(pending[0]->date.has_value(), !unreadable);
-            if (!unreadable) QVERIFY(*pending[0]->date == taken);
+            QVERIFY(pending[0]->date.has_value() && *pending[0]->date == taken);
             QCOMPARE(world.pendingPhotos().state()->size(), 1);
             QVERIFY(log.contains("RawSyncService", "No GPS in x.jpg, saving as pending"));
         }
-        const auto warnings = log.startingWith("RawSyncService", "Could not read EXIF data of x.jpg");
-        QCOMPARE(warnings.size(), unreadable ? 1 : 0);
-        if (unreadable) {
-            QCOMPARE(warnings[0].level, 900);
-            QVERIFY(warnings[0].error.has_value());
+        QVERIFY(log.startingWith("RawSyncService", "Could not read EXIF data of x.jpg").isEmpty());
+    }
+
+    // A file with a photo's name that does not decode as a JPEG or PNG (text, a BMP) is skipped,
+    // counted and named like a photo that cannot be read: no pending photo with an unknown date.
+    // A PNG behind a .jpg name, and a damaged JPEG whose header still decodes, import as photos.
+    void aFileThatIsNoPhotoIsSkipped_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("withPending");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("text, pending holder") << "text" << true << false;
+        QTest::newRow("text, no pending holder") << "text" << false << false;
+        QTest::newRow("BMP") << "bmp" << true << false;
+        QTest::newRow("PNG behind a .jpg name") << "png" << true << true;
+        QTest::newRow("damaged JPEG") << "damaged" << true << true;
+    }
+    void aFileThatIsNoPhotoIsSkipped() {
+        QFETCH(QString, content);
+        QFETCH(bool, withPending);
+        QFETCH(bool, imported);
+        ImportFixture world;
+        LogCapture log;
+        const QString x = world.sourceFile("x.jpg");
+        if (content == QLatin1String("text")) {
+            QFile file(x);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a photo at all");
+        } else if (content == QLatin1String("damaged")) {
+            world.photo("x.jpg", {kRiver, DateTime::local(2024, 5, 3, 8)}, 9);
+            QFile file(x);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            const qsizetype scan = bytes.indexOf("\xFF\xDA");
+            QVERIFY(scan > 0);
+            // Scrambled picture data and a lost end: the header (and the EXIF before it) intact.
+            for (qsizetype i = scan + 16; i < bytes.size(); i += 3) bytes[i] = char(0x5A);
+            bytes.truncate(bytes.size() - bytes.size() / 8);
+            QVERIFY(file.seek(0));
+            file.write(bytes);
+            QVERIFY(file.resize(bytes.size()));
+        } else {
+            // exiv2 writes no EXIF into a BMP: that one goes without.
+            const PhotoExif exif = content == QLatin1String("bmp") ? PhotoExif{} : PhotoExif{kRiver, DateTime::local(2024, 5, 3, 8)};
+            const QString other = world.photo(QStringLiteral("x.") + content, exif, 9);
+            QVERIFY(QFile::rename(other, x));
         }
+        world.photo("y.jpg", {kLough, DateTime::local(2024, 5, 2, 8)}, 5);
+
+        const QList<SyncProgress> records = runSync(world, world.sourceFolder(), withPending);
+        checkRecords(records, world.sourceFolder());
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(records.last().skipped, imported ? 0 : 1);
+        QCOMPARE(world.storedCatches().size(), imported ? 2 : 1);
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+        QCOMPARE(world.libraryPhotos(), recordedPaths(world));
+        const auto skipped = log.startingWith("RawSyncService", "Skipped x.jpg: it could not be read");
+        QCOMPARE(skipped.size(), imported ? 0 : 1);
+        if (!imported) {
+            QCOMPARE(skipped[0].level, 900);
+            QVERIFY(skipped[0].error && skipped[0].error->contains(QStringLiteral("not a JPEG or PNG image")));
+        }
+    }
+
+    // A library that cannot be written (its disk full or read-only, the library folder gone with
+    // its drive) is no photo's fault: the run ends at once with an error that names the library
+    // and the reason, records nothing it could not copy and leaves no copy behind. (The disks are
+    // small tmpfs mounts, which need root; without them those rows are skipped.)
+    void aLibraryThatCannotBeWrittenEndsTheRun_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << "full" << "the disk is full";
+        QTest::newRow("disk read-only") << "read-only" << "the disk is read-only";
+        QTest::newRow("library folder gone") << "gone" << "the folder is not there any more (is its drive connected?)";
+    }
+    void aLibraryThatCannotBeWrittenEndsTheRun() {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        ImportFixture world;
+        for (int i = 0; i < 4; ++i) {
+            world.photo(QStringLiteral("p%1.jpg").arg(i), {GeoPoint{53.0 + i, -6.0}, DateTime::local(2024, 5, 1 + i, 9)}, i);
+        }
+        world.photo("nogps.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 7)}, 9);
+        world.library.ensureAppFolder();
+        std::optional<SmallDisk> disk;
+        const QString away = world.library.root() + QStringLiteral("-away");
+        if (fault == QLatin1String("gone")) {
+            QVERIFY(QFile::rename(world.library.root(), away));
+        } else {
+            disk.emplace(world.library.appPath("photos"), "size=64k");
+            if (!disk->mounted()) QSKIP("a small disk cannot be mounted here");
+            if (fault == QLatin1String("full")) disk->fill();
+            else QVERIFY(disk->makeReadOnly());
+        }
+        LogCapture log;
+        QList<SyncProgress> records;
+        std::optional<QString> failure;
+        try {
+            records = runTask(drain(RawSyncService::sync(world.catches(), world.sourceFolder(), &world.pendingPhotos(),
+                                                         &world.trips())));
+        } catch (const LibraryWriteError& error) {
+            failure = error.text();
+        }
+        if (fault == QLatin1String("gone")) {
+            QVERIFY2(!QFileInfo::exists(world.library.root()), "no new empty folder stands in for the library");
+            QVERIFY(QFile::rename(away, world.library.root()));
+        }
+        disk.reset();
+        QVERIFY(records.isEmpty()); // ended by the error, not run through to its last record
+        QCOMPARE(failure, std::optional<QString>(QStringLiteral("Could not write to the library \"") +
+                                                 QFileInfo(world.library.root()).fileName() + QStringLiteral("\": ") + reason));
+        QVERIFY(log.startingWith("RawSyncService", "Skipped ").isEmpty());
+        QVERIFY(world.storedCatches().isEmpty());
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+        QCOMPARE(world.libraryPhotos(), QStringList{});
+    }
+
+    // Photos whose names are not valid UTF-8 (Latin-1 names of older cameras) are listed, read
+    // through their names' own bytes and imported like any other, their library copies named by
+    // UUIDs; a second run adds none of them again.
+    void photosWithLatin1NamesImportOnce() {
+        ImportFixture world;
+        const QByteArray folder = QFile::encodeName(world.sourceFolder());
+        for (int i = 1; i <= 5; ++i) {
+            const bool located = i <= 3;
+            const QString made = world.photo(QStringLiteral("made%1.jpg").arg(i),
+                                             {located ? std::optional(GeoPoint{52.0 + i, -8.0}) : std::nullopt,
+                                              DateTime::local(2024, 4, i, 10)},
+                                             i);
+            QVERIFY(renameToBytes(made, folder, "Caf\xe9_" + QByteArray::number(i) + ".jpg"));
+        }
+        world.photo("plain.jpg", {kLough, DateTime::local(2024, 4, 20, 10)}, 20);
+        QCOMPARE(RawSyncService::_listImageFiles(world.sourceFolder()).size(), 6);
+
+        LogCapture log;
+        const QList<SyncProgress> records = runSync(world, world.sourceFolder());
+        checkRecords(records, world.sourceFolder());
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(records.last().skipped, 0);
+        QStringList titles;
+        for (const CatchPtr& record : world.storedCatches()) titles.append(record->title);
+        titles.sort();
+        QCOMPARE(titles, (QStringList{QString::fromUtf8("Café 1"), QString::fromUtf8("Café 2"), QString::fromUtf8("Café 3"),
+                                      QStringLiteral("plain")}));
+        QCOMPARE(world.storedPendingPhotos().size(), 2);
+        const QStringList copies = world.libraryPhotos();
+        QCOMPARE(copies, recordedPaths(world));
+        QCOMPARE(copies.size(), 6);
+        for (const QString& copy : copies) QCOMPARE(QFileInfo(copy).completeBaseName().size(), 36);
+        QVERIFY(log.contains("RawSyncService", QString::fromUtf8("No GPS in Café_4.jpg, saving as pending")));
+
+        runSync(world, world.sourceFolder());
+        QCOMPARE(world.storedCatches().size(), 4);
+        QCOMPARE(world.storedPendingPhotos().size(), 2);
+        QCOMPARE(world.libraryPhotos(), copies);
+    }
+
+    // Removing catches keeps their copies for the Undo; importing the folder again brings the
+    // catches back on those very copies instead of second ones. A removal that no Undo of this
+    // program can bring back any more (noted by an earlier run of the program) loses its copies
+    // at the next sync, except those a record names again.
+    void removedCatchesKeepTheirCopiesUntilNoUndoCanBringThemBack() {
+        ImportFixture world;
+        for (int day = 1; day <= 4; ++day) {
+            world.photo(QStringLiteral("d%1.jpg").arg(day), {GeoPoint{52.0 + day, -7.0}, DateTime::local(2024, 4, day, 10)}, day);
+        }
+        runSync(world, world.sourceFolder());
+        const QStringList copies = world.libraryPhotos();
+        QCOMPARE(copies.size(), 4);
+        runTask(world.catches().loadCatches());
+        const QList<CatchPtr> before = world.storedCatches();
+        runTask(world.catches().removeCatch(before[0]->id));
+        runTask(world.catches().removeCatch(before[1]->id));
+        QCOMPARE(world.libraryPhotos(), copies); // kept for the Undo
+
+        LogCapture log;
+        runSync(world, world.sourceFolder());
+        QCOMPARE(world.storedCatches().size(), 4);
+        QCOMPARE(recordedPaths(world), copies);
+        QCOMPARE(world.libraryPhotos(), copies);
+        QCOMPARE(log.startingWith("RawSyncService", "Reusing the library's copy ").size(), 2);
+
+        // A third removal, whose Undo is still offered, and the note of an earlier program's
+        // removal: one copy no record names, one named again.
+        runTask(world.catches().loadCatches());
+        const CatchPtr third = world.storedCatches().first();
+        runTask(world.catches().removeCatch(third->id));
+        const QString orphan = QStringLiteral("photos/2023/01/0f8fad5b-d9cb-469f-a165-70867728950e.jpg");
+        world.library.writeFile(QStringLiteral("Tarnwick/") + orphan, "a removed catch's photo");
+        const QString namedAgain = recordedPaths(world).first();
+        world.library.writeFile("Tarnwick/.removed/earlier.paths", (orphan + "\n" + namedAgain + "\n").toUtf8());
+        QTemporaryDir other;
+        writeExifPhoto(other.filePath("new.jpg"), {kLough, DateTime::local(2024, 4, 9, 10)}, 30);
+        runSync(world, other.path());
+
+        QVERIFY(!world.library.exists(QStringLiteral("Tarnwick/") + orphan));
+        QVERIFY(world.library.exists(QStringLiteral("Tarnwick/") + namedAgain));
+        for (const QString& path : third->imagePaths) QVERIFY(world.library.exists(QStringLiteral("Tarnwick/") + path));
+        QVERIFY(!world.library.exists("Tarnwick/.removed/earlier.paths"));
+        QCOMPARE(world.library.files("Tarnwick/.removed").size(), 3); // the notes of this program's removals
+    }
+
+    // Progress counts photos done: a located photo is done once its catch is recorded, so no
+    // record claims more than the journal holds, and the bar is full only in the last one.
+    void progressCountsPhotosRecorded() {
+        ImportFixture world;
+        world.photo("c.jpg", {GeoPoint{54.0, -8.0}, DateTime::local(2024, 5, 1, 11)}, 3);
+        world.photo("a.jpg", {GeoPoint{52.0, -6.0}, DateTime::local(2024, 5, 1, 9)}, 1);
+        world.photo("b.jpg", {GeoPoint{53.0, -7.0}, DateTime::local(2024, 5, 1, 10)}, 2);
+        world.photo("p.jpg", {std::nullopt, DateTime::local(2024, 5, 1, 8)}, 4);
+        QList<int> recordedAtRecord;
+        auto watch = [&world, &recordedAtRecord](QCoro::AsyncGenerator<SyncProgress> stream) -> QCoro::Task<QList<SyncProgress>> {
+            QList<SyncProgress> records;
+            auto it = co_await stream.begin();
+            while (it != stream.end()) {
+                records.append(*it);
+                const QList<CatchPtr> catches = co_await DatabaseService::instance().getAllCatches();
+                const QList<PendingPhotoPtr> pending = co_await DatabaseService::instance().getAllPendingPhotos();
+                int recorded = int(pending.size());
+                for (const CatchPtr& record : catches) recorded += int(record->imagePaths.size());
+                recordedAtRecord.append(recorded);
+                co_await ++it;
+            }
+            co_return records;
+        };
+        const QList<SyncProgress> records = runTask(
+            watch(RawSyncService::sync(world.catches(), world.sourceFolder(), &world.pendingPhotos(), &world.trips())));
+        checkRecords(records, world.sourceFolder());
+        if (QTest::currentTestFailed()) return;
+        for (qsizetype i = 0; i < records.size(); ++i) QVERIFY(records[i].processed <= recordedAtRecord[i]);
+        // After the reads (one pending photo recorded), each located photo's copy in capture order.
+        const QList<SyncProgress> copying = records.mid(4);
+        QCOMPARE(copying, (QList<SyncProgress>{{4, 1, "a.jpg"}, {4, 2, "b.jpg"}, {4, 3, "c.jpg"}, {4, 4, QString()}}));
     }
 
     // Twelve new days: their weather in chunks of five, five and two, each chunk answered before
@@ -313,7 +555,8 @@ private slots:
         world.photo("future.jpg", {kRiver, DateTime::local(2024, 6, 12, 9)}, 2);
         world.photo("undated.jpg", {GeoPoint{52.0, -8.0}, std::nullopt}, 3);
 
-        QCOMPARE(runSync(world, world.sourceFolder()), expectedRecords(world.sourceFolder()));
+        checkRecords(runSync(world, world.sourceFolder()), world.sourceFolder());
+        if (QTest::currentTestFailed()) return;
         const QList<CatchPtr> catches = world.storedCatches();
         QCOMPARE(catches.size(), 3);
         for (const CatchPtr& record : catches) {
@@ -350,7 +593,8 @@ private slots:
         const int weatherRequests = world.server.requestCount("/api/weather");
 
         LogCapture log;
-        QCOMPARE(runSync(world, world.sourceFolder()), expectedRecords(world.sourceFolder()));
+        checkRecords(runSync(world, world.sourceFolder()), world.sourceFolder());
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(world.libraryPhotos(), copies);
         QCOMPARE(world.storedCatches().size(), 2);
         QCOMPARE(world.storedPendingPhotos().size(), 1);
@@ -467,7 +711,8 @@ private slots:
         world.photo("c.jpg", {kLough, DateTime::local(2024, 5, 1, 9, minute, minute == 1 ? 30 : 0)}, 3);
 
         LogCapture log;
-        QCOMPARE(runSync(world, world.sourceFolder()), expectedRecords(world.sourceFolder()));
+        checkRecords(runSync(world, world.sourceFolder()), world.sourceFolder());
+        if (QTest::currentTestFailed()) return;
         const QList<CatchPtr> catches = world.storedCatches();
         QCOMPARE(catches.size(), 1);
         const CatchPtr joined = catches.first();
@@ -579,12 +824,12 @@ private slots:
         QVERIFY(world.storedCatches().isEmpty());
     }
 
-    // A copy that fails midway (a read-only month folder; or a file larger than the process may
-    // write, which stops root too) skips that photo and the run goes on: no record names a
-    // missing or partial file, and the later catches are saved.
+    // A copy that fails midway (a file larger than the process may write, which stops root too)
+    // skips that photo and the run goes on: no record names a missing or partial file, and the
+    // later catches are saved. (A month folder the library cannot write ends the whole run: the
+    // library's fault, not the photo's; see aLibraryThatCannotBeWrittenEndsTheRun.)
     void aFailedCopyCommitsNothingForIt_data() {
         QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("read-only month folder") << true;
         QTest::newRow("file too large to write") << false;
     }
     void aFailedCopyCommitsNothingForIt() {

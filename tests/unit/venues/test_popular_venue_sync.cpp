@@ -96,6 +96,40 @@ private slots:
         QVERIFY2(done.first().message.endsWith(QStringLiteral("ms: 1 new, 2 updated, 2 unchanged")), qPrintable(done.first().message));
     }
 
+    // A venue off the earth (it would put an endless box into the spatial index) is skipped with a
+    // warning; the rest of the list is stored.
+    void venuesOffTheEarthAreSkipped_data() {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<QByteArray>("boundary");
+        QTest::newRow("latitude 1e300") << 1e300 << -6.2 << QByteArray();
+        QTest::newRow("latitude -999") << -999.0 << -6.2 << QByteArray();
+        QTest::newRow("longitude 5000") << 53.3 << 5000.0 << QByteArray();
+        QTest::newRow("boundary beyond a pole") << 53.3 << -6.2 << QByteArray("[[53.3,-6.2],[-91,-6.2]]");
+        QTest::newRow("boundary beyond the date line") << 53.3 << -6.2 << QByteArray("[[53.3,-6.2],[53.3,181]]");
+    }
+    void venuesOffTheEarthAreSkipped() {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(QByteArray, boundary);
+        json::Json bad = serverVenue(QStringLiteral("bad"), QStringLiteral("Off the map"), 1, latitude, longitude);
+        if (!boundary.isEmpty()) bad["boundaryPoints"] = json::parse(boundary);
+        serve(json::Json::array({serverVenue(QStringLiteral("a"), QStringLiteral("A")), bad,
+                                 serverVenue(QStringLiteral("edge"), QStringLiteral("Edge"), 1, 90, -180)}));
+        LogCapture log;
+
+        sync();
+
+        QCOMPARE(byId(stored()).keys(), (QStringList{"a", "edge"}));
+        const auto skipped = log.startingWith(kTag, QStringLiteral("Skipped popular venue Off the map: its "));
+        QCOMPARE(skipped.size(), 1);
+        QCOMPARE(skipped.first().level, 900);
+        QVERIFY(log.startingWith(kTag, kFailed).isEmpty());
+        const auto done = log.startingWith(kTag, QStringLiteral("Popular sync (IE) completed in "));
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(done.first().message.endsWith(QStringLiteral("ms: 2 new, 0 updated, 0 unchanged")), qPrintable(done.first().message));
+    }
+
     void theRequestAsksForFiftyWithoutHeadersAndEncodesTheCountry_data() {
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("query");

@@ -314,6 +314,47 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatError, runTask(m_api->checkUpdates({{QStringLiteral("a"), 1}})));
     }
 
+    // A venue whose centre or outline lies off the earth is left out of a list with a warning, the
+    // rest of the list kept; asked for alone it fails, so nothing can store it.
+    void venuesOffTheEarthAreSkipped_data() {
+        QTest::addColumn<QByteArray>("change");
+        QTest::newRow("latitude 1e300") << QByteArray(R"({"latitude":1e300})");
+        QTest::newRow("latitude -999") << QByteArray(R"({"latitude":-999})");
+        QTest::newRow("longitude 5000") << QByteArray(R"({"longitude":5000})");
+        QTest::newRow("boundary beyond a pole") << QByteArray(R"({"boundaryPoints":[[53,-6.5],[90.5,-6.5]]})");
+        QTest::newRow("boundary beyond the date line") << QByteArray(R"({"boundaryPoints":[[53,-6.5],[53,-180.25]]})");
+    }
+    void venuesOffTheEarthAreSkipped() {
+        QFETCH(QByteArray, change);
+        json::Json bad = minimalPackage();
+        bad["id"] = "bad";
+        bad["name"] = "Off the map";
+        bad.update(json::parse(change));
+        json::Json edge = minimalPackage();
+        edge["id"] = "edge";
+        edge["latitude"] = -90;
+        edge["longitude"] = 180;
+        LogCapture capture;
+
+        m_server->script("GET", QStringLiteral("/api/venues"), StandInReply::json(200, pageOf({minimalPackage(), bad, edge})));
+        QStringList ids;
+        for (const auto& p : runTask(m_api->searchVenues(QStringLiteral("IE"))).content) ids << p.venue.id;
+        QCOMPARE(ids, (QStringList{"v1", "edge"}));
+
+        m_server->script("GET", QStringLiteral("/api/venues/nearby"),
+                         StandInReply::json(200, json::dump(json::Json::array({bad, minimalPackage()}))));
+        ids.clear();
+        for (const auto& p : runTask(m_api->findNearbyVenues(53, -6))) ids << p.venue.id;
+        QCOMPARE(ids, QStringList{"v1"});
+        QCOMPARE(capture.messagesAt(kTag, 900).size(), 2);
+        for (const QString& warning : capture.messagesAt(kTag, 900)) {
+            QVERIFY2(warning.startsWith(QStringLiteral("Skipped venue Off the map: its ")), qPrintable(warning));
+        }
+
+        m_server->script("GET", QStringLiteral("/api/venues/bad"), StandInReply::json(200, json::dump(bad)));
+        QVERIFY_THROWS_EXCEPTION(FormatError, runTask(m_api->getVenue(QStringLiteral("bad"))));
+    }
+
     // A list of venues carries every outline: twenty lakes of 800 points each (some 380 KB) is an
     // ordinary answer of the search and the nearby search, not an oversized one.
     void venueListsTakeTheLargeReplyLimit_data() {

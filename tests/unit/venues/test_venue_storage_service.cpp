@@ -136,6 +136,31 @@ private slots:
         QVERIFY(!m_lib->exists(QStringLiteral("Tarnwick/.lock")));
     }
 
+    // A legacy venue off the earth is put aside like a damaged file, never stored; the others are.
+    void legacyVenuesOffTheEarthAreQuarantined_data() {
+        QTest::addColumn<QByteArray>("venue");
+        QTest::newRow("latitude 1e308") << QByteArray(R"({"name":"Far","type":"lake","latitude":1e308,"longitude":-7,"fishSpecies":[]})");
+        QTest::newRow("longitude -181") << QByteArray(R"({"name":"Far","type":"lake","latitude":53,"longitude":-181,"fishSpecies":[]})");
+        QTest::newRow("boundary beyond a pole")
+            << QByteArray(R"({"name":"Far","type":"lake","latitude":53,"longitude":-7,"fishSpecies":[],"boundaryPoints":[[53,-7],[95,-7]]})");
+    }
+    void legacyVenuesOffTheEarthAreQuarantined() {
+        QFETCH(QByteArray, venue);
+        m_lib->writeFile(QStringLiteral("Tarnwick/venues/own.json"), legacyVenue(QStringLiteral("p1"), QStringLiteral("Own")));
+        m_lib->writeFile(QStringLiteral("Tarnwick/venues/far.json"), venue);
+        LogCapture log;
+
+        runTask(service.configure(m_lib->root()));
+
+        QCOMPARE(namesOf(runTask(service.loadAll())), QStringList{QStringLiteral("Own")});
+        QCOMPARE(m_lib->readFile(QStringLiteral("Tarnwick/quarantine/far.json")), venue);
+        QCOMPARE(service.quarantinedCount(), 1);
+        const auto warnings = log.startingWith(kTag, QStringLiteral("Corrupt venue file quarantined during migration: "));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().error && warnings.first().error->contains(QStringLiteral("out of range")));
+        QCOMPARE(storedMark(*m_lib), std::optional<QString>(QStringLiteral("done")));
+    }
+
     void anEmptiedLegacyFolderIsRemoved() {
         m_lib->writeFile(QStringLiteral("Tarnwick/venues/own.json"), legacyVenue(QStringLiteral("p1"), QStringLiteral("Own")));
         runTask(service.configure(m_lib->root()));
