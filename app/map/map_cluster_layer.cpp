@@ -111,7 +111,13 @@ void MapClusterLayer::forgetLevels() {
     m_cache = {};
     m_computing = {};
     m_gate->generation = ++m_generation;
-    if (m_level != kNothingShown) m_stale = true;
+    if (m_level == kNothingShown) return;
+    if (itemCount() > 0) {
+        m_stale = true; // kept on screen until the new markers' level is in
+    } else {
+        m_level = kNothingShown; // nothing to keep: the new markers start afresh
+        emit levelChanged();
+    }
 }
 
 void MapClusterLayer::keepShownItems() {

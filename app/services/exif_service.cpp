@@ -134,9 +134,8 @@ public:
         if (!file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
         QImageReader reader(&file);
         reader.setDecideFormatFromContent(true);
-        // The size comes from the header the decoder has to parse (for a JPEG, up to its first
-        // scan): more than the first bytes, far less than the pixels.
-        if (!reader.size().isValid()) return {};
+        // Told by the content's own signature, which a damaged photo whose picture data are lost
+        // still carries (its EXIF data may be whole).
         const QByteArray format = reader.format();
         ::lseek(m_fd, 0, SEEK_SET);
         return format;

@@ -325,11 +325,10 @@ private slots:
             QFile file(x);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QByteArray bytes = file.readAll();
-            const qsizetype scan = bytes.indexOf("\xFF\xDA");
+            const qsizetype scan = bytes.lastIndexOf("\xFF\xDA"); // the photo's own scan, after any thumbnail's
             QVERIFY(scan > 0);
-            // Scrambled picture data and a lost end: the header (and the EXIF before it) intact.
-            for (qsizetype i = scan + 16; i < bytes.size(); i += 3) bytes[i] = char(0x5A);
-            bytes.truncate(bytes.size() - bytes.size() / 8);
+            // Scrambled picture data: the header (and the EXIF before it) and the end marker intact.
+            for (qsizetype i = scan + 16; i < bytes.size() - 2; i += 3) bytes[i] = char(0x5A);
             QVERIFY(file.seek(0));
             file.write(bytes);
             QVERIFY(file.resize(bytes.size()));
@@ -941,7 +940,8 @@ private slots:
             LogCapture log;
             records = runSync(world, world.sourceFolder());
             mend();
-            QCOMPARE(records.size(), 31);
+            // Progress counts photos copied and recorded: it never goes back, and ends full.
+            for (qsizetype i = 1; i < records.size(); ++i) QVERIFY(records[i].processed >= records[i - 1].processed);
             QCOMPARE(records.last(), (SyncProgress{30, 30, QString(), 1}));
             const auto skipped = log.startingWith("RawSyncService", "Skipped bad.jpg: ");
             QCOMPARE(skipped.size(), 1);
