@@ -1,5 +1,6 @@
 #include "providers/sync_provider.h"
 
+#include "services/library_runs.h"
 #include "services/raw_sync_service.h"
 #include "utils/log.h"
 
@@ -37,6 +38,9 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder
     setState(state().copyWith(SyncStatus::syncing, std::nullopt, std::nullopt, std::nullopt, 0));
 
     try {
+        // The whole run, its trips and weather too, stays in the library it started in: the folder
+        // is not changed while this is held (and a change under way refuses the run).
+        const LibraryRun run;
         QCoro::AsyncGenerator<SyncProgress> stream = RawSyncService::sync(catches, folder, pendingPhotos, trips);
         auto it = co_await stream.begin();
         while (it != stream.end()) {
