@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace tarnwick {
 
@@ -19,9 +20,12 @@ public:
     QStringList snacks;
     QVariant dialogAnswer;
     QList<QVariantMap> dialogProperties;
+    // Runs while a question is open, before it is answered.
+    std::function<void()> beforeAnswer;
 
     QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
         asked << request;
+        if (beforeAnswer) beforeAnswer();
         if (answers.empty()) co_return answer;
         const std::optional<bool> next = answers.front();
         answers.pop_front();

@@ -17,9 +17,11 @@
 #include "venues/services/venue_storage_service.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <chrono>
 #include <memory>
@@ -45,6 +47,40 @@ QString render(const SettingsState& s) {
 }
 
 using Stored = QMap<QString, QVariant>;
+
+// A file system of the library's own, where this process may mount one (as root): a small size
+// fills up for real, a remount makes it read-only for real.
+class SmallDisk {
+public:
+    SmallDisk() {
+        m_mounted = m_dir.isValid() &&
+                    ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=2m") == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    bool setReadOnly(bool readOnly) {
+        return ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr,
+                       MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=2m") == 0;
+    }
+    // Writes a filler file until the disk refuses more.
+    void fill() {
+        QFile filler(m_dir.path() + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly)) return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    void makeRoom() { QFile::remove(m_dir.path() + QStringLiteral("/filler")); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -238,6 +274,43 @@ private slots:
         QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(root));
         QVERIFY(!container.read(settingsProvider)->libraryTrouble);
         QCOMPARE(DatabaseService::instance().libraryRoot(), std::optional<QString>(root));
+    }
+
+    // A full or read-only disk is a passing failure: the stored folder is kept, the gate says what
+    // failed, and once the disk takes writes again trying again opens it.
+    void aFullOrReadOnlyDiskKeepsTheFolder_data() {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("full") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void aFullOrReadOnlyDiskKeepsTheFolder() {
+        QFETCH(bool, full);
+        SmallDisk disk;
+        if (!disk.mounted()) QSKIP("No file system of its own can be mounted here (not root)");
+        const QString root = disk.path() + QStringLiteral("/Fishing");
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/Tarnwick")));
+        if (full) disk.fill();
+        else QVERIFY(disk.setReadOnly(true));
+        prefs().values.insert("library_root_path", root);
+        ProviderContainer container;
+        const auto state = load(container);
+        QVERIFY(!state->libraryRootPath);
+        QVERIFY(!state->lastError);
+        QVERIFY(state->libraryTrouble);
+        QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::failed));
+        QVERIFY2(state->libraryTrouble->message.startsWith("Could not open your library folder ("),
+                 qPrintable(state->libraryTrouble->message));
+        QCOMPARE(prefs().values.value("library_root_path"), QVariant(root));
+
+        if (full) disk.makeRoom();
+        else QVERIFY(disk.setReadOnly(false));
+        runTask(container.notifier(settingsProvider).retryLibrary());
+        QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(root));
+        // Let go of the disk before it is unmounted.
+        runTask(VenueStorageService::instance()._resetForTesting());
+        PhotoLibraryService::instance()._resetForTesting();
+        TempLibrary elsewhere;
+        runTask(DatabaseService::instance().configure(elsewhere.root()));
     }
 
     // A stored folder that is not there (a drive not mounted yet looks the same as a removed
