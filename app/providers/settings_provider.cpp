@@ -35,6 +35,19 @@ QStringList decodeTags(const QString& text) {
     return tags;
 }
 
+// Out of the coroutines: g++ 12 cannot build a QStringLiteral of split literals there.
+QString notFoundText(const QString& folder) {
+    return QStringLiteral("Your library folder ") + folder +
+           QStringLiteral(" was not found. If it is on a drive or network share that is not connected yet, "
+                          "connect it and try again.");
+}
+
+QString noAppFolderText(const QString& folder) {
+    return QStringLiteral("Your library folder ") + folder +
+           QStringLiteral(" no longer holds its Tarnwick folder. If you moved the library, choose the folder it is "
+                          "in now, or start a new library here.");
+}
+
 // What the angler is told about a stored library folder that could not be opened and is kept.
 LibraryTrouble troubleFor(const QString& folder, const std::exception_ptr& error) {
     try {
@@ -171,22 +184,13 @@ QCoro::Task<SettingsNotifier::Opened> SettingsNotifier::openStoredLibrary(QStrin
     if (!info.exists()) {
         // A drive or share not mounted yet looks just like a folder that was removed: kept.
         Log::warn(kTag, QStringLiteral("The saved library folder was not found: ") + Log::path(folder));
-        opened.trouble = LibraryTrouble{LibraryTroubleKind::failed, folder,
-                                        QStringLiteral("Your library folder ") + folder +
-                                            QStringLiteral(" was not found. If it is on a drive or network share "
-                                                           "that is not connected yet, connect it and try again."),
-                                        {}};
+        opened.trouble = LibraryTrouble{LibraryTroubleKind::failed, folder, notFoundText(folder), {}};
         co_return opened;
     }
     if (info.isDir() && !allowNewLibrary && !QFileInfo(folder + QStringLiteral("/Tarnwick")).isDir()) {
         // An empty mount point, or a library moved away: not silently started afresh.
         Log::warn(kTag, QStringLiteral("The saved library folder holds no Tarnwick folder: ") + Log::path(folder));
-        opened.trouble = LibraryTrouble{LibraryTroubleKind::noAppFolder, folder,
-                                        QStringLiteral("Your library folder ") + folder +
-                                            QStringLiteral(" no longer holds its Tarnwick folder. If you moved the "
-                                                           "library, choose the folder it is in now, or start a new "
-                                                           "library here."),
-                                        {}};
+        opened.trouble = LibraryTrouble{LibraryTroubleKind::noAppFolder, folder, noAppFolderText(folder), {}};
         co_return opened;
     }
 

@@ -76,6 +76,12 @@ QString freeQuarantineName(const QString& folder, const QString& fileName) {
     }
 }
 
+// Out of the coroutines: g++ 12 cannot build a QStringLiteral of split literals there.
+QString newerCatalogueText() {
+    return QStringLiteral("The venue catalogue in this library was written by a newer version of Tarnwick, so "
+                          "venues are not available here. Update Tarnwick to use them; your catches and trips are "
+                          "not affected.");
+}
 
 } // namespace
 
@@ -158,9 +164,7 @@ QCoro::Task<void> VenueStorageService::openCatalogue(QString root) {
 
     const QString file = appFolderOf(root) + QStringLiteral("/venue.db");
     if (refused == Refused::newer) {
-        m_unavailable = QStringLiteral("The venue catalogue in this library was written by a newer version of "
-                                       "Tarnwick, so venues are not available here. Update Tarnwick to use them; "
-                                       "your catches and trips are not affected.");
+        m_unavailable = newerCatalogueText();
         Log::warn(kTag, QStringLiteral("Venue database of a newer version left untouched; the catalogue is unavailable"), error);
         m_notice = m_unavailable;
         co_return;
@@ -173,7 +177,7 @@ QCoro::Task<void> VenueStorageService::openCatalogue(QString root) {
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = file + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(file, aside)) {
-        throw FileSystemError(QStringLiteral("Could not set the damaged venue database aside: ") + Log::path(file));
+        throw FileSystemError(QStringLiteral("Could not set the damaged venue database aside: ") + file);
     }
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
         const QString from = file + QLatin1String(companion);

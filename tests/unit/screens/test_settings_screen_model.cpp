@@ -178,6 +178,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->snacks.last(), LibrarySwitch::runInProgressText());
         QCOMPARE(m_container->read(settingsProvider)->libraryRootPath, std::optional<QString>(m_library->root()));
         QCOMPARE(m_platform->preferences->data().values.value("library_root_path"), QVariant(m_library->root()));
+        m_window->beforeAnswer = {};
     }
 
     void cancellingThePickerOrTheQuestionChangesNothing() {

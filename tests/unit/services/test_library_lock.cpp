@@ -304,7 +304,7 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(LibraryHeldElsewhereError,
                                  LibraryLock::acquire(library.root(), QStringLiteral("another-laptop")));
-        QCOMPARE(lockOwner(lockPath), 4242);
+        QCOMPARE(lockOwner(lockPath), qint64(4242));
 
         const std::shared_ptr<LibraryLock> lock = LibraryLock::acquire(library.root(), QStringLiteral("fishing-laptop"));
         QVERIFY(lock);
@@ -328,7 +328,7 @@ private slots:
         QCOMPARE(state->libraryTrouble->message,
                  QStringLiteral("This library is open in Tarnwick on another computer (fishing-laptop)."));
         QVERIFY(!library.exists("Tarnwick/journal.db"));
-        QCOMPARE(lockOwner(lockPath), 4242);
+        QCOMPARE(lockOwner(lockPath), qint64(4242));
         QCOMPARE(prefs().writeCount, 0);
 
         runTask(container.notifier(settingsProvider).openLibraryAnyway());
