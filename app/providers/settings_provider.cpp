@@ -7,9 +7,12 @@
 #include "core/sql/sql_error.h"
 #include "services/database_service.h"
 #include "services/library_lock.h"
+#include "services/library_runs.h"
 #include "services/photo_library_service.h"
 #include "utils/log.h"
 #include "venues/services/venue_storage_service.h"
+
+#include <QFileInfo>
 
 namespace tarnwick {
 
@@ -32,35 +35,31 @@ QStringList decodeTags(const QString& text) {
     return tags;
 }
 
-// Whether a library that could not be configured is one to forget: gone or refused for good (it
-// cannot be made or written, or its database is corrupt or of a newer schema). A failure that may
-// pass (the library open in another window, a database busy or locked, an error of another kind)
-// keeps the stored folder for the next start.
-bool isRefusedForGood(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LibraryInUseError&) {
-        return false;
-    } catch (const FileSystemError&) {
-        return true;
-    } catch (const SqlMigrationError&) {
-        return true;
-    } catch (const SqlError& e) {
-        return e.refusesTheFile();
-    } catch (...) {
-        return false;
-    }
+// Out of the coroutines: g++ 12 cannot build a QStringLiteral of split literals there.
+QString notFoundText(const QString& folder) {
+    return QStringLiteral("Your library folder ") + folder +
+           QStringLiteral(" was not found. If it is on a drive or network share that is not connected yet, "
+                          "connect it and try again.");
 }
 
-// What the setup wizard shows when the stored folder could not be configured.
-QString libraryErrorMessage(const std::exception_ptr& error) {
+QString noAppFolderText(const QString& folder) {
+    return QStringLiteral("Your library folder ") + folder +
+           QStringLiteral(" no longer holds its Tarnwick folder. If you moved the library, choose the folder it is "
+                          "in now, or start a new library here.");
+}
+
+// What the angler is told about a stored library folder that could not be opened and is kept.
+LibraryTrouble troubleFor(const QString& folder, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
+    } catch (const LibraryHeldElsewhereError& e) {
+        return {LibraryTroubleKind::openOnAnotherComputer, folder, e.text(), e.host()};
     } catch (const LibraryInUseError& e) {
-        return e.text();
+        return {LibraryTroubleKind::openElsewhere, folder, e.text(), {}};
     } catch (...) {
     }
-    return QStringLiteral("Could not open your library folder (") + errorText(error) + QStringLiteral("). Please pick it again.");
+    return {LibraryTroubleKind::failed, folder,
+            QStringLiteral("Could not open your library folder (") + errorText(error) + QStringLiteral(")."), {}};
 }
 
 QString encodeTags(const QStringList& tags) {
@@ -91,7 +90,11 @@ SettingsStatePtr SettingsState::copyWith(const Changes& changes) const {
     if (changes.homeCountry) next->homeCountry = *changes.homeCountry;
     if (changes.lastError) next->lastError = changes.lastError;
     if (changes.isLoaded) next->isLoaded = *changes.isLoaded;
+    if (changes.libraryTrouble) next->libraryTrouble = changes.libraryTrouble;
+    if (changes.libraryNotice) next->libraryNotice = changes.libraryNotice;
     if (changes.clearError) next->lastError.reset();
+    if (changes.clearLibraryTrouble) next->libraryTrouble.reset();
+    if (changes.clearLibraryNotice) next->libraryNotice.reset();
     return next;
 }
 
@@ -100,6 +103,11 @@ SettingsNotifier::SettingsNotifier(Ref& ref) : Notifier(ref, std::make_shared<co
 void SettingsNotifier::publish(const SettingsState::Changes& changes) { setState(state()->copyWith(changes)); }
 
 QCoro::Task<std::shared_ptr<platform::Preferences>> SettingsNotifier::_prefsOrThrow() {
+    // The window that does not hold its library leaves the preferences to the one that does.
+    if (const auto& trouble = state()->libraryTrouble;
+        trouble && (trouble->kind == LibraryTroubleKind::openElsewhere || trouble->kind == LibraryTroubleKind::openOnAnotherComputer)) {
+        throw StateError(trouble->message);
+    }
     // Handed out as a copy: co_return of a member lvalue would move out of it.
     std::shared_ptr<platform::Preferences> handle = m_prefs;
     if (handle) co_return handle;
@@ -145,43 +153,18 @@ QCoro::Task<void> SettingsNotifier::_load() {
                  .homeCountry = country});
 
         std::optional<QString> folder = storedRoot;
-        std::optional<QString> configureMessage;
+        Opened opened;
         if (folder) {
-            Log::setLibraryRoot(folder);
-            std::exception_ptr configureError;
-            try {
-                co_await configureServices(*folder);
-                Log::info(kTag, QStringLiteral("Services configured with saved path: ") + Log::path(*folder));
-            } catch (...) {
-                configureError = std::current_exception();
-            }
-            if (configureError && !isRefusedForGood(configureError)) {
-                // Not this run, but maybe the next: the folder stays stored, and the wizard says why.
-                Log::error(kTag,
-                           QStringLiteral("Service configuration failed for ") + Log::path(*folder) +
-                               QStringLiteral("; keeping the saved path for the next start"),
-                           configureError);
-                configureMessage = libraryErrorMessage(configureError);
-                Log::setLibraryRoot(std::nullopt);
-                folder.reset();
-            } else if (configureError) {
-                Log::error(kTag,
-                           QStringLiteral("Service configuration failed for ") + Log::path(*folder) +
-                               QStringLiteral("; clearing saved path so user can re-pick"),
-                           configureError);
-                configureMessage = libraryErrorMessage(configureError);
-                try {
-                    co_await prefs->remove(key(kLibraryRootPathKey));
-                } catch (...) {
-                    // The folder is given up either way; a stale key is tried and dropped again next start.
-                }
-                Log::setLibraryRoot(std::nullopt);
-                folder.reset();
-            }
+            opened = co_await openStoredLibrary(*folder, std::nullopt, false);
+            if (!opened.open) folder.reset();
         }
 
         if (!mounted()) co_return;
-        publish({.libraryRootPath = folder, .lastError = configureMessage, .isLoaded = true});
+        publish({.libraryRootPath = folder,
+                 .lastError = opened.forgottenMessage,
+                 .isLoaded = true,
+                 .libraryTrouble = opened.trouble,
+                 .libraryNotice = opened.notice});
         Log::info(kTag, QStringLiteral("Settings loaded: libraryRoot=") +
                             (folder ? Log::path(*folder) : QStringLiteral("null")) + QStringLiteral(", unitSystem=") +
                             textForm(state()->unitSystem));
@@ -194,6 +177,115 @@ QCoro::Task<void> SettingsNotifier::_load() {
     publish({.lastError = QStringLiteral("Failed to load settings: ") + errorText(failure), .isLoaded = true});
 }
 
+QCoro::Task<SettingsNotifier::Opened> SettingsNotifier::openStoredLibrary(QString folder, std::optional<QString> takeOverFrom,
+                                                                          bool allowNewLibrary) {
+    Opened opened;
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        // A drive or share not mounted yet looks just like a folder that was removed: kept.
+        Log::warn(kTag, QStringLiteral("The saved library folder was not found: ") + Log::path(folder));
+        opened.trouble = LibraryTrouble{LibraryTroubleKind::failed, folder, notFoundText(folder), {}};
+        co_return opened;
+    }
+    if (info.isDir() && !allowNewLibrary && !QFileInfo(folder + QStringLiteral("/Tarnwick")).isDir()) {
+        // An empty mount point, or a library moved away: not silently started afresh.
+        Log::warn(kTag, QStringLiteral("The saved library folder holds no Tarnwick folder: ") + Log::path(folder));
+        opened.trouble = LibraryTrouble{LibraryTroubleKind::noAppFolder, folder, noAppFolderText(folder), {}};
+        co_return opened;
+    }
+
+    Log::setLibraryRoot(folder);
+    std::exception_ptr configureError;
+    try {
+        // Taken here, when asked to open a library that another computer holds; the services share it.
+        const std::shared_ptr<LibraryLock> takenOver = takeOverFrom ? LibraryLock::acquire(folder, takeOverFrom) : nullptr;
+        co_await configureServices(folder);
+        Log::info(kTag, QStringLiteral("Services configured with saved path: ") + Log::path(folder));
+    } catch (...) {
+        configureError = std::current_exception();
+    }
+    if (configureError && info.exists() && !info.isDir()) {
+        // Really gone: there is no folder there any more.
+        Log::error(kTag,
+                   QStringLiteral("Service configuration failed for ") + Log::path(folder) +
+                       QStringLiteral("; clearing saved path so user can re-pick"),
+                   configureError);
+        opened.forgottenMessage = QStringLiteral("Could not open your library folder (") + errorText(configureError) +
+                                  QStringLiteral("). Please pick it again.");
+        try {
+            if (m_prefs) co_await m_prefs->remove(key(kLibraryRootPathKey));
+        } catch (...) {
+            // The folder is given up either way; a stale key is tried and dropped again next start.
+        }
+        Log::setLibraryRoot(std::nullopt);
+        co_return opened;
+    }
+    if (configureError) {
+        // Not this time, but maybe the next: the folder stays stored, and the gate says why.
+        Log::error(kTag,
+                   QStringLiteral("Service configuration failed for ") + Log::path(folder) +
+                       QStringLiteral("; keeping the saved path"),
+                   configureError);
+        Log::setLibraryRoot(std::nullopt);
+        opened.trouble = troubleFor(folder, configureError);
+        co_return opened;
+    }
+    opened.open = true;
+    opened.notice = VenueStorageService::instance().takeNotice();
+    co_return opened;
+}
+
+QCoro::Task<void> SettingsNotifier::reopenStoredLibrary(QString folder, std::optional<QString> takeOverFrom,
+                                                        bool allowNewLibrary) {
+    const Opened opened = co_await openStoredLibrary(folder, std::move(takeOverFrom), allowNewLibrary);
+    if (!mounted()) co_return;
+    if (opened.open) {
+        publish({.libraryRootPath = folder, .libraryNotice = opened.notice, .clearLibraryTrouble = true});
+        Log::info(kTag, QStringLiteral("Library opened: ") + Log::path(folder));
+    } else if (opened.trouble) {
+        publish({.libraryTrouble = opened.trouble});
+    } else {
+        publish({.lastError = opened.forgottenMessage, .clearLibraryTrouble = true});
+    }
+}
+
+QCoro::Task<void> SettingsNotifier::retryLibrary() {
+    const std::optional<LibraryTrouble> trouble = state()->libraryTrouble;
+    if (!trouble) co_return;
+    // The folder as stored now: the window that held the library may have moved on to another.
+    std::optional<QString> folder = trouble->folder;
+    if (m_prefs) folder = m_prefs->getString(key(kLibraryRootPathKey));
+    if (!folder) {
+        publish({.clearLibraryTrouble = true});
+        co_return;
+    }
+    co_await reopenStoredLibrary(*folder, std::nullopt, false);
+}
+
+QCoro::Task<void> SettingsNotifier::openLibraryAnyway() {
+    const std::optional<LibraryTrouble> trouble = state()->libraryTrouble;
+    if (!trouble || trouble->kind != LibraryTroubleKind::openOnAnotherComputer) co_return;
+    Log::warn(kTag, QStringLiteral("Opening the library although Tarnwick on ") + trouble->host + QStringLiteral(" holds it"));
+    co_await reopenStoredLibrary(trouble->folder, trouble->host, false);
+}
+
+QCoro::Task<void> SettingsNotifier::startNewLibraryHere() {
+    const std::optional<LibraryTrouble> trouble = state()->libraryTrouble;
+    if (!trouble || trouble->kind != LibraryTroubleKind::noAppFolder) co_return;
+    Log::info(kTag, QStringLiteral("Starting a new library in ") + Log::path(trouble->folder));
+    co_await reopenStoredLibrary(trouble->folder, std::nullopt, true);
+}
+
+void SettingsNotifier::chooseAnotherLibrary() {
+    const std::optional<LibraryTrouble>& trouble = state()->libraryTrouble;
+    // Not over a library that is only busy: that window writes nothing.
+    if (!trouble || trouble->kind == LibraryTroubleKind::openElsewhere || trouble->kind == LibraryTroubleKind::openOnAnotherComputer)
+        return;
+    publish({.clearLibraryTrouble = true});
+}
+
+void SettingsNotifier::clearLibraryNotice() { publish({.clearLibraryNotice = true}); }
+
 QCoro::Task<void> SettingsNotifier::configureServices(QString root) {
     co_await DatabaseService::instance().configure(root);
     configurePhotoLibrary(root);
@@ -201,6 +293,8 @@ QCoro::Task<void> SettingsNotifier::configureServices(QString root) {
 }
 
 QCoro::Task<void> SettingsNotifier::setLibraryRootPath(QString path) {
+    // Refused before anything is stored while an import runs; and no import starts until this ends.
+    const LibrarySwitch switching;
     const std::optional<QString> previous = state()->libraryRootPath;
     // The previous library stays this process's until the switch is over: the services that
     // already moved let go of it, and a failed switch must find it still free to go back to.
@@ -209,9 +303,13 @@ QCoro::Task<void> SettingsNotifier::setLibraryRootPath(QString path) {
     Log::info(kTag, QStringLiteral("Library root set to ") + Log::path(path));
     std::exception_ptr failure;
     bool stored = false;
+    std::optional<QString> storedBefore;
     std::shared_ptr<platform::Preferences> prefs;
     try {
         prefs = co_await _prefsOrThrow();
+        // What is stored may be a folder kept for later (one that could not be opened), not the
+        // published one: a failed change puts back what was stored.
+        storedBefore = prefs->getString(key(kLibraryRootPathKey));
         co_await prefs->setString(key(kLibraryRootPathKey), path);
         stored = true;
         // Named outside the co_await: g++ 12 destroys a capturing lambda temporary of a co_await
@@ -229,7 +327,7 @@ QCoro::Task<void> SettingsNotifier::setLibraryRootPath(QString path) {
         Log::setLibraryRoot(previous);
         if (stored) {
             try {
-                if (previous) co_await prefs->setString(key(kLibraryRootPathKey), *previous);
+                if (storedBefore) co_await prefs->setString(key(kLibraryRootPathKey), *storedBefore);
                 else co_await prefs->remove(key(kLibraryRootPathKey));
             } catch (...) {
                 Log::warn(kTag, QStringLiteral("Could not restore the stored library folder"), std::current_exception());
@@ -246,7 +344,7 @@ QCoro::Task<void> SettingsNotifier::setLibraryRootPath(QString path) {
     }
     Log::info(kTag, QStringLiteral("Services configured"));
     if (!mounted()) co_return;
-    publish({.libraryRootPath = path});
+    publish({.libraryRootPath = path, .libraryNotice = VenueStorageService::instance().takeNotice(), .clearLibraryTrouble = true});
 }
 
 QCoro::Task<void> SettingsNotifier::setHomeCountry(QString code) {

@@ -25,6 +25,24 @@ enum class ThemeMode { system, light, dark };
 // "system" / "light" / "dark".
 QString valueName(ThemeMode mode);
 
+// Why the stored library folder is not open while it stays stored; the root gate says so and
+// offers the ways on that fit.
+enum class LibraryTroubleKind {
+    openElsewhere,         // held by another Tarnwick window: try again or quit
+    openOnAnotherComputer, // held by Tarnwick on `host`: try again, open anyway, or quit
+    failed,                // could not be opened for now (missing drive, full or read-only disk, ...)
+    noAppFolder,           // the folder is there but no longer holds its "Tarnwick" folder
+};
+
+struct LibraryTrouble {
+    LibraryTroubleKind kind = LibraryTroubleKind::failed;
+    QString folder;
+    // What the angler is told.
+    QString message;
+    // The other computer, for openOnAnotherComputer.
+    QString host;
+};
+
 struct SettingsState;
 using SettingsStatePtr = std::shared_ptr<const SettingsState>;
 
@@ -42,6 +60,10 @@ struct SettingsState {
     std::optional<QString> lastError;
     // True once the preferences were read and the library folder configured or given up.
     bool isLoaded = false;
+    // Set while the stored library folder could not be opened but is kept (libraryRootPath none).
+    std::optional<LibraryTrouble> libraryTrouble;
+    // Something about the library to tell the angler once (a damaged catalogue set aside).
+    std::optional<QString> libraryNotice;
 
     // The fields to change; a field left none keeps its value, so none clears neither
     // libraryRootPath nor lastError. Only clearError clears lastError, whatever else is given.
@@ -55,7 +77,11 @@ struct SettingsState {
         std::optional<QString> homeCountry;
         std::optional<QString> lastError;
         std::optional<bool> isLoaded;
+        std::optional<LibraryTrouble> libraryTrouble;
+        std::optional<QString> libraryNotice;
         bool clearError = false;
+        bool clearLibraryTrouble = false;
+        bool clearLibraryNotice = false;
     };
     SettingsStatePtr copyWith(const Changes& changes) const;
 };
@@ -78,8 +104,19 @@ public:
     QCoro::Task<void> configureServices(QString root);
 
     // Saves the folder, then configures the services on it, then publishes it. Raises on failure;
-    // the previous folder then stays stored, published and configured.
+    // the previous folder then stays stored, published and configured. LibraryBusyError, before
+    // anything is stored, while a folder sync or a photo import runs.
     QCoro::Task<void> setLibraryRootPath(QString path);
+
+    // The ways on from a stored library folder that could not be opened (libraryTrouble):
+    // open the stored folder again; open it although Tarnwick on another computer holds it;
+    // start a new library in a folder that no longer holds its "Tarnwick" folder; or leave it
+    // for the setup wizard to pick another (the stored one stays until another is stored).
+    QCoro::Task<void> retryLibrary();
+    QCoro::Task<void> openLibraryAnyway();
+    QCoro::Task<void> startNewLibraryHere();
+    void chooseAnotherLibrary();
+    void clearLibraryNotice();
     QCoro::Task<void> setHomeCountry(QString code);
     QCoro::Task<void> setThemeMode(ThemeMode mode);
     QCoro::Task<void> setUnitSystem(UnitSystem unitSystem);
@@ -98,6 +135,16 @@ public:
 
 private:
     void publish(const SettingsState::Changes& changes);
+
+    // What opening the stored folder came to.
+    struct Opened {
+        bool open = false;
+        std::optional<LibraryTrouble> trouble;
+        std::optional<QString> forgottenMessage; // the folder is gone and was forgotten
+        std::optional<QString> notice;
+    };
+    QCoro::Task<Opened> openStoredLibrary(QString folder, std::optional<QString> takeOverFrom, bool allowNewLibrary);
+    QCoro::Task<void> reopenStoredLibrary(QString folder, std::optional<QString> takeOverFrom, bool allowNewLibrary);
 
     std::shared_ptr<platform::Preferences> m_prefs;
     bool m_obtainFailed = false;

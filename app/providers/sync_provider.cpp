@@ -2,6 +2,7 @@
 
 #include "core/sql/sql_error.h"
 #include "exceptions/exceptions.h"
+#include "services/library_runs.h"
 #include "services/raw_sync_service.h"
 #include "utils/log.h"
 #include "exceptions/library_errors.h"
@@ -66,6 +67,9 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder
     QString failure;
 
     try {
+        // The whole run, its trips and weather too, stays in the library it started in: the folder
+        // is not changed while this is held (and a change under way refuses the run).
+        const LibraryRun run;
         QCoro::AsyncGenerator<SyncProgress> stream = RawSyncService::sync(catches, folder, pendingPhotos, trips);
         auto it = co_await stream.begin();
         while (it != stream.end()) {

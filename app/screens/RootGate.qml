@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Tarnwick
 
 // The root of the window's page stack: a loading page until the settings are loaded, then the
-// setup wizard while no library folder is set, else the sign-in gate. A change of choice replaces
+// setup wizard while no library folder is set (or, for a stored folder that could not be opened
+// but is kept, what happened and the ways on), else the sign-in gate. A change of choice replaces
 // only this root; pages pushed above it stay.
 FocusScope {
     id: gate
@@ -35,7 +36,9 @@ FocusScope {
     }
     function choose() {
         if (screen === RootGateModel.Loading) chosen.sourceComponent = loadingPage
-        else chosen.source = Qt.resolvedUrl(screen === RootGateModel.Setup ? "SetupScreen.qml" : "AuthGate.qml")
+        else chosen.source = Qt.resolvedUrl(screen === RootGateModel.Setup ? "SetupScreen.qml"
+                                            : screen === RootGateModel.LibraryTrouble ? "LibraryTroubleScreen.qml"
+                                            : "AuthGate.qml")
     }
     onScreenChanged: choose()
     Component.onCompleted: choose()

@@ -4,10 +4,16 @@
 #include "core/state/watched_value.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "ui/window_services.h"
 #include "utils/log.h"
 
 
 namespace tarnwick {
+
+namespace {
+// Long enough to read a sentence about the library.
+constexpr int kNoticeMs = 10000;
+} // namespace
 
 std::optional<QElapsedTimer>& coldStartStopwatch() {
     static std::optional<QElapsedTimer> stopwatch;
@@ -57,10 +63,12 @@ QString TarnwickAppModel::themeMode() const {
 
 struct RootGateModel::Watch {
     WatchedValue<SettingsStatePtr> settings;
-    Watch(ProviderContainer& container, RootGateModel* owner)
-        : settings(container, settingsProvider, [owner] { owner->update(); }) {}
+    ProviderContainer& container;
+    Watch(ProviderContainer& c, RootGateModel* owner)
+        : settings(c, settingsProvider, [owner] { owner->update(); }), container(c) {}
     bool loaded() const { return settings.value()->isLoaded; }
     bool hasLibrary() const { return settings.value()->libraryRootPath.has_value(); }
+    bool inTrouble() const { return settings.value()->libraryTrouble.has_value(); }
 };
 
 RootGateModel::RootGateModel(QObject* parent) : QObject(parent) {
@@ -72,13 +80,24 @@ RootGateModel::RootGateModel(QObject* parent) : QObject(parent) {
 
 RootGateModel::~RootGateModel() = default;
 
-RootGateModel::Screen RootGateModel::screenFor(bool settingsLoaded, bool hasLibraryFolder) {
+RootGateModel::Screen RootGateModel::screenFor(bool settingsLoaded, bool hasLibraryFolder, bool libraryInTrouble) {
     if (!settingsLoaded) return Loading;
-    return hasLibraryFolder ? SignInGate : Setup;
+    if (hasLibraryFolder) return SignInGate;
+    return libraryInTrouble ? LibraryTrouble : Setup;
 }
 
 void RootGateModel::update() {
-    const Screen next = screenFor(m_watch->loaded(), m_watch->hasLibrary());
+    const Screen next = screenFor(m_watch->loaded(), m_watch->hasLibrary(), m_watch->inTrouble());
+    if (next == SignInGate) {
+        if (const std::optional<QString> notice = m_watch->settings.value()->libraryNotice; notice && *notice != m_shownNotice) {
+            m_shownNotice = *notice;
+            // Told once: cleared as it is shown, after this notification has gone round.
+            windowServices().showSnackBar(*notice, kNoticeMs);
+            ProviderContainer* container = &m_watch->container;
+            QMetaObject::invokeMethod(
+                this, [container] { container->notifier(settingsProvider).clearLibraryNotice(); }, Qt::QueuedConnection);
+        }
+    }
     // The first choice made with loaded settings is the first useful frame.
     if (next != Loading) reportColdStart();
     if (next == m_screen) return;

@@ -47,20 +47,23 @@ private:
 };
 
 // The root gate: a loading page until the settings are loaded, then the setup wizard while no
-// library folder is set, else the sign-in gate.
+// library folder is set, else the sign-in gate. A stored folder that could not be opened but is
+// kept (open in another window, a drive not there yet) shows what happened and the ways on
+// instead of the wizard. Something the settings have to tell once about the library is shown in
+// a snack bar when the library opens.
 class RootGateModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
 public:
-    enum Screen { Loading, Setup, SignInGate };
+    enum Screen { Loading, Setup, SignInGate, LibraryTrouble };
     Q_ENUM(Screen)
 
     explicit RootGateModel(QObject* parent = nullptr);
     ~RootGateModel() override;
     Screen screen() const { return m_screen; }
-    // The choice for a settings state: loaded?, library folder set?
-    static Screen screenFor(bool settingsLoaded, bool hasLibraryFolder);
+    // The choice for a settings state: loaded?, library folder set?, a kept folder in trouble?
+    static Screen screenFor(bool settingsLoaded, bool hasLibraryFolder, bool libraryInTrouble = false);
 signals:
     void screenChanged();
 
@@ -69,6 +72,7 @@ private:
     struct Watch;
     std::unique_ptr<Watch> m_watch;
     Screen m_screen = Loading;
+    QString m_shownNotice;
 };
 
 // The sign-in gate: the sign-in screen while no token is held, else the navigation shell. There is

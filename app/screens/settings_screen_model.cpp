@@ -17,6 +17,7 @@
 #include "screens/setup_screen_model.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services/library_runs.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
 #include "utils/log.h"
@@ -40,6 +41,17 @@ constexpr const char* kDeleteAccountText =
     "photos in your library folder on this device are NOT touched.\n\nThis cannot be undone.";
 
 } // namespace
+
+QString libraryChangeFailureText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LibraryBusyError& busy) {
+        // Said the same wherever the folder is changed.
+        return busy.text();
+    } catch (...) {
+    }
+    return QStringLiteral("Could not change library folder: ") + errorText(error);
+}
 
 struct SettingsScreenModel::Watch {
     ProviderContainer& container;
@@ -143,6 +155,11 @@ void SettingsScreenModel::setMapTilesEnabled(bool enabled) {
 QCoro::Task<void> SettingsScreenModel::changeLibraryFolderTask() {
     if (!m_watch) co_return;
     const StillShown shown(this);
+    // Said before the picker opens; the holder refuses too, should an import start meanwhile.
+    if (LibraryRun::anyInProgress()) {
+        windowServices().showSnackBar(LibrarySwitch::runInProgressText());
+        co_return;
+    }
     const auto& picker = platform::services().folderPicker;
     if (!picker) co_return;
     const std::optional<QString> folder = co_await picker->pickFolder(QString());
@@ -167,7 +184,7 @@ QCoro::Task<void> SettingsScreenModel::changeLibraryFolderTask() {
     if (failure) {
         // The holder kept the previous folder; the angler is told why the new one was refused.
         Log::warn(kTag, QStringLiteral("Library folder change failed"), failure);
-        if (shown) windowServices().showSnackBar(QStringLiteral("Could not change library folder: ") + errorText(failure));
+        if (shown) windowServices().showSnackBar(libraryChangeFailureText(failure));
         co_return;
     }
     if (shown) spawn(offerImportTask(*folder), kPageTag);

@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "exceptions/exceptions.h"
 #include "platform/platform.h"
+#include "services/library_runs.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
 #include "utils/log.h"
@@ -24,6 +25,17 @@ SetupSettingsFactory& settingsFactory() {
 std::shared_ptr<SetupSettings> makeSettings() {
     auto& factory = settingsFactory();
     return factory ? factory() : nullptr;
+}
+
+// The busy library's own text, as the settings page says it; else "Could not finish setup: ".
+QString setupFailureText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LibraryBusyError& busy) {
+        return busy.text();
+    } catch (...) {
+    }
+    return QStringLiteral("Could not finish setup: ") + errorText(error);
 }
 
 } // namespace
@@ -193,14 +205,20 @@ QCoro::Task<void> SetupScreenModel::finish() {
     const QString folder = *m_chosenFolder;
     const QString country = m_countryCode;
     if (!settings) co_return;
+    std::exception_ptr failure;
     try {
+        // Refused here too while an import runs, before anything is stored.
+        if (LibraryRun::anyInProgress()) throw LibraryBusyError(LibrarySwitch::runInProgressText());
         co_await settings->setHomeCountry(country);
         co_await settings->setLibraryRootPath(folder);
-    } catch (const std::exception& error) {
-        Log::warn(kTag, QStringLiteral("Could not store the setup choices"), error);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Log::warn(kTag, QStringLiteral("Could not store the setup choices"), failure);
         if (shown) {
             setBusy(false);
-            windowServices().showSnackBar(QStringLiteral("Could not finish setup: ") + errorText(error));
+            windowServices().showSnackBar(setupFailureText(failure));
         }
         co_return;
     }

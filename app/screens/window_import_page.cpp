@@ -4,6 +4,7 @@
 #include "exceptions/exceptions.h"
 #include "location_picker_model.h"
 #include "services/catch_import_service.h"
+#include "services/library_runs.h"
 #include "ui/window_services.h"
 #include "utils/log.h"
 
@@ -31,6 +32,9 @@ QCoro::Task<std::optional<GeoPoint>> WindowImportPage::pickLocation(std::optiona
 // The page object lives in the frame of the task, as long as the import runs.
 QCoro::Task<void> runPhotoImport(std::shared_ptr<WindowImportPage> page, QString tag) {
     try {
+        // Held from the pick to the last trip and weather: the library folder is not changed
+        // under the import.
+        const LibraryRun run;
         co_await importCatchPhoto(*page);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

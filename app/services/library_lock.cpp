@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSysInfo>
 
 namespace tarnwick {
 
@@ -15,8 +16,8 @@ namespace {
 
 const QString kTag = QStringLiteral("LibraryLock");
 
-// Writing the owner takes microseconds; a lock file still without one after this long was left
-// by a crash (or a power cut) between its creation and its first write.
+// Writing the owner takes microseconds; a lock file still empty after this long was left by a
+// crash (or a power cut) between its creation and its first write.
 constexpr qint64 kOwnerlessGraceMs = 10000;
 
 // The libraries this process holds, by the real path of their application folder.
@@ -28,28 +29,51 @@ QHash<QString, std::weak_ptr<LibraryLock>>& heldLocks() {
 
 QString appFolderOf(const QString& root) { return root + QStringLiteral("/Tarnwick"); }
 
-bool isOwnerless(const QLockFile& file, const QString& path) {
+// Why a lock that QLockFile itself would not take over is stale after all, or none when it is
+// (or may be) held. A lock of another computer is never stale unasked: it says which.
+std::optional<QString> staleBecause(const QLockFile& file, const QString& path, const std::optional<QString>& takeOverFrom) {
     qint64 pid = 0;
     QString host;
     QString app;
-    if (file.getLockInfo(&pid, &host, &app)) return false;
-    const QFileInfo info(path);
-    if (!info.exists() || info.isSymLink() || !info.isFile()) return false;
-    return info.lastModified().msecsTo(QDateTime::currentDateTime()) > kOwnerlessGraceMs;
+    if (!file.getLockInfo(&pid, &host, &app)) {
+        // One that cannot be read may be another account's live lock: held. Only an empty one,
+        // long past the moment its owner writes itself into it, has no owner.
+        const QFileInfo info(path);
+        if (info.isFile() && !info.isSymLink() && info.size() == 0 &&
+            info.lastModified().msecsTo(QDateTime::currentDateTime()) > kOwnerlessGraceMs) {
+            return QStringLiteral("a lock without an owner");
+        }
+        return std::nullopt;
+    }
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
+        if (takeOverFrom == host) return QStringLiteral("the lock of ") + host + QStringLiteral(", opened anyway");
+        Log::warn(kTag, QStringLiteral("The library is held by process ") + QString::number(pid) + QStringLiteral(" on ") + host);
+        throw LibraryHeldElsewhereError(host);
+    }
+    // This process does not hold it (its shares are found first), so an earlier process with the
+    // same id left it: in a sandbox every start may get the same id.
+    if (pid == QCoreApplication::applicationPid()) return QStringLiteral("a lock naming this process");
+    return std::nullopt;
 }
 
 } // namespace
 
 LibraryInUseError::LibraryInUseError()
-    : StateError(QStringLiteral("This library is open in another Tarnwick window.")) {}
+    : LibraryInUseError(QStringLiteral("This library is open in another Tarnwick window.")) {}
+
+LibraryInUseError::LibraryInUseError(QString message) : StateError(std::move(message)) {}
 
 // Shown as it stands, without the "Bad state" prefix of other state errors.
 QString LibraryInUseError::text() const { return message(); }
 
+LibraryHeldElsewhereError::LibraryHeldElsewhereError(QString host)
+    : LibraryInUseError(QStringLiteral("This library is open in Tarnwick on another computer (") + host + QStringLiteral(").")),
+      m_host(std::move(host)) {}
+
 LibraryLock::LibraryLock(QString key, QString path)
     : m_key(std::move(key)), m_path(std::move(path)), m_file(std::make_unique<QLockFile>(m_path)) {
     // Held for the whole run, so its age tells nothing: only an owner that is no longer running
-    // (on this host) makes it stale. A lock of another host is never taken over.
+    // (on this host) makes it stale. A lock of another host is never taken over unasked.
     m_file->setStaleLockTime(0);
 }
 
@@ -59,7 +83,7 @@ std::shared_ptr<LibraryLock> LibraryLock::held(const QString& root) {
     return heldLocks().value(key).lock();
 }
 
-std::shared_ptr<LibraryLock> LibraryLock::acquire(const QString& root) {
+std::shared_ptr<LibraryLock> LibraryLock::acquire(const QString& root, const std::optional<QString>& takeOverFrom) {
     const QString appFolder = appFolderOf(root);
     if (!QFileInfo(appFolder).isDir() && !QDir().mkpath(appFolder)) {
         throw FileSystemError(QStringLiteral("Could not create the application folder ") + appFolder);
@@ -68,23 +92,26 @@ std::shared_ptr<LibraryLock> LibraryLock::acquire(const QString& root) {
     if (std::shared_ptr<LibraryLock> share = heldLocks().value(key).lock()) return share;
 
     std::shared_ptr<LibraryLock> lock(new LibraryLock(key, key + QLatin1Char('/') + QLatin1String(kFileName)));
-    bool taken = lock->m_file->tryLock(0);
-    if (!taken && isOwnerless(*lock->m_file, lock->m_path)) {
-        Log::warn(kTag, QStringLiteral("Removing a library lock without an owner"));
-        QFile::remove(lock->m_path);
-        taken = lock->m_file->tryLock(0);
+    QLockFile& file = *lock->m_file;
+    bool taken = file.tryLock(0);
+    if (!taken && file.error() == QLockFile::LockFailedError) {
+        if (const std::optional<QString> reason = staleBecause(file, lock->m_path, takeOverFrom)) {
+            // QLockFile's own removal fails while a live holder has the file locked.
+            Log::warn(kTag, QStringLiteral("Taking over a stale library lock: ") + *reason);
+            taken = file.removeStaleLockFile() && file.tryLock(0);
+        }
     }
     if (!taken) {
-        const QFileInfo file(lock->m_path);
-        if (!file.exists() && !file.isSymLink()) {
+        if (file.error() != QLockFile::LockFailedError) {
             throw FileSystemError(QStringLiteral("Could not write the library's lock file ") + lock->m_path);
         }
         qint64 pid = 0;
         QString host;
         QString app;
-        if (lock->m_file->getLockInfo(&pid, &host, &app)) {
+        if (file.getLockInfo(&pid, &host, &app)) {
             Log::warn(kTag, QStringLiteral("The library is held by process ") + QString::number(pid) +
                                 QStringLiteral(" (") + app + QStringLiteral(") on ") + host);
+            if (!host.isEmpty() && host != QSysInfo::machineHostName()) throw LibraryHeldElsewhereError(host);
         } else {
             Log::warn(kTag, QStringLiteral("The library is held by another process"));
         }

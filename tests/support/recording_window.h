@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace tarnwick {
 
@@ -20,9 +21,12 @@ public:
     QList<std::optional<int>> snackDurations; // none: stays until closed
     QVariant dialogAnswer;
     QList<QVariantMap> dialogProperties;
+    // Runs while a question is open, before it is answered.
+    std::function<void()> beforeAnswer;
 
     QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
         asked << request;
+        if (beforeAnswer) beforeAnswer();
         if (answers.empty()) co_return answer;
         const std::optional<bool> next = answers.front();
         answers.pop_front();

@@ -7,7 +7,11 @@
 
 namespace tarnwick {
 
-TempLibrary::TempLibrary() : m_dir(QDir::tempPath() + QStringLiteral("/tarnwick-library-XXXXXX")) {}
+TempLibrary::TempLibrary() : m_dir(QDir::tempPath() + QStringLiteral("/tarnwick-library-XXXXXX")) {
+    // A library that was set up holds its application folder; a stored folder without one is
+    // asked about rather than opened.
+    ensureAppFolder();
+}
 
 QString TempLibrary::root() const { return QDir::cleanPath(m_dir.path()); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A library folder for one test: a fresh temporary folder that stands for the folder the angler
-// picked, with helpers to lay out and inspect files relative to it. Removed with the object.
+// picked, holding its (empty) application folder "Tarnwick" as a library that was set up does,
+// with helpers to lay out and inspect files relative to it. Removed with the object.
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +17,7 @@ public:
     bool isValid() const { return m_dir.isValid(); }
     // The library folder itself (what the angler picks).
     QString root() const;
-    // The application's own folder inside it ("Tarnwick"); not created until asked for.
+    // The application's own folder inside it ("Tarnwick"), made with the library.
     QString appFolder() const;
     QString ensureAppFolder() const;
 

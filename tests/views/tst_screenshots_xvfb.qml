@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tarnwick
+import TarnwickTest
 
 // Pictures of the first pages for review, drawn by a real (virtual) X server: the setup wizard's
-// three steps, the sign-in screen's panels and the about page, in light and dark. They are saved
+// three steps, the sign-in screen's panels, the about page and the page shown for a library that
+// is open on another computer, in light and dark. They are saved
 // as PNG files in the test's working folder (<build>/screenshots); nothing is compared.
 TestCase {
     id: testCase
@@ -26,6 +28,7 @@ TestCase {
     Component { id: setupComponent; SetupScreen {} }
     Component { id: authComponent; AuthScreen {} }
     Component { id: aboutComponent; AboutScreen {} }
+    Component { id: troubleComponent; LibraryTroubleScreen {} }
 
     property int savedTransition: 200
     function initTestCase() {
@@ -90,5 +93,16 @@ TestCase {
         Theme.dark = data.dark
         stack.push(aboutComponent, {}, StackView.Immediate)
         shoot("about_" + data.tag + ".png")
+    }
+
+    function test_libraryInUse_data() { return shades_data() }
+    function test_libraryInUse(data) {
+        Theme.dark = data.dark
+        LibraryGateFixture.start("anotherComputer")
+        const page = stack.push(troubleComponent, {}, StackView.Immediate)
+        tryVerify(function() { return page.model.message !== "" }, 3000)
+        shoot("library_in_use_" + data.tag + ".png")
+        stack.clear(StackView.Immediate)
+        LibraryGateFixture.stop()
     }
 }

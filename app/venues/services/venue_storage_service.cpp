@@ -3,6 +3,7 @@
 #include "core/files/strict_files.h"
 #include "core/http/http_client.h"
 #include "core/http/service_config.h"
+#include "core/sql/sql_error.h"
 #include "exceptions/exceptions.h"
 #include "services/library_lock.h"
 #include "services/photo_library_service.h"
@@ -13,6 +14,7 @@
 #include "venues/services/venue_image_service.h"
 #include "venues/models/venue_position.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+
+#include <sqlite3.h>
 
 namespace tarnwick {
 
@@ -73,6 +77,12 @@ QString freeQuarantineName(const QString& folder, const QString& fileName) {
     }
 }
 
+// Out of the coroutines: g++ 12 cannot build a QStringLiteral of split literals there.
+QString newerCatalogueText() {
+    return QStringLiteral("The venue catalogue in this library was written by a newer version of Tarnwick, so "
+                          "venues are not available here. Update Tarnwick to use them; your catches and trips are "
+                          "not affected.");
+}
 
 } // namespace
 
@@ -102,13 +112,11 @@ QCoro::Task<void> VenueStorageService::configure(QString root) {
         co_await dropDatabase();
         m_lock = std::move(lock);
         m_root = root;
-        const QString appFolder = appFolderOf(root);
-        m_db = VenueDatabase::forPath(appFolder + QStringLiteral("/venue.db"));
-        m_dao = &m_db->venuesDao();
-        ++m_generation;
-        VenueImageService::instance().configure(appFolder + QStringLiteral("/venue_images"));
+        m_unavailable.reset();
+        openDatabase(root);
+        VenueImageService::instance().configure(appFolderOf(root) + QStringLiteral("/venue_images"));
         Log::info(kTag, QStringLiteral("Configured with path: ") + Log::path(root));
-        co_await _migrateLegacyJsonIfPresent(root);
+        co_await openCatalogue(root);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -121,13 +129,81 @@ QCoro::Task<void> VenueStorageService::configure(QString root) {
     }
     m_root.reset();
     m_lock.reset();
+    m_unavailable.reset();
     VenueImageService::instance().reset();
     std::rethrow_exception(failure);
+}
+
+void VenueStorageService::openDatabase(const QString& root) {
+    m_db = VenueDatabase::forPath(appFolderOf(root) + QStringLiteral("/venue.db"));
+    m_dao = &m_db->venuesDao();
+    ++m_generation;
+}
+
+// The catalogue can be downloaded again; the journal beside it is the log. So a catalogue that
+// cannot be read never keeps the library from opening: a damaged file is set aside and a new one
+// made, one of a newer version is left as it is and the catalogue stays unavailable.
+QCoro::Task<void> VenueStorageService::openCatalogue(QString root) {
+    enum class Refused { no, damaged, newer };
+    Refused refused = Refused::no;
+    std::exception_ptr error;
+    try {
+        // Its first statement opens the file.
+        co_await _migrateLegacyJsonIfPresent(root);
+    } catch (const SqlMigrationError& e) {
+        if (e.storedVersion() <= e.schemaVersion()) throw;
+        refused = Refused::newer;
+        error = std::current_exception();
+    } catch (const SqlError& e) {
+        const int code = e.resultCode() & 0xff;
+        if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) throw;
+        refused = Refused::damaged;
+        error = std::current_exception();
+    }
+    if (refused == Refused::no) co_return;
+    co_await dropDatabase();
+
+    const QString file = appFolderOf(root) + QStringLiteral("/venue.db");
+    if (refused == Refused::newer) {
+        m_unavailable = newerCatalogueText();
+        Log::warn(kTag, QStringLiteral("Venue database of a newer version left untouched; the catalogue is unavailable"), error);
+        m_notice = m_unavailable;
+        co_return;
+    }
+
+    // Renamed beside it with its companions (a journal left beside a new file would be played
+    // into it), under a name no earlier one has.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = file + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = file + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(file, aside)) {
+        throw FileSystemError(QStringLiteral("Could not set the damaged venue database aside: ") + file);
+    }
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        const QString from = file + QLatin1String(companion);
+        if (QFileInfo::exists(from)) QFile::rename(from, aside + QLatin1String(companion));
+    }
+    const QString asideName = QFileInfo(aside).fileName();
+    Log::warn(kTag, QStringLiteral("Set a damaged venue database aside as ") + asideName + QStringLiteral(" and made a new one"),
+              error);
+    m_notice = QStringLiteral("The venue catalogue in your library was damaged. It was set aside as ") + asideName +
+               QStringLiteral(" and a new, empty one was made; your catches and trips are not affected.");
+    openDatabase(root);
+    co_await _migrateLegacyJsonIfPresent(root);
+}
+
+std::optional<QString> VenueStorageService::takeNotice() {
+    std::optional<QString> notice = std::move(m_notice);
+    m_notice.reset();
+    return notice;
 }
 
 QCoro::Task<void> VenueStorageService::_resetForTesting() {
     co_await dropDatabase();
     m_root.reset();
+    m_unavailable.reset();
+    m_notice.reset();
     m_lock.reset();
     m_quarantined = 0;
     VenueImageService::instance().reset();
@@ -145,6 +221,8 @@ QCoro::Task<QList<Venue>> VenueStorageService::loadAll() {
 }
 
 QCoro::Task<void> VenueStorageService::save(Venue venue) {
+    // Not stored is not silently dropped while the catalogue is unavailable.
+    if (m_unavailable) throw StateError(*m_unavailable);
     if (!m_dao) co_return;
     const QString name = venue.name;
     co_await m_dao->upsert(std::move(venue));
@@ -152,6 +230,7 @@ QCoro::Task<void> VenueStorageService::save(Venue venue) {
 }
 
 QCoro::Task<void> VenueStorageService::deleteVenue(QString name) {
+    if (m_unavailable) throw StateError(*m_unavailable);
     if (!m_dao) co_return;
     co_await m_dao->deleteByName(name);
     Log::info(kTag, QStringLiteral("Deleted venue: ") + name);

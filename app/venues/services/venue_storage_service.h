@@ -34,8 +34,10 @@ public:
     // Opens the venue database of a library folder (closing the previous one) and runs the legacy
     // import. The same folder again does nothing. The library's lock is taken first:
     // LibraryInUseError, with the previous database kept, when another process has the library.
-    // A later failure drops the half-opened database and forgets the folder, so the next
-    // configure tries again; the error reaches the caller.
+    // A damaged venue.db is set aside beside itself and a new one made; one of a newer version is
+    // left untouched and the catalogue stays unavailable (reads empty, writes refused). Either is
+    // told once through takeNotice(). Any other failure drops the half-opened database and
+    // forgets the folder, so the next configure tries again; the error reaches the caller.
     QCoro::Task<void> configure(QString root);
 
     // Every stored venue, by name in UTF-16 code-unit order.
@@ -56,6 +58,10 @@ public:
     static Venue _venueFromServerJson(const json::Json& object, const QString& countryCode);
 
     std::optional<QString> libraryRoot() const { return m_root; }
+    // Why the catalogue of the configured library cannot be used, when it cannot.
+    const std::optional<QString>& unavailableReason() const { return m_unavailable; }
+    // What the last configure has to tell the angler once (a catalogue set aside or unavailable).
+    std::optional<QString> takeNotice();
     bool isConfigured() const { return m_db != nullptr; }
     qint64 quarantinedCount() const { return m_quarantined; }
 
@@ -67,12 +73,16 @@ public:
 private:
     VenueStorageService();
     QCoro::Task<void> dropDatabase();
+    void openDatabase(const QString& root);
+    QCoro::Task<void> openCatalogue(QString root);
 
     // Declared first so that it goes last, after the database is closed.
     std::shared_ptr<LibraryLock> m_lock;
     std::unique_ptr<VenueDatabase> m_db;
     VenuesDao* m_dao = nullptr;
     std::optional<QString> m_root;
+    std::optional<QString> m_unavailable;
+    std::optional<QString> m_notice;
     qint64 m_quarantined = 0;
     // Counts the databases opened, so a download that outlived a switch of folder writes nothing.
     quint64 m_generation = 0;

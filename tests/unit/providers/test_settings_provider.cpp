@@ -5,18 +5,23 @@
 #include "core/sql/sql_database.h"
 #include "core/state/provider_container.h"
 #include "providers/settings_provider.h"
+#include "models/catch.h"
 #include "services/database_service.h"
 #include "services/photo_library_service.h"
 #include "support/fake_platform.h"
+#include "support/permissions_enforced.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
 #include "utils/log.h"
 #include "venues/services/venue_storage_service.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <chrono>
 #include <memory>
@@ -42,6 +47,40 @@ QString render(const SettingsState& s) {
 }
 
 using Stored = QMap<QString, QVariant>;
+
+// A file system of the library's own, where this process may mount one (as root): a small size
+// fills up for real, a remount makes it read-only for real.
+class SmallDisk {
+public:
+    SmallDisk() {
+        m_mounted = m_dir.isValid() &&
+                    ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=2m") == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    bool setReadOnly(bool readOnly) {
+        return ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr,
+                       MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=2m") == 0;
+    }
+    // Writes a filler file until the disk refuses more.
+    void fill() {
+        QFile filler(m_dir.path() + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly)) return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    void makeRoom() { QFile::remove(m_dir.path() + QStringLiteral("/filler")); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -170,53 +209,221 @@ private slots:
         QCOMPARE(container.read(settingsProvider)->unitSystem, UnitSystem::imperial);
     }
 
-    // Only a folder that is gone or refused for good is forgotten; one that fails for the moment
-    // (its journal busy in another connection) stays stored for the next start.
-    void aStoredFolderIsForgottenOnlyWhenRefused_data() {
+    // Only a folder that is really gone is forgotten. One that fails for now (its journal busy in
+    // another connection, damaged, or of a newer version; a lock file that cannot be written)
+    // stays stored: the gate says what failed and offers to try again, and no "Please pick it
+    // again." is said. Tried again once the fault has gone, it opens.
+    void aStoredFolderThatFailsForNowIsKept_data() {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("forgotten");
         QTest::addColumn<QString>("errorPart");
-        QTest::newRow("journal busy") << "busy" << false << "database is locked";
-        QTest::newRow("journal of a newer schema") << "newerJournal" << true << "newer version of Tarnwick";
-        QTest::newRow("venue database of a newer schema") << "newerVenues" << true << "newer version of Tarnwick";
-        QTest::newRow("journal not a database") << "junkJournal" << true << "not a database";
+        QTest::newRow("journal busy") << "busy" << "database is locked";
+        QTest::newRow("journal of a newer schema") << "newerJournal" << "newer version of Tarnwick";
+        QTest::newRow("journal not a database") << "junkJournal" << "not a database";
+        QTest::newRow("lock file cannot be written") << "lockNotWritable" << "Could not write the library's lock file";
     }
-    void aStoredFolderIsForgottenOnlyWhenRefused() {
+    void aStoredFolderThatFailsForNowIsKept() {
         QFETCH(QString, fault);
-        QFETCH(bool, forgotten);
         QFETCH(QString, errorPart);
         const QString root = m_library->root();
         sqlite3* other = nullptr;
         const auto shortWait = SqlDatabase::busyTimeout();
+        std::optional<PermissionsEnforced> enforced;
         if (fault == QStringLiteral("busy")) {
             // Another connection writing the journal for longer than a statement waits.
             SqlDatabase::_setBusyTimeoutForTesting(std::chrono::milliseconds(50));
-            m_library->ensureAppFolder();
             QCOMPARE(sqlite3_open(QFile::encodeName(m_library->appPath("journal.db")).constData(), &other), SQLITE_OK);
             QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        } else if (fault == QStringLiteral("newerJournal") || fault == QStringLiteral("newerVenues")) {
-            const QString file = fault == QStringLiteral("newerJournal") ? "journal.db" : "venue.db";
-            SqlDatabase newer(m_library->appPath(file), SqlMigration{99, {}, {}});
+        } else if (fault == QStringLiteral("newerJournal")) {
+            SqlDatabase newer(m_library->appPath("journal.db"), SqlMigration{99, {}, {}});
             newer.userVersion();
-        } else {
+        } else if (fault == QStringLiteral("junkJournal")) {
             m_library->writeFile("Tarnwick/journal.db", QByteArray(4096, 'x'));
+        } else {
+            QVERIFY(QFile::setPermissions(m_library->appFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            enforced.emplace();
         }
         prefs().values.insert("library_root_path", root);
         ProviderContainer container;
         const auto state = load(container);
+
+        QVERIFY(!state->libraryRootPath);
+        QVERIFY(state->isLoaded);
+        QVERIFY(!state->lastError);
+        QVERIFY(state->libraryTrouble);
+        QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::failed));
+        QCOMPARE(state->libraryTrouble->folder, root);
+        QVERIFY2(state->libraryTrouble->message.startsWith("Could not open your library folder (") &&
+                     state->libraryTrouble->message.contains(errorPart) &&
+                     !state->libraryTrouble->message.contains("Please pick it again"),
+                 qPrintable(state->libraryTrouble->message));
+        QCOMPARE(prefs().values.value("library_root_path"), QVariant(root));
+        QVERIFY(!Log::libraryRoot());
+
+        // The fault goes; trying again opens the stored folder.
         if (other) {
             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(other);
             SqlDatabase::_setBusyTimeoutForTesting(shortWait);
+        } else if (fault == QStringLiteral("lockNotWritable")) {
+            enforced.reset();
+            QVERIFY(QFile::setPermissions(m_library->appFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        } else {
+            QVERIFY(QFile::remove(m_library->appPath("journal.db")));
+        }
+        runTask(container.notifier(settingsProvider).retryLibrary());
+        QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(root));
+        QVERIFY(!container.read(settingsProvider)->libraryTrouble);
+        QCOMPARE(DatabaseService::instance().libraryRoot(), std::optional<QString>(root));
+    }
+
+    // A full or read-only disk is a passing failure: the stored folder is kept, the gate says what
+    // failed, and once the disk takes writes again trying again opens it.
+    void aFullOrReadOnlyDiskKeepsTheFolder_data() {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("full") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void aFullOrReadOnlyDiskKeepsTheFolder() {
+        QFETCH(bool, full);
+        SmallDisk disk;
+        if (!disk.mounted()) QSKIP("No file system of its own can be mounted here (not root)");
+        const QString root = disk.path() + QStringLiteral("/Fishing");
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/Tarnwick")));
+        if (full) disk.fill();
+        else QVERIFY(disk.setReadOnly(true));
+        prefs().values.insert("library_root_path", root);
+        ProviderContainer container;
+        const auto state = load(container);
+        QVERIFY(!state->libraryRootPath);
+        QVERIFY(!state->lastError);
+        QVERIFY(state->libraryTrouble);
+        QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::failed));
+        QVERIFY2(state->libraryTrouble->message.startsWith("Could not open your library folder ("),
+                 qPrintable(state->libraryTrouble->message));
+        QCOMPARE(prefs().values.value("library_root_path"), QVariant(root));
+
+        if (full) disk.makeRoom();
+        else QVERIFY(disk.setReadOnly(false));
+        runTask(container.notifier(settingsProvider).retryLibrary());
+        QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(root));
+        // Let go of the disk before it is unmounted.
+        runTask(VenueStorageService::instance()._resetForTesting());
+        PhotoLibraryService::instance()._resetForTesting();
+        TempLibrary elsewhere;
+        runTask(DatabaseService::instance().configure(elsewhere.root()));
+    }
+
+    // A stored folder that is not there (a drive not mounted yet looks the same as a removed
+    // folder) is kept and never made afresh; one that is there but no longer holds its Tarnwick
+    // folder (an empty mount point, a moved library) asks: a new library there, or another folder.
+    void aStoredFolderThatIsNotThereOrEmptyIsAskedAbout() {
+        const QString missing = m_library->path("drive/Fishing");
+        prefs().values.insert("library_root_path", missing);
+        {
+            ProviderContainer container;
+            const auto state = load(container);
+            QVERIFY(!state->libraryRootPath);
+            QVERIFY(state->libraryTrouble);
+            QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::failed));
+            QVERIFY2(state->libraryTrouble->message.contains(missing + " was not found"), qPrintable(state->libraryTrouble->message));
+            QVERIFY(!QFileInfo::exists(missing));
+            QCOMPARE(prefs().values.value("library_root_path"), QVariant(missing));
         }
 
+        const QString empty = m_library->makeFolder("empty mount point");
+        prefs().values.insert("library_root_path", empty);
+        ProviderContainer container;
+        const auto state = load(container);
         QVERIFY(!state->libraryRootPath);
-        QVERIFY(state->isLoaded);
-        QVERIFY2(state->lastError && state->lastError->startsWith("Could not open your library folder (") &&
-                     state->lastError->contains(errorPart) && state->lastError->endsWith("). Please pick it again."),
-                 qPrintable(state->lastError.value_or("no error")));
-        QCOMPARE(prefs().values.contains("library_root_path"), !forgotten);
-        QVERIFY(!Log::libraryRoot());
+        QVERIFY(state->libraryTrouble);
+        QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::noAppFolder));
+        QVERIFY(!QFileInfo::exists(empty + "/Tarnwick"));
+        QVERIFY(!DatabaseService::instance().hasDatabase() || DatabaseService::instance().libraryRoot() != empty);
+        auto& settings = container.notifier(settingsProvider);
+
+        // Another folder: the wizard picks it; the stored one stays until another is stored, and a
+        // picked folder that fails puts the stored one back.
+        settings.chooseAnotherLibrary();
+        QVERIFY(!container.read(settingsProvider)->libraryTrouble);
+        QCOMPARE(prefs().values.value("library_root_path"), QVariant(empty));
+        const QString notAFolder = m_library->writeFile("plain-file", "x");
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, runTask(settings.setLibraryRootPath(notAFolder)));
+        QCOMPARE(prefs().values.value("library_root_path"), QVariant(empty));
+
+        // A new library there, when the angler says so.
+        ProviderContainer again;
+        QCOMPARE(int(load(again)->libraryTrouble->kind), int(LibraryTroubleKind::noAppFolder));
+        runTask(again.notifier(settingsProvider).startNewLibraryHere());
+        QCOMPARE(again.read(settingsProvider)->libraryRootPath, std::optional<QString>(empty));
+        QVERIFY(!again.read(settingsProvider)->libraryTrouble);
+        QVERIFY(QFileInfo::exists(empty + "/Tarnwick/journal.db"));
+    }
+
+    // The venue catalogue can be downloaded again; the journal is the log. A damaged venue.db is
+    // set aside beside itself, a new one made, and the angler told once; one of a newer version
+    // is left as it is and the catalogue is unavailable. The journal opens either way.
+    void aCatalogueThatCannotBeReadDoesNotKeepTheJournalShut_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("damaged") << "damaged";
+        QTest::newRow("newer version") << "newer";
+    }
+    void aCatalogueThatCannotBeReadDoesNotKeepTheJournalShut() {
+        QFETCH(QString, fault);
+        const QString root = m_library->root();
+        {
+            DatabaseService journal;
+            runTask(journal.configure(root));
+            auto record = std::make_shared<Catch>();
+            record->title = QStringLiteral("Pike");
+            record->date = DateTime::local(2024, 5, 1, 9);
+            runTask(journal.saveCatch(record));
+        }
+        QByteArray venueBytes(4096, 'x');
+        if (fault == QStringLiteral("newer")) {
+            {
+                SqlDatabase newer(m_library->appPath("venue.db"), SqlMigration{99, {}, {}});
+                newer.userVersion();
+            }
+            venueBytes = m_library->readFile("Tarnwick/venue.db");
+        } else {
+            m_library->writeFile("Tarnwick/venue.db", venueBytes);
+        }
+        prefs().values.insert("library_root_path", root);
+        LogCapture log;
+        ProviderContainer container;
+        const auto state = load(container);
+
+        QCOMPARE(state->libraryRootPath, std::optional<QString>(root));
+        QVERIFY(!state->libraryTrouble);
+        QVERIFY(!state->lastError);
+        QCOMPARE(runTask(DatabaseService::instance().getAllCatches()).size(), 1);
+        QVERIFY(state->libraryNotice);
+        QCOMPARE(prefs().values.value("library_root_path"), QVariant(root));
+        const QStringList aside = QDir(m_library->appFolder()).entryList({"venue.db.damaged-*"});
+        if (fault == QStringLiteral("damaged")) {
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(m_library->readFile("Tarnwick/" + aside.first()), venueBytes);
+            QVERIFY2(state->libraryNotice->contains(aside.first()), qPrintable(*state->libraryNotice));
+            QVERIFY(VenueStorageService::instance().isConfigured());
+            QCOMPARE(runTask(VenueStorageService::instance().loadAll()).size(), 0);
+            QCOMPARE(log.startingWith("VenueStorage", "Set a damaged venue database aside as ").size(), 1);
+        } else {
+            QVERIFY(aside.isEmpty());
+            QCOMPARE(m_library->readFile("Tarnwick/venue.db"), venueBytes);
+            QVERIFY2(state->libraryNotice->contains("newer version of Tarnwick"), qPrintable(*state->libraryNotice));
+            QVERIFY(VenueStorageService::instance().unavailableReason());
+            QVERIFY_THROWS_EXCEPTION(StateError, runTask(VenueStorageService::instance().save(Venue{})));
+        }
+
+        // Told once: cleared, and not made again by the next start.
+        container.notifier(settingsProvider).clearLibraryNotice();
+        QVERIFY(!container.read(settingsProvider)->libraryNotice);
+        if (fault == QStringLiteral("damaged")) {
+            runTask(VenueStorageService::instance()._resetForTesting());
+            ProviderContainer again;
+            QVERIFY(!load(again)->libraryNotice);
+            QCOMPARE(QDir(m_library->appFolder()).entryList({"venue.db.damaged-*"}).size(), 1);
+        }
     }
 
     void aSetterBeforeTheHandleExistsRaisesAndPublishesNothing() {

@@ -5,12 +5,15 @@
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "services/library_runs.h"
 #include "services/photo_library_service.h"
 #include "services/raw_sync_service.h"
 #include "support/import_fixture.h"
 #include "support/journal_step_gate.h"
 #include "support/log_capture.h"
+#include "support/temp_library.h"
 #include "support/run_task.h"
 #include "utils/log.h"
 
@@ -128,6 +131,58 @@ private slots:
     }
 
     // A second request while a sync runs is dropped: nothing logged, nothing published.
+    // A sync runs in the library it started in: the library folder is not changed under it (the
+    // change is refused before anything is stored, saying why), and once the run has ended the
+    // change goes through. No run starts while the folder is being changed.
+    void theLibraryFolderIsNotChangedUnderARun() {
+        ImportFixture world;
+        world.photo("a.jpg", {GeoPoint{53.35, -6.26}, DateTime::local(2024, 5, 2, 7)});
+        world.photo("b.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 8)}, 1);
+        FakePreferences& prefs = world.platform.preferences->data();
+        prefs.values.insert("library_root_path", world.library.root());
+        world.state().read(settingsProvider);
+        QTRY_VERIFY(world.state().read(settingsProvider)->isLoaded);
+        auto& settings = world.state().notifier(settingsProvider);
+        TempLibrary next;
+        const int writes = prefs.writeCount;
+
+        JournalStepGate steps;
+        steps.holdOne();
+        QCoro::Task<void> run = startSync(world, world.sourceFolder());
+        QTRY_VERIFY(steps.holdNext == 0); // held at its first save
+        try {
+            runTask(settings.setLibraryRootPath(next.root()));
+            QFAIL("the library folder must not change under a running sync");
+        } catch (const LibraryBusyError& error) {
+            QCOMPARE(errorText(error), LibrarySwitch::runInProgressText());
+        }
+        QCOMPARE(prefs.writeCount, writes);
+        QCOMPARE(world.state().read(settingsProvider)->libraryRootPath, std::optional<QString>(world.library.root()));
+        QCOMPARE(PhotoLibraryService::instance().root(), std::optional<QString>(world.library.root()));
+
+        steps.gate.open();
+        runTask(std::move(run));
+        QCOMPARE(world.storedCatches().size(), 1);
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+        QCOMPARE(world.storedTrips().size(), 1);
+        QCOMPARE(world.libraryPhotos().size(), 2);
+        QVERIFY(next.files().isEmpty());
+
+        runTask(settings.setLibraryRootPath(next.root()));
+        QCOMPARE(world.state().read(settingsProvider)->libraryRootPath, std::optional<QString>(next.root()));
+
+        // The other way round: a run asked for while the folder changes writes nothing.
+        const QStringList before = next.files();
+        {
+            const LibrarySwitch switching;
+            LogCapture log;
+            runTask(startSync(world, world.sourceFolder()));
+            QCOMPARE(log.startingWith("SyncProvider", "Sync failed").size(), 1);
+        }
+        QCOMPARE(next.files(), before);
+        QCOMPARE(world.state().read(syncProvider).status, SyncStatus::done);
+    }
+
     void secondStartIsIgnored() {
         ImportFixture world;
         JournalStepGate steps;

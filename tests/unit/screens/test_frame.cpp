@@ -139,17 +139,22 @@ private Q_SLOTS:
     void rootGateChoice_data() {
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<bool>("hasLibrary");
+        QTest::addColumn<bool>("inTrouble");
         QTest::addColumn<int>("screen");
-        QTest::newRow("loading, no folder") << false << false << int(RootGateModel::Loading);
-        QTest::newRow("loading, folder") << false << true << int(RootGateModel::Loading);
-        QTest::newRow("loaded, no folder") << true << false << int(RootGateModel::Setup);
-        QTest::newRow("loaded, folder") << true << true << int(RootGateModel::SignInGate);
+        QTest::newRow("loading, no folder") << false << false << false << int(RootGateModel::Loading);
+        QTest::newRow("loading, folder") << false << true << false << int(RootGateModel::Loading);
+        QTest::newRow("loaded, no folder") << true << false << false << int(RootGateModel::Setup);
+        QTest::newRow("loaded, folder") << true << true << false << int(RootGateModel::SignInGate);
+        // A stored folder kept though it could not be opened: never the wizard over it.
+        QTest::newRow("loaded, kept folder not open") << true << false << true << int(RootGateModel::LibraryTrouble);
+        QTest::newRow("loading, kept folder not open") << false << false << true << int(RootGateModel::Loading);
     }
     void rootGateChoice() {
         QFETCH(bool, loaded);
         QFETCH(bool, hasLibrary);
+        QFETCH(bool, inTrouble);
         QFETCH(int, screen);
-        QCOMPARE(int(RootGateModel::screenFor(loaded, hasLibrary)), screen);
+        QCOMPARE(int(RootGateModel::screenFor(loaded, hasLibrary, inTrouble)), screen);
     }
 
     void modelsWithoutContainerStayInert() {

@@ -18,6 +18,7 @@
 #include "providers/sync_provider.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services/library_runs.h"
 #include "support/exif_photo.h"
 #include "support/fake_platform.h"
 #include "support/journal_builders.h"
@@ -150,6 +151,34 @@ private Q_SLOTS:
             QCOMPARE(m_window->asked.at(1).cancelLabel, QStringLiteral("Skip"));
         }
         QCOMPARE(m_container->read(syncProvider).status == SyncStatus::syncing, false);
+    }
+
+    // While an import runs the library folder is not changed: the page says so before the picker
+    // opens, in the words the setup wizard uses, and stores nothing.
+    void theFolderIsNotChangedWhileAnImportRuns() {
+        startLibrary();
+        const QString folder = makeFolder(QStringLiteral("new-library"));
+        m_platform->folderPicker->answers.push_back(folder);
+        m_window->answers = {true};
+        SettingsScreenModel model;
+        {
+            const LibraryRun running;
+            runTask(model.changeLibraryFolderTask());
+        }
+        QCOMPARE(m_window->snacks, QStringList{LibrarySwitch::runInProgressText()});
+        QVERIFY(m_window->asked.isEmpty());
+        QCOMPARE(m_container->read(settingsProvider)->libraryRootPath, std::optional<QString>(m_library->root()));
+        QCOMPARE(m_platform->preferences->data().values.value("library_root_path"), QVariant(m_library->root()));
+
+        // An import that starts while the question is open is met by the holder's own refusal.
+        std::optional<LibraryRun> started;
+        m_window->beforeAnswer = [&] { started.emplace(); };
+        runTask(model.changeLibraryFolderTask());
+        QCOMPARE(m_window->snacks.size(), 2);
+        QCOMPARE(m_window->snacks.last(), LibrarySwitch::runInProgressText());
+        QCOMPARE(m_container->read(settingsProvider)->libraryRootPath, std::optional<QString>(m_library->root()));
+        QCOMPARE(m_platform->preferences->data().values.value("library_root_path"), QVariant(m_library->root()));
+        m_window->beforeAnswer = {};
     }
 
     void cancellingThePickerOrTheQuestionChangesNothing() {

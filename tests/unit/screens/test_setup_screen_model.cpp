@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "screens/country_step_model.h"
 #include "screens/setup_screen_model.h"
+#include "services/library_runs.h"
 #include "support/recording_window.h"
 #include "ui/window_services.h"
 
@@ -348,6 +349,24 @@ private Q_SLOTS:
         m_settings->failLibrary = false;
         QCoro::waitFor(model->finish());
         QCOMPARE(m_window->asked.size(), 1);
+    }
+
+    // While an import runs the library folder is not changed: finishing stores nothing and says
+    // so in the words the settings page uses.
+    void finishWhileAnImportRunsStoresNothing() {
+        QTemporaryDir library;
+        auto model = makeReady();
+        m_picker->answer = library.path();
+        QCoro::waitFor(model->pickCustomFolderTask());
+        {
+            const LibraryRun running;
+            QCoro::waitFor(model->finish());
+        }
+        QVERIFY(m_settings->calls.isEmpty());
+        QVERIFY(!model->busy());
+        QCOMPARE(m_window->snacks, QStringList{LibrarySwitch::runInProgressText()});
+        QCoro::waitFor(model->finish());
+        QCOMPARE(m_settings->calls.size(), 2);
     }
 
     void aSecondFinishWhileFinishingIsIgnored() {

@@ -6,6 +6,7 @@
 #include "support/run_task.h"
 #include "support/temp_library.h"
 
+#include <QDir>
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>
@@ -228,6 +229,7 @@ private slots:
         QFETCH(QString, fault);
         TempLibrary library;
         if (fault == QStringLiteral("appFolderIsFile")) {
+            QDir(library.appFolder()).removeRecursively();
             library.writeFile(QStringLiteral("Tarnwick"), "not a folder");
         } else if (fault == QStringLiteral("junkJournal")) {
             library.writeFile(QStringLiteral("Tarnwick/journal.db"), QByteArray(2048, 'x'));

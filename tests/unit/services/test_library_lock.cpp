@@ -10,6 +10,7 @@
 #include "services/library_lock.h"
 #include "services/photo_library_service.h"
 #include "support/fake_platform.h"
+#include "support/permissions_enforced.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
 #include "utils/log.h"
@@ -18,11 +19,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QtTest>
 
 #include <cstdio>
+#include <optional>
 #include <cstring>
 
 using namespace tarnwick;
@@ -34,10 +38,16 @@ const char* const kTryArg = "--try-library";
 const QString kInUse = QStringLiteral("This library is open in another Tarnwick window.");
 
 // The helper: takes the library's lock and prints "held" (or "in use"), then, when holding, keeps
-// it until its input closes.
+// it until its input closes. A third argument changes what it does first:
+//   hold "unreadable": the lock file, aged a minute, is made unreadable to others;
+//   hold "claim=<pid>": the lock file is rewritten to name that process (the lock stays taken);
+//   try "enforce": file permissions bind even as root.
 int runHelper(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const bool hold = std::strcmp(argv[1], kHoldArg) == 0;
+    const QByteArray mode = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+    std::optional<PermissionsEnforced> enforced;
+    if (mode == "enforce") enforced.emplace();
     std::shared_ptr<LibraryLock> lock;
     try {
         lock = LibraryLock::acquire(QString::fromLocal8Bit(argv[2]));
@@ -47,6 +57,19 @@ int runHelper(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fprintf(stdout, "error %s\n", error.what());
         return 4;
+    }
+    if (mode == "unreadable") {
+        QFile file(lock->filePath());
+        if (!file.open(QIODevice::ReadWrite) ||
+            !file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime))
+            return 5;
+        file.close();
+        if (!QFile::setPermissions(lock->filePath(), QFileDevice::Permissions())) return 5;
+    } else if (mode.startsWith("claim=")) {
+        QFile file(lock->filePath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 5;
+        file.write(mode.mid(6) + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                   QSysInfo::machineHostName().toUtf8() + '\n');
     }
     std::fputs("held\n", stdout);
     std::fflush(stdout);
@@ -60,8 +83,10 @@ int runHelper(int argc, char** argv) {
 // Another process holding the library until it is released or killed.
 class OtherWindow {
 public:
-    explicit OtherWindow(const QString& root) {
-        m_process.start(QCoreApplication::applicationFilePath(), {QLatin1String(kHoldArg), root});
+    explicit OtherWindow(const QString& root, const QString& mode = {}) {
+        QStringList args{QLatin1String(kHoldArg), root};
+        if (!mode.isEmpty()) args.append(mode);
+        m_process.start(QCoreApplication::applicationFilePath(), args);
         QVERIFY(m_process.waitForStarted(10000));
         QVERIFY(m_process.waitForReadyRead(10000));
         QCOMPARE(m_process.readLine().trimmed(), QByteArray("held"));
@@ -83,9 +108,11 @@ private:
 };
 
 // What another process finds when it tries to take the library: "held" (it got it) or "in use".
-QString anotherProcessFinds(const QString& root) {
+QString anotherProcessFinds(const QString& root, const QString& mode = {}) {
     QProcess process;
-    process.start(QCoreApplication::applicationFilePath(), {QLatin1String(kTryArg), root});
+    QStringList args{QLatin1String(kTryArg), root};
+    if (!mode.isEmpty()) args.append(mode);
+    process.start(QCoreApplication::applicationFilePath(), args);
     if (!process.waitForFinished(10000)) return QStringLiteral("no answer");
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
@@ -148,20 +175,42 @@ private slots:
 
         prefs().values.insert("library_root_path", library.root());
         {
+            // Not the setup wizard over a library that is only busy: it says so, and this window
+            // writes no preference, whatever is asked of it.
             ProviderContainer container;
             const auto state = load(container);
             QVERIFY(!state->libraryRootPath);
-            QCOMPARE(state->lastError, std::optional<QString>(kInUse));
+            QVERIFY(!state->lastError);
+            QVERIFY(state->libraryTrouble);
+            QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::openElsewhere));
+            QCOMPARE(state->libraryTrouble->message, kInUse);
+            auto& settings = container.notifier(settingsProvider);
+            QVERIFY_THROWS_EXCEPTION(StateError, runTask(settings.setHomeCountry(QStringLiteral("SE"))));
+            QVERIFY_THROWS_EXCEPTION(StateError, runTask(settings.setLibraryRootPath(library.root())));
+            QVERIFY_THROWS_EXCEPTION(StateError, runTask(settings.toggleMapTiles(false)));
+            settings.chooseAnotherLibrary(); // not offered over a busy library
+            QVERIFY(container.read(settingsProvider)->libraryTrouble);
+            QCOMPARE(prefs().writeCount, 0);
             QCOMPARE(prefs().values.value("library_root_path"), QVariant(library.root()));
+            QVERIFY(!prefs().values.contains("home_country"));
+
+            // Tried again while the other window still has it: the same.
+            runTask(settings.retryLibrary());
+            QCOMPARE(int(container.read(settingsProvider)->libraryTrouble->kind), int(LibraryTroubleKind::openElsewhere));
+            QVERIFY(!container.read(settingsProvider)->libraryRootPath);
         }
         QCOMPARE(library.files(), before); // no journal.db, no venue.db, the live run's files kept
+        QCOMPARE(prefs().writeCount, 0);
 
-        // Once the other window has closed, its run is certainly over: the library opens here and
-        // the copy no record names goes with the note.
-        other.release();
+        // Once the other window has closed, its run is certainly over: trying again opens the
+        // library here, and the copy no record names goes with the note.
         ProviderContainer container;
-        const auto state = load(container);
+        QVERIFY(load(container)->libraryTrouble);
+        other.release();
+        runTask(container.notifier(settingsProvider).retryLibrary());
+        const auto state = container.read(settingsProvider);
         QCOMPARE(state->libraryRootPath, std::optional<QString>(library.root()));
+        QVERIFY(!state->libraryTrouble);
         UnrecordedCopies::recoverInterruptedRuns({});
         QVERIFY(!library.exists("Tarnwick/photos/2024/05/" + id + ".jpg"));
         QVERIFY(!library.exists("Tarnwick/.incoming/live-run.ids"));
@@ -175,20 +224,31 @@ private slots:
         QTest::newRow("by a killed process") << "killed" << true;
         QTest::newRow("without an owner, a minute ago") << "ownerless" << true;
         QTest::newRow("without an owner, just now") << "ownerless-fresh" << false;
-        QTest::newRow("by a process of another host") << "other-host" << false;
+        // In a sandbox every start may get the same process id.
+        QTest::newRow("naming this process, left by an earlier one") << "own-pid" << true;
+        QTest::newRow("naming this process, held by a live one") << "own-pid-live" << false;
     }
     void onlyALockNoLiveProcessCanHoldIsTakenOver() {
         QFETCH(QString, left);
         QFETCH(bool, takenOver);
         TempLibrary library;
         const QString lockPath = library.appPath(QLatin1String(LibraryLock::kFileName));
+        const QString ownPid = QString::number(QCoreApplication::applicationPid());
+        std::unique_ptr<OtherWindow> live;
         if (left == QStringLiteral("killed")) {
             OtherWindow crashed(library.root());
             crashed.kill();
             QVERIFY(QFileInfo::exists(lockPath));
             QVERIFY(lockOwner(lockPath) != 0);
+        } else if (left == QStringLiteral("own-pid-live")) {
+            live = std::make_unique<OtherWindow>(library.root(), QStringLiteral("claim=") + ownPid);
+            QCOMPARE(lockOwner(lockPath), QCoreApplication::applicationPid());
         } else {
-            const QByteArray owner = left == QStringLiteral("other-host") ? QByteArray("4242\nTarnwick\nanother-host\n") : QByteArray();
+            QByteArray owner;
+            if (left == QStringLiteral("own-pid")) {
+                owner = ownPid.toUtf8() + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() +
+                        '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+            }
             library.writeFile(QStringLiteral("Tarnwick/") + QLatin1String(LibraryLock::kFileName), owner);
             if (left == QStringLiteral("ownerless")) {
                 QFile file(lockPath);
@@ -206,6 +266,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(LibraryInUseError, runTask(journal.configure(library.root())));
             QVERIFY(!library.exists("Tarnwick/journal.db"));
             QVERIFY(library.exists("Tarnwick/photos/2024/05/" + id + ".jpg"));
+            QVERIFY(QFileInfo::exists(lockPath));
             return;
         }
         runTask(journal.configure(library.root()));
@@ -215,6 +276,67 @@ private slots:
         UnrecordedCopies::recoverInterruptedRuns({});
         QVERIFY(!library.exists("Tarnwick/photos/2024/05/" + id + ".jpg"));
         QVERIFY(!library.exists("Tarnwick/.incoming/dead-run.ids"));
+    }
+
+    // A live lock that this account cannot read (a library in a folder shared between accounts)
+    // is held, however old its file looks.
+    void aLiveLockThatCannotBeReadIsHeld() {
+        TempLibrary library;
+        OtherWindow other(library.root(), QStringLiteral("unreadable"));
+        QCOMPARE(anotherProcessFinds(library.root(), QStringLiteral("enforce")), QStringLiteral("in use"));
+        other.release();
+        QCOMPARE(anotherProcessFinds(library.root(), QStringLiteral("enforce")), QStringLiteral("held"));
+    }
+
+    // Tarnwick on another computer (a synced or network folder) is never taken over unasked, and
+    // the refusal names that computer; asked for that computer, the library opens here.
+    void aLockOfAnotherComputerIsTakenOverOnlyWhenAsked() {
+        TempLibrary library;
+        const QString lockPath = library.appPath(QLatin1String(LibraryLock::kFileName));
+        library.writeFile(QStringLiteral("Tarnwick/") + QLatin1String(LibraryLock::kFileName),
+                          "4242\nTarnwick\nfishing-laptop\n");
+        try {
+            LibraryLock::acquire(library.root());
+            QFAIL("a lock of another computer must not be taken over");
+        } catch (const LibraryHeldElsewhereError& error) {
+            QCOMPARE(error.host(), QStringLiteral("fishing-laptop"));
+            QCOMPARE(errorText(error), QStringLiteral("This library is open in Tarnwick on another computer (fishing-laptop)."));
+        }
+        QVERIFY_THROWS_EXCEPTION(LibraryHeldElsewhereError,
+                                 LibraryLock::acquire(library.root(), QStringLiteral("another-laptop")));
+        QCOMPARE(lockOwner(lockPath), qint64(4242));
+
+        const std::shared_ptr<LibraryLock> lock = LibraryLock::acquire(library.root(), QStringLiteral("fishing-laptop"));
+        QVERIFY(lock);
+        QCOMPARE(lockOwner(lockPath), QCoreApplication::applicationPid());
+        QCOMPARE(anotherProcessFinds(library.root()), QStringLiteral("in use"));
+    }
+
+    // At start, a library that Tarnwick on another computer holds is not opened: the window says
+    // which computer, writes nothing, and opens it only when the angler chooses to anyway.
+    void aLibraryOfAnotherComputerOpensOnlyWhenChosen() {
+        TempLibrary library;
+        const QString lockPath = library.appPath(QLatin1String(LibraryLock::kFileName));
+        library.writeFile(QStringLiteral("Tarnwick/") + QLatin1String(LibraryLock::kFileName), "4242\nTarnwick\nfishing-laptop\n");
+        prefs().values.insert("library_root_path", library.root());
+        ProviderContainer container;
+        const auto state = load(container);
+        QVERIFY(!state->libraryRootPath);
+        QVERIFY(state->libraryTrouble);
+        QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::openOnAnotherComputer));
+        QCOMPARE(state->libraryTrouble->host, QStringLiteral("fishing-laptop"));
+        QCOMPARE(state->libraryTrouble->message,
+                 QStringLiteral("This library is open in Tarnwick on another computer (fishing-laptop)."));
+        QVERIFY(!library.exists("Tarnwick/journal.db"));
+        QCOMPARE(lockOwner(lockPath), qint64(4242));
+        QCOMPARE(prefs().writeCount, 0);
+
+        runTask(container.notifier(settingsProvider).openLibraryAnyway());
+        QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(library.root()));
+        QVERIFY(!container.read(settingsProvider)->libraryTrouble);
+        QCOMPARE(lockOwner(lockPath), QCoreApplication::applicationPid());
+        QVERIFY(library.exists("Tarnwick/journal.db"));
+        QCOMPARE(anotherProcessFinds(library.root()), QStringLiteral("in use"));
     }
 
     // The services of one process share the lock of their library; it is let go when the last of
@@ -258,12 +380,10 @@ private slots:
             QVERIFY(!held.exists("Tarnwick/journal.db"));
         }
 
-        // Refused by its last service, after the first two had moved: they go back.
-        {
-            SqlDatabase venues(newer.appPath(QStringLiteral("venue.db")), SqlMigration{99, {}, {}});
-            venues.userVersion();
-        }
-        QVERIFY_THROWS_EXCEPTION(SqlMigrationError, runTask(settings.setLibraryRootPath(newer.root())));
+        // Refused by its last service, after the first two had moved: they go back. (A folder
+        // where its database should be cannot be opened.)
+        newer.makeFolder(QStringLiteral("Tarnwick/venue.db"));
+        QVERIFY_THROWS_EXCEPTION(SqlError, runTask(settings.setLibraryRootPath(newer.root())));
         stillOnSecond();
         QCOMPARE(anotherProcessFinds(newer.root()), QStringLiteral("held"));
     }

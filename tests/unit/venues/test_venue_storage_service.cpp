@@ -1,6 +1,7 @@
 #include "venues/services/venue_storage_service.h"
 
 #include "core/sql/sql_database.h"
+#include "exceptions/exceptions.h"
 #include "support/log_capture.h"
 #include "support/permissions_enforced.h"
 #include "support/run_task.h"
@@ -329,9 +330,10 @@ private slots:
         QCOMPARE(runTask(service.loadAll()).size(), 1);
     }
 
-    // A venue database of a newer schema is refused as the journal refuses one: a clear error,
-    // and the file exactly as it was (not relabelled to this version).
-    void aVenueDatabaseOfANewerSchemaIsRefusedUntouched() {
+    // A venue database of a newer schema is left exactly as it was (not relabelled to this
+    // version), and the catalogue is unavailable with a clear message: reads are empty, writes
+    // refused. The library still opens (the journal beside it is the log).
+    void aVenueDatabaseOfANewerSchemaIsLeftUntouched() {
         const QString path = m_lib->appPath(QStringLiteral("venue.db"));
         {
             SqlDatabase newer(path, SqlMigration{99, [](SqlDatabase& db) { db.execute(QStringLiteral("CREATE TABLE future(x)")); }, {}});
@@ -345,14 +347,16 @@ private slots:
         }
         const QByteArray bytes = m_lib->readFile(QStringLiteral("Tarnwick/venue.db"));
 
-        try {
-            runTask(service.configure(m_lib->root()));
-            QFAIL("a newer venue database must be refused");
-        } catch (const SqlMigrationError& error) {
-            QCOMPARE(error.storedVersion(), 99);
-            QVERIFY2(error.text().contains(QStringLiteral("newer version")), qPrintable(error.text()));
-        }
+        runTask(service.configure(m_lib->root()));
         QVERIFY(!service.isConfigured());
+        QVERIFY(service.unavailableReason());
+        QVERIFY2(service.unavailableReason()->contains(QStringLiteral("newer version of Tarnwick")),
+                 qPrintable(*service.unavailableReason()));
+        const std::optional<QString> notice = service.takeNotice();
+        QCOMPARE(notice, service.unavailableReason());
+        QVERIFY(!service.takeNotice()); // told once
+        QCOMPARE(runTask(service.loadAll()).size(), 0);
+        QVERIFY_THROWS_EXCEPTION(StateError, runTask(service.save(makeVenue(QStringLiteral("a"), QStringLiteral("A"), 53, -7))));
         QCOMPARE(m_lib->readFile(QStringLiteral("Tarnwick/venue.db")), bytes);
         QCOMPARE(QFileInfo(path).lastModified(), written);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
