@@ -94,7 +94,8 @@ TestCase {
         verify(dialog.text.indexOf("fishing-laptop") >= 0, dialog.text)
         verify(dialog.text.indexOf("two computers write one library") >= 0, dialog.text)
         press("library_open_anyway_dialog_cancel")
-        tryVerify(function() { return !popupOpen("library_open_anyway_dialog") }, 3000)
+        // Gone, its closing included: until then it still takes the clicks.
+        tryVerify(function() { const p = child("library_open_anyway_dialog"); return p === null || !p.visible }, 3000)
         compare(LibraryGateFixture.lockOwner(), 4242)
         verify(shown("library_trouble_screen"))
 

@@ -180,7 +180,7 @@ private slots:
             QCOMPARE(log.startingWith("SyncProvider", "Sync failed").size(), 1);
         }
         QCOMPARE(next.files(), before);
-        QCOMPARE(world.state().read(syncProvider).status, SyncStatus::done);
+        QCOMPARE(toString(world.state().read(syncProvider).status), toString(SyncStatus::done));
     }
 
     void secondStartIsIgnored() {
