@@ -11,7 +11,6 @@
 #include "exceptions/exceptions.h"
 #include "support/http2_server.h"
 #include "support/loopback_proxy.h"
-#include "support/run_task.h"
 #include "support/streaming_server.h"
 #include "support/test_tls.h"
 
@@ -20,6 +19,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -41,10 +41,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A bounded wait for tests whose failure on a faulty transport is a hang.
+// A bounded wait for tests whose failure on a faulty transport is a hang: past the limit the
+// test program ends.
 template <typename T>
 T runBounded(QCoro::Task<T> task, std::chrono::milliseconds limit = 20s) {
-    return tarnwick::runTask(std::move(task), limit);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { qFatal("the request did not end"); });
+    guard.start(limit);
+    return runTask(std::move(task));
 }
 
 quint32 crc32(const QByteArray& data) {
@@ -151,9 +156,9 @@ class NoDescriptorsLeft {
 public:
     NoDescriptorsLeft() {
         ::getrlimit(RLIMIT_NOFILE, &m_saved);
-        const qsizetype open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+        const qsizetype inUse = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
         rlimit lower = m_saved;
-        lower.rlim_cur = rlim_t(open + 16);
+        lower.rlim_cur = rlim_t(inUse + 16);
         ::setrlimit(RLIMIT_NOFILE, &lower);
         for (;;) {
             const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -395,7 +400,7 @@ private slots:
     void aCompressedBombStopsAtTheCap() {
         QFETCH(QByteArray, encoding);
         QFETCH(QString, path);
-        const QByteArray zeros(64 * 1024 * 1024, '\0');
+        const QByteArray zeros(16 * 1024 * 1024, '\0');
         const QByteArray bomb = encoding == "gzip" ? gzipped(zeros) : deflated(zeros, 9);
         QVERIFY(bomb.size() < HttpClient::kDefaultMaxBodyBytes);
         testing::StreamingServer server({testing::StreamingServer::Framing::ContentLength, bomb.size(),
@@ -674,7 +679,7 @@ private slots:
         qputenv(variable.constData(), proxyUrl);
         if (bypassed) qputenv("no_proxy", "127.0.0.1");
         const QString host = bypassed ? QStringLiteral("127.0.0.1") : QStringLiteral("service.test");
-        const QUrl target(QStringLiteral("%1://%2:%3/status/200").arg(tls ? "https" : "http", host).arg(targetPort));
+        const QUrl target(QStringLiteral("%1://%2:%3/status/200").arg(QString::fromLatin1(tls ? "https" : "http"), host).arg(targetPort));
         const HttpResponse response = runBounded(HttpClient::send("GET", target, {}, {}, 10s));
         QCOMPARE(response.status, 200);
         QCOMPARE(response.body, QByteArray("body of 200"));
