@@ -1,6 +1,6 @@
 #include "map/tile_fetcher.h"
 
-#include "core/http/http_exchange.h"
+#include "core/http/http_transport.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -56,25 +56,30 @@ void TileFetcher::sendQueued() {
     while (m_onTheWire < kMaxOnTheWire && !m_queue.isEmpty()) {
         const TileId tile = m_queue.takeFirst();
         auto it = m_pending.find(tile);
-        if (it == m_pending.end() || it->exchange) continue;
-        auto* exchange = new HttpExchange(this);
-        it->exchange = exchange;
+        if (it == m_pending.end() || it->transfer) continue;
+        auto* transfer = new HttpTransfer(this);
+        it->transfer = transfer;
         ++m_onTheWire;
-        // Owned by the exchange, so it goes with it; it runs from the moment the request leaves,
+        // Owned by the transfer, so it goes with it; it runs from the moment the request leaves,
         // not while it waits behind the other tiles.
-        auto* deadline = new QTimer(exchange);
+        auto* deadline = new QTimer(transfer);
         deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, exchange, [exchange] { exchange->abort(QStringLiteral("Timed out")); });
+        connect(deadline, &QTimer::timeout, transfer, [transfer] { transfer->abort(QStringLiteral("Timed out")); });
         deadline->start(m_requestTimeout);
-        connect(exchange, &HttpExchange::finished, this, [this, tile, exchange] { finished(tile, exchange); });
-        exchange->start("GET", it->url, m_headers, {}, kMaxTileBytes);
+        connect(transfer, &HttpTransfer::finished, this, [this, tile, transfer] { finished(tile, transfer); });
+        HttpTransfer::Request request;
+        request.url = it->url;
+        // The fetcher's headers only: the layer sets the User-Agent of the map view.
+        request.headers = m_headers;
+        request.maxBodyBytes = kMaxTileBytes;
+        transfer->start(std::move(request));
     }
 }
 
-void TileFetcher::drop(HttpExchange* exchange) {
-    exchange->disconnect(this);
-    exchange->abort(QStringLiteral("Cancelled"));
-    exchange->deleteLater();
+void TileFetcher::drop(HttpTransfer* transfer) {
+    transfer->disconnect(this);
+    transfer->abort(QStringLiteral("Cancelled"));
+    transfer->deleteLater();
     --m_onTheWire;
     // Later: the caller may be in the middle of its own bookkeeping.
     QMetaObject::invokeMethod(this, &TileFetcher::sendQueued, Qt::QueuedConnection);
@@ -90,18 +95,18 @@ QImage TileFetcher::decode(const QByteArray& data) const {
     return reader.read();
 }
 
-void TileFetcher::finished(const TileId& tile, HttpExchange* exchange) {
+void TileFetcher::finished(const TileId& tile, HttpTransfer* transfer) {
     auto it = m_pending.find(tile);
-    if (it == m_pending.end() || it->exchange != exchange) return; // cancelled meanwhile
-    exchange->disconnect(this);
-    exchange->deleteLater();
+    if (it == m_pending.end() || it->transfer != transfer) return; // cancelled meanwhile
+    transfer->disconnect(this);
+    transfer->deleteLater();
     --m_onTheWire;
     QMetaObject::invokeMethod(this, &TileFetcher::sendQueued, Qt::QueuedConnection);
-    it->exchange = nullptr;
-    const HttpExchange::Result& result = exchange->result();
-    const int status = result.error.isEmpty() ? result.status : 0;
+    it->transfer = nullptr;
+    const HttpTransfer::Result& result = transfer->result();
+    const int status = result.failure == HttpTransfer::Failure::None ? result.status : 0;
     if (status != 0 && it->redirects < kMaxRedirects) {
-        const QUrl next = redirectTarget(it->url, result, RedirectRule::NoLessSafe);
+        const QUrl next = redirectTarget(it->url, result.status, result.headers, RedirectRule::NoLessSafe);
         if (!next.isEmpty()) {
             ++it->redirects;
             it->url = next;
@@ -140,12 +145,12 @@ void TileFetcher::finished(const TileId& tile, HttpExchange* exchange) {
 void TileFetcher::cancel(const TileId& tile) {
     auto it = m_pending.find(tile);
     if (it == m_pending.end()) return;
-    HttpExchange* exchange = it->exchange;
+    HttpTransfer* transfer = it->transfer;
     QTimer* retry = it->retry;
     m_pending.erase(it);
     m_queue.removeOne(tile);
     if (retry) retry->deleteLater();
-    if (exchange) drop(exchange);
+    if (transfer) drop(transfer);
 }
 
 void TileFetcher::cancelAll() {

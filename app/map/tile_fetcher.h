@@ -5,7 +5,7 @@
 // service sends, so each reply is held to a size, a time limit and the layer's tile size before
 // it is decoded: one bad tile server must not take the memory or the connections of the map.
 // At most six tiles are on the wire at once, as a browser keeps to one host; the rest wait in
-// the order asked for.
+// the order asked for. Tiles travel on the process's HTTP transport, over its kept connections.
 
 #include "map/mercator.h"
 
@@ -24,7 +24,7 @@
 class QTimer;
 
 namespace tarnwick {
-class HttpExchange;
+class HttpTransfer;
 }
 
 namespace tarnwick::map {
@@ -74,7 +74,7 @@ signals:
 private:
     struct Request {
         QUrl url;
-        HttpExchange* exchange = nullptr; // on the wire
+        HttpTransfer* transfer = nullptr; // on the wire
         QTimer* retry = nullptr;
         int attempt = 0;
         int redirects = 0;
@@ -84,9 +84,9 @@ private:
     // Queues the tile's request; it goes out once fewer than kMaxOnTheWire are out.
     void send(const TileId& tile);
     void sendQueued();
-    void finished(const TileId& tile, HttpExchange* exchange);
+    void finished(const TileId& tile, HttpTransfer* transfer);
     QImage decode(const QByteArray& data) const;
-    void drop(HttpExchange* exchange);
+    void drop(HttpTransfer* transfer);
 
     QList<TileId> m_queue;
     int m_onTheWire = 0;

@@ -221,7 +221,15 @@ TopBarPage {
                     title: "Delete Account"
                     titleColor: Theme.error
                     subtitle: "Permanently remove your server-side account"
+                    enabled: !page.model.deletingAccount
                     onClicked: page.model.deleteAccount()
+                    BusyIndicator {
+                        objectName: "settings_delete_account_busy"
+                        visible: running
+                        running: page.model.deletingAccount
+                        implicitWidth: 24
+                        implicitHeight: 24
+                    }
                 }
             }
             Divider {}

@@ -279,7 +279,7 @@ QCoro::Task<void> SettingsScreenModel::openLegalPageTask(QUrl url) {
 }
 
 QCoro::Task<void> SettingsScreenModel::deleteAccountTask() {
-    if (!m_watch) co_return;
+    if (!m_watch || m_deletingAccount) co_return;
     const StillShown shown(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Delete Account");
@@ -293,12 +293,22 @@ QCoro::Task<void> SettingsScreenModel::deleteAccountTask() {
 
     ProviderContainer& container = m_watch->container;
     AuthNotifier& auth = container.notifier(authProvider);
+    // The page shows the deletion as busy until the web service has answered.
+    const auto setBusy = [this, &shown](bool busy) {
+        if (!shown || m_deletingAccount == busy) return;
+        m_deletingAccount = busy;
+        emit deletingAccountChanged();
+    };
+    // A second press while the dialog was open waits for nothing more.
+    if (shown && m_deletingAccount) co_return;
+    setBusy(true);
     std::exception_ptr refused;
     try {
         co_await auth.service().deleteAccount();
     } catch (...) {
         refused = std::current_exception();
     }
+    setBusy(false);
     if (refused) {
         // The server kept the account: the session stays as it was.
         Log::warn(kTag, QStringLiteral("Account deletion failed"), refused);

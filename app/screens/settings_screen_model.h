@@ -38,6 +38,8 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY authChanged)
     // "Signed in as <name>", or empty without a display name.
     Q_PROPERTY(QString signOutSubtitle READ signOutSubtitle NOTIFY authChanged)
+    // True while the account deletion waits for the web service (it has no time limit).
+    Q_PROPERTY(bool deletingAccount READ deletingAccount NOTIFY deletingAccountChanged)
 public:
     explicit SettingsScreenModel(QObject* parent = nullptr);
     ~SettingsScreenModel() override;
@@ -52,6 +54,7 @@ public:
     bool mapTilesEnabled() const;
     bool signedIn() const;
     QString signOutSubtitle() const;
+    bool deletingAccount() const { return m_deletingAccount; }
 
     // The import offer's dialog text for a number of images found.
     static QString importOfferText(qsizetype count);
@@ -82,12 +85,14 @@ public:
 signals:
     void settingsChanged();
     void authChanged();
+    void deletingAccountChanged();
 
 private:
     const SettingsState& settings() const;
 
     struct Watch;
     std::unique_ptr<Watch> m_watch;
+    bool m_deletingAccount = false;
 };
 
 } // namespace tarnwick

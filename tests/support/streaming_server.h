@@ -30,6 +30,8 @@ public:
         QByteArray contentType = "application/octet-stream";
         // The first bytes of the body (an image header, say); the rest is filler.
         QByteArray head;
+        // Sent as Content-Encoding when set: the body is then given whole as `head`.
+        QByteArray contentEncoding;
     };
 
     explicit StreamingServer(Reply reply);

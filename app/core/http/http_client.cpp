@@ -1,6 +1,5 @@
 #include "core/http/http_client.h"
 
-#include "core/http/http_exchange.h"
 #include "exceptions/exceptions.h"
 
 #include <QDeadlineTimer>
@@ -18,59 +17,57 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-namespace {
+QByteArray HttpClient::userAgent() { return QByteArrayLiteral("Tarnwick/" TARNWICK_VERSION); }
 
+namespace {
 // As many as a browser follows.
 constexpr int kMaxRedirects = 20;
-
-QString sizeText(qint64 bytes) {
-    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
-    if (bytes >= 1024 && bytes % 1024 == 0) return QString::number(bytes / 1024) + QStringLiteral(" KiB");
-    return QString::number(bytes) + QStringLiteral(" bytes");
-}
-
 } // namespace
 
 QCoro::Task<HttpResponse> HttpClient::send(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
                                            const QByteArray& body, std::optional<std::chrono::milliseconds> timeout,
                                            qint64 maxBodyBytes) {
     const QDeadlineTimer deadline = timeout ? QDeadlineTimer(*timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
-    QByteArray hopMethod = method;
-    QByteArray hopBody = body;
-    QUrl hopUrl = url;
-    for (int hop = 0;; ++hop) {
+    HttpTransfer::Request hop;
+    hop.method = method.toUpper();
+    hop.url = url;
+    hop.headers = headers;
+    hop.body = body;
+    hop.maxBodyBytes = maxBodyBytes;
+    hop.userAgent = userAgent();
+    for (int redirects = 0;; ++redirects) {
         // Deleted once control is back in the event loop: this may resume inside its signal.
-        std::unique_ptr<HttpExchange, void (*)(HttpExchange*)> exchange(new HttpExchange,
-                                                                        [](HttpExchange* e) { e->deleteLater(); });
-        // The body is read as it arrives and refused past the cap before it is held in memory.
-        exchange->start(hopMethod, hopUrl, headers, hopBody, maxBodyBytes);
+        std::unique_ptr<HttpTransfer, void (*)(HttpTransfer*)> transfer(new HttpTransfer,
+                                                                        [](HttpTransfer* t) { t->deleteLater(); });
+        // The body is counted as it arrives (decoded) and refused past the cap.
+        transfer->start(hop);
         if (timeout) {
             const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-            const auto done = co_await qCoro(exchange.get(), &HttpExchange::finished, left);
-            if (!done && !exchange->isFinished()) {
-                exchange->abort(QStringLiteral("Timed out"));
+            const auto done = co_await qCoro(transfer.get(), &HttpTransfer::finished, left);
+            if (!done && !transfer->isFinished()) {
+                transfer->abort(QStringLiteral("Timed out"));
                 throw TimeoutError(QStringLiteral("No answer within %1 ms").arg(timeout->count()));
             }
-        } else if (!exchange->isFinished()) {
-            co_await qCoro(exchange.get(), &HttpExchange::finished);
+        } else if (!transfer->isFinished()) {
+            co_await qCoro(transfer.get(), &HttpTransfer::finished);
         }
 
-        const HttpExchange::Result& result = exchange->result();
-        if (result.tooLarge) throw NetworkError(QStringLiteral("The reply is larger than ") + sizeText(maxBodyBytes));
-        if (!result.error.isEmpty()) throw NetworkError(result.error);
+        const HttpTransfer::Result& result = transfer->result();
+        if (result.failure == HttpTransfer::Failure::Timeout) throw TimeoutError(result.error);
+        if (result.failure != HttpTransfer::Failure::None) throw NetworkError(result.error);
 
         // Redirects stay on the same origin, so a bearer token is never handed to another host;
         // one that would leave it is answered as it came.
-        const QUrl next = redirectTarget(hopUrl, result, RedirectRule::SameOrigin);
+        const QUrl next = redirectTarget(hop.url, result.status, result.headers, RedirectRule::SameOrigin);
         if (!next.isEmpty()) {
-            if (hop >= kMaxRedirects) throw NetworkError(QStringLiteral("Too many redirects"));
-            const bool asGet = (result.status == 303 && hopMethod != "HEAD") ||
-                               ((result.status == 301 || result.status == 302) && hopMethod == "POST");
+            if (redirects >= kMaxRedirects) throw NetworkError(QStringLiteral("Too many redirects"));
+            const bool asGet = (result.status == 303 && hop.method != "HEAD") ||
+                               ((result.status == 301 || result.status == 302) && hop.method == "POST");
             if (asGet) {
-                hopMethod = "GET";
-                hopBody.clear();
+                hop.method = "GET";
+                hop.body.clear();
             }
-            hopUrl = next;
+            hop.url = next;
             continue;
         }
         HttpResponse response;

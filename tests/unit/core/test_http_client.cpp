@@ -1,24 +1,182 @@
-// HTTP client and service origins against a real server on 127.0.0.1.
+// HTTP client and service origins against real servers on 127.0.0.1: the stand-in kind
+// (QHttpServer, plain and TLS), a bare streaming server in a thread of its own, a server of
+// canned raw replies, nghttpd for HTTP/2, and small proxies that count connections.
 
 #include "async_test_support.h"
 
+#include "core/async/async.h"
 #include "core/http/http_client.h"
+#include "core/http/http_transport.h"
 #include "core/http/service_config.h"
 #include "exceptions/exceptions.h"
+#include "support/http2_server.h"
+#include "support/loopback_proxy.h"
 #include "support/streaming_server.h"
+#include "support/test_tls.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponder>
-#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <vector>
 
 using namespace tarnwick;
 using core_test::runTask;
 using namespace std::chrono_literals;
+
+namespace {
+
+// A bounded wait for tests whose failure on a faulty transport is a hang: past the limit the
+// test program ends.
+template <typename T>
+T runBounded(QCoro::Task<T> task, std::chrono::milliseconds limit = 20s) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { qFatal("the request did not end"); });
+    guard.start(limit);
+    return runTask(std::move(task));
+}
+
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// HTTP's "deflate" is a zlib stream, which is what qCompress gives after its 4-byte length.
+QByteArray deflated(const QByteArray& data, int level = 6) { return qCompress(data, level).mid(4); }
+
+QByteArray gzipped(const QByteArray& data) {
+    const QByteArray zlib = deflated(data);
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    out += zlib.mid(2, zlib.size() - 6); // the raw deflate data between zlib's header and check
+    const quint32 crc = crc32(data);
+    const quint32 size = quint32(data.size());
+    for (int i = 0; i < 4; ++i) out += char((crc >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) out += char((size >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// Text such as a venue list is made of, `bytes` long.
+QByteArray venueListText(qsizetype bytes) {
+    QByteArray out = "[";
+    for (int i = 0; out.size() < bytes - 200; ++i)
+        out += "{\"id\":\"v" + QByteArray::number(i) + "\",\"name\":\"Lough " + QByteArray::number(i * 7919 % 100003) +
+               "\",\"type\":\"lake\",\"latitude\":53." + QByteArray::number(i * 31 % 9973) + ",\"longitude\":-6." +
+               QByteArray::number(i * 17 % 9967) + "},";
+    out.chop(1);
+    out += ']';
+    out += QByteArray(bytes - out.size(), ' ');
+    return out;
+}
+
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Answers every connection's first request with the same raw bytes, then closes it.
+class RawReplyServer : public QTcpServer {
+public:
+    explicit RawReplyServer(QByteArray reply) : m_reply(std::move(reply)) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    *request += socket->readAll();
+                    if (!request->contains("\r\n\r\n") || request->isEmpty()) return;
+                    request->clear();
+                    request->append('!'); // answered once
+                    socket->write(m_reply);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/reply").arg(serverPort())); }
+
+private:
+    QByteArray m_reply;
+};
+
+// A listening socket whose queue of connections is full and never taken from: a further connect
+// gets no answer at all, as from a host that drops everything.
+class DeafListener {
+public:
+    DeafListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_fd, 0) != 0) return;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+            m_fillers.push_back(filler);
+        }
+        QTest::qWait(100);
+    }
+    ~DeafListener() {
+        for (int fd : m_fillers) ::close(fd);
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+// Uses up every file descriptor the process may have until it goes.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft() {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        const qsizetype inUse = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+        rlimit lower = m_saved;
+        lower.rlim_cur = rlim_t(inUse + 16);
+        ::setrlimit(RLIMIT_NOFILE, &lower);
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) break;
+            m_fds.push_back(fd);
+        }
+    }
+    ~NoDescriptorsLeft() {
+        for (int fd : m_fds) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_fds;
+};
+
+} // namespace
 
 class TestHttpClient : public QObject {
     Q_OBJECT
@@ -30,6 +188,9 @@ class TestHttpClient : public QObject {
     std::optional<QHttpServerResponder> m_trickling; // a reply that sends a byte now and then
     QTimer m_trickle;
     int m_trickled = 0;
+    std::optional<QHttpServerResponder> m_dripping; // a short reply, a byte every 100 ms
+    QTimer m_drip;
+    int m_dripped = 0;
 
     QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)); }
 
@@ -47,11 +208,58 @@ private slots:
             return QHttpServerResponse(method + "|" + request.value("X-Probe") + "|" + request.body());
         });
         m_server.route("/bytes/<arg>", [](qint64 size) { return QHttpServerResponse(QByteArray(size, 'x')); });
-        // 8 MiB of zeros in a few KB on the wire, compressed though nobody asked for it.
-        m_server.route("/deflated", [] {
-            QHttpServerResponse response("application/octet-stream", qCompress(QByteArray(8 * 1024 * 1024, '\0'), 9).mid(4));
-            response.addHeader("Content-Encoding", "deflate");
+        m_server.route("/who", [](const QHttpServerRequest& request) {
+            return QHttpServerResponse(request.value("User-Agent") + "|" + request.value("Accept-Encoding"));
+        });
+        // Compressed as the request allows: gzip first, then deflate; plain otherwise.
+        m_server.route("/compressed", [](const QHttpServerRequest& request) {
+            const QByteArray text = venueListText(200 * 1024);
+            const QByteArray accepted = request.value("Accept-Encoding");
+            if (accepted.contains("gzip")) {
+                QHttpServerResponse response("application/json", gzipped(text));
+                response.addHeader("Content-Encoding", "gzip");
+                return response;
+            }
+            if (accepted.contains("deflate")) {
+                QHttpServerResponse response("application/json", deflated(text));
+                response.addHeader("Content-Encoding", "deflate");
+                return response;
+            }
+            return QHttpServerResponse("application/json", text);
+        });
+        // A redirect of that status to /echo, to another port, or one of a chain of n.
+        m_server.route("/hop/<arg>", [](int status) {
+            QHttpServerResponse response(QByteArray(), static_cast<QHttpServerResponder::StatusCode>(status));
+            response.addHeader("Location", "/echo");
             return response;
+        });
+        m_server.route("/away/<arg>", [](int port) {
+            QHttpServerResponse response(QByteArray(), QHttpServerResponder::StatusCode::Found);
+            response.addHeader("Location", "http://127.0.0.1:" + QByteArray::number(port) + "/echo");
+            return response;
+        });
+        m_server.route("/chain/<arg>", [](int left) {
+            if (left == 0) return QHttpServerResponse(QByteArray("end of the chain"));
+            QHttpServerResponse response(QByteArray(), QHttpServerResponder::StatusCode::Found);
+            response.addHeader("Location", "/chain/" + QByteArray::number(left - 1));
+            return response;
+        });
+        m_server.route("/drip", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+            responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+            responder.writeHeader("Content-Length", "12");
+            responder.writeHeader("Content-Type", "text/plain");
+            m_dripping.emplace(std::move(responder));
+            m_dripped = 0;
+            m_drip.start();
+        });
+        m_drip.setInterval(100);
+        connect(&m_drip, &QTimer::timeout, this, [this] {
+            if (!m_dripping || m_dripped == 12) {
+                m_drip.stop();
+                return;
+            }
+            ++m_dripped;
+            m_dripping->writeBody("d");
         });
         m_server.route("/never", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
             ++m_neverHits;
@@ -76,10 +284,13 @@ private slots:
         });
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(m_port != 0);
+        testing::trustTestCa();
     }
     void cleanupTestCase() {
         m_trickle.stop();
         m_trickling.reset();
+        m_drip.stop();
+        m_dripping.reset();
         m_held.clear();
     }
 
@@ -170,13 +381,36 @@ private slots:
         QCOMPARE(runTask(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
     }
 
-    void unaskedCompressionIsRefused() {
-        // Its decoded size could not be held to the cap, so it is not decoded at all.
+    void compressedRepliesAreDecoded() {
+        const HttpResponse response = runTask(HttpClient::send("GET", url("/compressed"), {}, {}, 10s));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.header("Content-Encoding"), QByteArray("gzip"));
+        QCOMPARE(response.body, venueListText(200 * 1024));
+    }
+
+    // A few KB on the wire that unpack to far more than the cap: the cap counts what they unpack
+    // to, and the transfer stops there however fast they come.
+    void aCompressedBombStopsAtTheCap_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("deflate") << QByteArray("deflate") << "/body";
+        QTest::newRow("gzip") << QByteArray("gzip") << "/body";
+        QTest::newRow("deflate, after a redirect") << QByteArray("deflate") << "/redirect/body";
+    }
+    void aCompressedBombStopsAtTheCap() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, path);
+        const QByteArray zeros(16 * 1024 * 1024, '\0');
+        const QByteArray bomb = encoding == "gzip" ? gzipped(zeros) : deflated(zeros, 9);
+        QVERIFY(bomb.size() < HttpClient::kDefaultMaxBodyBytes);
+        testing::StreamingServer server({testing::StreamingServer::Framing::ContentLength, bomb.size(),
+                                         "application/json", bomb, encoding});
+        QVERIFY(server.listen());
         try {
-            runTask(HttpClient::send("GET", url("/deflated"), {}, {}, 10s));
-            QFAIL("a compressed reply was read");
+            runBounded(HttpClient::send("GET", server.url(path), {}, {}, 30s));
+            QFAIL("a compressed bomb was read");
         } catch (const NetworkError& e) {
-            QVERIFY2(e.text().contains(QStringLiteral("compressed (deflate)")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("The reply is larger than 256 KiB")), qPrintable(e.text()));
         }
     }
 
@@ -228,6 +462,364 @@ private slots:
         probe.close();
         const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort));
         QVERIFY_THROWS_EXCEPTION(NetworkError, runTask(HttpClient::send("GET", closed, {}, {}, 5s)));
+    }
+
+    // One connection carries request after request (keep-alive), and a reply cut off at the cap
+    // costs only its own connection.
+    void connectionsAreKeptAndReused() {
+        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, m_port);
+        QVERIFY(relay.listen());
+        const auto at = [&relay](const QString& path) { return QUrl(relay.origin() + path); };
+        for (int i = 0; i < 8; ++i) {
+            const QByteArray method = i % 2 ? QByteArray("POST") : QByteArray("GET");
+            const HttpResponse response = runBounded(HttpClient::send(method, at("/echo"), {}, "n" + QByteArray::number(i), 5s));
+            QCOMPARE(response.status, 200);
+        }
+        QCOMPARE(relay.connections(), 1);
+        // Five at once need five connections; afterwards they serve again.
+        std::vector<QCoro::Task<HttpResponse>> together;
+        for (int i = 0; i < 5; ++i) together.push_back(HttpClient::send("GET", at("/status/200"), {}, {}, 5s));
+        for (const HttpResponse& r : runBounded(whenAll(std::move(together)))) QCOMPARE(r.status, 200);
+        QVERIFY2(relay.connections() <= 5, qPrintable(QString::number(relay.connections())));
+        const int opened = relay.connections();
+        for (int i = 0; i < 5; ++i) QCOMPARE(runBounded(HttpClient::send("GET", at("/status/204"), {}, {}, 5s)).status, 204);
+        QCOMPARE(relay.connections(), opened);
+    }
+
+    // Over TLS the client offers HTTP/2 (ALPN); nghttpd speaks nothing else, and every request,
+    // those sent together included, shares one connection.
+    void http2CarriesEveryRequestOnOneConnection() {
+        testing::Http2Server h2;
+        for (int i = 0; i < 12; ++i) h2.addFile(QStringLiteral("/file/%1").arg(i), QByteArray(1000 + i, char('a' + i)));
+        QVERIFY2(h2.start(), qPrintable(h2.error()));
+        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, h2.port());
+        QVERIFY(relay.listen());
+        const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(relay.port());
+        std::vector<QCoro::Task<HttpResponse>> together;
+        for (int i = 0; i < 12; ++i) together.push_back(HttpClient::send("GET", QUrl(origin + QStringLiteral("/file/%1").arg(i)), {}, {}, 10s));
+        const QList<HttpResponse> replies = runBounded(whenAll(std::move(together)));
+        for (int i = 0; i < 12; ++i) {
+            QCOMPARE(replies[i].status, 200);
+            QCOMPARE(replies[i].body, QByteArray(1000 + i, char('a' + i)));
+        }
+        QCOMPARE(runBounded(HttpClient::send("GET", QUrl(origin + "/file/3"), {}, {}, 10s)).body.size(), 1003);
+        QCOMPARE(relay.connections(), 1);
+    }
+
+    // Framing that RFC 9112 forbids ends in a network error, never in a body cut short or
+    // stretched; what it allows a client to read leniently is read.
+    void replyFramingIsChecked_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("body"); // empty: refused
+        QTest::newRow("two different lengths")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 10\r\n\r\n0123456789") << QByteArray();
+        QTest::newRow("length with a sign") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: +3\r\n\r\nabc") << QByteArray();
+        QTest::newRow("length with letters") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3x\r\n\r\nabc") << QByteArray();
+        QTest::newRow("unknown transfer coding")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: xchunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n") << QByteArray();
+        QTest::newRow("chunk size 0x3")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x3\r\nabc\r\n0\r\n\r\n") << QByteArray();
+        QTest::newRow("body shorter than its length")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc") << QByteArray();
+        QTest::newRow("gzip, then chunked")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" +
+                          QByteArray::number(gzipped("hello world").size(), 16) + "\r\n" + gzipped("hello world") +
+                          "\r\n0\r\n\r\n")
+            << QByteArray("hello world");
+        QTest::newRow("repeated equal lengths")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 3, 3\r\n\r\nabc") << QByteArray("abc");
+        QTest::newRow("bare line feeds") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 3\n\nabc") << QByteArray("abc");
+        QTest::newRow("folded header")
+            << QByteArray("HTTP/1.1 200 OK\r\nX-Folded: one\r\n two\r\nContent-Length: 3\r\n\r\nabc") << QByteArray("abc");
+    }
+    void replyFramingIsChecked() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, body);
+        RawReplyServer server(reply);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        if (body.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(NetworkError, runBounded(HttpClient::send("GET", server.url(), {}, {}, 10s)));
+            return;
+        }
+        const HttpResponse response = runBounded(HttpClient::send("GET", server.url(), {}, {}, 10s));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body, body);
+        if (reply.contains("X-Folded")) QCOMPARE(response.header("X-Folded"), QByteArray("one two"));
+    }
+
+    // The peer and its name are always checked: the test certificate authority is trusted, and
+    // nothing else is accepted.
+    void tlsPeersAreVerified_data() {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("good") << "good.pem" << "127.0.0.1" << true;
+        QTest::newRow("good, by name") << "good.pem" << "localhost" << true;
+        QTest::newRow("self-signed") << "self-signed.pem" << "127.0.0.1" << false;
+        QTest::newRow("expired") << "expired.pem" << "127.0.0.1" << false;
+        QTest::newRow("for another host") << "wrong-host.pem" << "127.0.0.1" << false;
+    }
+    void tlsPeersAreVerified() {
+        QFETCH(QString, certificate);
+        QFETCH(QString, host);
+        QFETCH(bool, accepted);
+        QHttpServer server;
+        server.sslSetup(testing::serverTls(certificate));
+        server.route("/hello", [] { return QHttpServerResponse(QByteArray("over tls")); });
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        const QUrl target(QStringLiteral("https://%1:%2/hello").arg(host).arg(port));
+        if (accepted) {
+            const HttpResponse response = runBounded(HttpClient::send("GET", target, {}, {}, 10s));
+            QCOMPARE(response.status, 200);
+            QCOMPARE(response.body, QByteArray("over tls"));
+            return;
+        }
+        try {
+            runBounded(HttpClient::send("GET", target, {}, {}, 10s));
+            QFAIL("a certificate that does not hold was accepted");
+        } catch (const NetworkError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("certificate"), Qt::CaseInsensitive), qPrintable(e.text()));
+        }
+    }
+
+    // A bearer token never leaves the origin: a redirect to another port is answered as it came,
+    // and that port hears nothing.
+    void redirectsStayOnTheOrigin() {
+        QHttpServer other;
+        int reached = 0;
+        other.route("/echo", [&reached] {
+            ++reached;
+            return QHttpServerResponse(QByteArray("elsewhere"));
+        });
+        const quint16 otherPort = other.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(otherPort != 0);
+        const HttpHeaders bearer{{"Authorization", "Bearer secret-token"}};
+        const HttpResponse response = runBounded(HttpClient::send("DELETE", url(QStringLiteral("/away/%1").arg(otherPort)), bearer, {}, 5s));
+        QCOMPARE(response.status, 302);
+        QCOMPARE(reached, 0);
+    }
+
+    void atMostTwentyRedirects_data() {
+        QTest::addColumn<int>("redirects");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("20") << 20 << true;
+        QTest::newRow("21") << 21 << false;
+    }
+    void atMostTwentyRedirects() {
+        QFETCH(int, redirects);
+        QFETCH(bool, followed);
+        const QUrl start = url(QStringLiteral("/chain/%1").arg(redirects));
+        if (followed) {
+            QCOMPARE(runBounded(HttpClient::send("GET", start, {}, {}, 10s)).body, QByteArray("end of the chain"));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(NetworkError, runBounded(HttpClient::send("GET", start, {}, {}, 10s)));
+        }
+    }
+
+    void redirectsKeepOrChangeTheMethod_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("arrives"); // what /echo saw
+        QTest::newRow("301 POST") << 301 << QByteArray("POST") << QByteArray("Get|p|");
+        QTest::newRow("302 POST") << 302 << QByteArray("POST") << QByteArray("Get|p|");
+        QTest::newRow("301 DELETE") << 301 << QByteArray("DELETE") << QByteArray("Delete|p|body");
+        QTest::newRow("303 POST") << 303 << QByteArray("POST") << QByteArray("Get|p|");
+        QTest::newRow("303 DELETE") << 303 << QByteArray("DELETE") << QByteArray("Get|p|");
+        QTest::newRow("307 POST") << 307 << QByteArray("POST") << QByteArray("Post|p|body");
+        QTest::newRow("308 PATCH") << 308 << QByteArray("PATCH") << QByteArray("Patch|p|body");
+    }
+    void redirectsKeepOrChangeTheMethod() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, arrives);
+        const HttpResponse response = runBounded(
+            HttpClient::send(method, url(QStringLiteral("/hop/%1").arg(status)), {{"X-Probe", "p"}}, "body", 5s));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body, arrives);
+    }
+
+    // http_proxy, https_proxy, all_proxy and no_proxy as every Linux program reads them. The
+    // host "service.test" resolves nowhere: only the proxy can reach it.
+    void proxiesComeFromTheEnvironment_data() {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("credentials");
+        QTest::addColumn<bool>("bypassed"); // no_proxy names the host
+        QTest::newRow("http_proxy") << QByteArray("http_proxy") << false << false << false;
+        QTest::newRow("https_proxy, tunnelled") << QByteArray("https_proxy") << true << false << false;
+        QTest::newRow("all_proxy") << QByteArray("all_proxy") << false << false << false;
+        QTest::newRow("proxy asking for credentials") << QByteArray("http_proxy") << false << true << false;
+        QTest::newRow("no_proxy") << QByteArray("http_proxy") << false << false << true;
+    }
+    void proxiesComeFromTheEnvironment() {
+        QFETCH(QByteArray, variable);
+        QFETCH(bool, tls);
+        QFETCH(bool, credentials);
+        QFETCH(bool, bypassed);
+        QHttpServer secure;
+        quint16 targetPort = m_port;
+        if (tls) {
+            secure.sslSetup(testing::serverTls(QStringLiteral("good.pem")));
+            secure.route("/status/<arg>", [](int status) {
+                return QHttpServerResponse(QByteArray("body of ") + QByteArray::number(status),
+                                           static_cast<QHttpServerResponder::StatusCode>(status));
+            });
+            targetPort = secure.listen(QHostAddress::LocalHost, 0);
+            QVERIFY(targetPort != 0);
+        }
+        testing::LoopbackProxy proxy(testing::LoopbackProxy::Mode::Forward, targetPort);
+        if (credentials) proxy.requireCredentials("tarn", "s3cret");
+        QVERIFY(proxy.listen());
+        const QByteArray proxyUrl = credentials ? "http://tarn:s3cret@127.0.0.1:" + QByteArray::number(proxy.port())
+                                                : proxy.origin().toLatin1();
+        const auto restore = qScopeGuard([] {
+            for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy"}) qunsetenv(name);
+        });
+        qputenv(variable.constData(), proxyUrl);
+        if (bypassed) qputenv("no_proxy", "127.0.0.1");
+        const QString host = bypassed ? QStringLiteral("127.0.0.1") : QStringLiteral("service.test");
+        const QUrl target(QStringLiteral("%1://%2:%3/status/200").arg(QString::fromLatin1(tls ? "https" : "http"), host).arg(targetPort));
+        const HttpResponse response = runBounded(HttpClient::send("GET", target, {}, {}, 10s));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body, QByteArray("body of 200"));
+        if (bypassed) {
+            QVERIFY(proxy.requestLines().isEmpty());
+            return;
+        }
+        QCOMPARE(proxy.requestLines().size(), 1);
+        const QByteArray expected = tls ? "CONNECT service.test:" + QByteArray::number(targetPort)
+                                        : "GET http://service.test:" + QByteArray::number(targetPort) + "/status/200";
+        QVERIFY2(proxy.requestLines().first().startsWith(expected), proxy.requestLines().first().constData());
+        QCOMPARE(proxy.refused(), 0);
+    }
+
+    // A request without a limit of its own (the account deletion) still ends: a connection that is
+    // never set up at the connect time-out, one that goes silent at the stall limit. A reply that
+    // keeps coming, however slowly, is no stall.
+    void requestsWithoutALimitStillEnd_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error"); // empty: a reply
+        QTest::newRow("never connected") << "deaf" << "Could not connect to 127.0.0.1";
+        QTest::newRow("silent after the request") << "/never" << "stalled: nothing arrived for 400 ms";
+        QTest::newRow("slow but alive") << "/drip" << "";
+    }
+    void requestsWithoutALimitStillEnd() {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        const auto restore = qScopeGuard([] {
+            HttpTransport::setConnectTimeout(10s);
+            HttpTransport::setStallLimit(60s);
+        });
+        HttpTransport::setConnectTimeout(400ms);
+        HttpTransport::setStallLimit(400ms);
+        DeafListener deaf;
+        const QUrl target = kind == QLatin1String("deaf") ? QUrl(QStringLiteral("http://127.0.0.1:%1/api/users/me").arg(deaf.port()))
+                                                          : url(kind);
+        QElapsedTimer clock;
+        clock.start();
+        if (error.isEmpty()) {
+            const HttpResponse response = runBounded(HttpClient::send("DELETE", target, {}, {}, std::nullopt));
+            QCOMPARE(response.body, QByteArray(12, 'd'));
+            QVERIFY(clock.elapsed() >= 1000); // twelve bytes 100 ms apart, each well inside the limit
+            return;
+        }
+        try {
+            runBounded(HttpClient::send("DELETE", target, {}, {}, std::nullopt));
+            QFAIL("the request did not end");
+        } catch (const TimeoutError& e) {
+            QVERIFY2(e.text().contains(error), qPrintable(e.text()));
+        }
+        QVERIFY(clock.elapsed() >= 350);
+    }
+
+    void everyRequestSaysWhoSendsIt_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("GET") << QByteArray("GET");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("DELETE") << QByteArray("DELETE");
+    }
+    void everyRequestSaysWhoSendsIt() {
+        QFETCH(QByteArray, method);
+        const HttpResponse response = runBounded(HttpClient::send(method, url("/who"), {}, {}, 5s));
+        const QList<QByteArray> parts = response.body.split('|');
+        QCOMPARE(parts.value(0), HttpClient::userAgent());
+        QVERIFY2(QRegularExpression(QStringLiteral("^Tarnwick/\\d+\\.\\d+\\.\\d+$")).match(QString::fromLatin1(parts.value(0))).hasMatch(),
+                 parts.value(0).constData());
+        // Compression is always offered.
+        QVERIFY2(parts.value(1).contains("gzip") && parts.value(1).contains("deflate"), parts.value(1).constData());
+    }
+
+    // Each failure is reported when it happens, with what went wrong, never as the time-out it
+    // would otherwise wait for.
+    void failuresAreReportedWhenTheyHappen_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("connection refused") << "refused" << "Connection refused";
+        QTest::newRow("no route") << "http://255.255.255.255:9/" << "Network is unreachable";
+        QTest::newRow("unknown host") << "http://nowhere.invalid/" << "Could not find the server nowhere.invalid";
+        QTest::newRow("no file descriptors left") << "emfile" << "Too many open files";
+    }
+    void failuresAreReportedWhenTheyHappen() {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
+        probe.close();
+        const QUrl target = kind == QLatin1String("refused") || kind == QLatin1String("emfile") ? closed : QUrl(kind);
+        std::optional<NoDescriptorsLeft> exhausted;
+        if (kind == QLatin1String("emfile")) exhausted.emplace();
+        QElapsedTimer clock;
+        clock.start();
+        QString failure;
+        try {
+            runBounded(HttpClient::send("GET", target, {}, {}, 15s), 30s);
+        } catch (const NetworkError& e) {
+            failure = e.text();
+        } catch (const TimeoutError& e) {
+            failure = QStringLiteral("time-out: ") + e.text();
+        }
+        exhausted.reset();
+        QVERIFY2(failure.contains(error), qPrintable(failure));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A venue list of the largest size arrives at full loopback speed while the window's thread
+    // keeps turning: no turn spends more than 16 ms of the thread's own time on it, and it comes
+    // in many pieces. Thread CPU time, not wall time, so a busy machine does not count against it.
+    void theWindowThreadIsNeverHeld_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("plain") << QByteArray();
+        QTest::newRow("deflate") << QByteArray("deflate");
+    }
+    void theWindowThreadIsNeverHeld() {
+        QFETCH(QByteArray, encoding);
+        const QByteArray list = venueListText(HttpClient::kVenueListMaxBodyBytes);
+        const QByteArray wire = encoding.isEmpty() ? list : deflated(list);
+        testing::StreamingServer server({testing::StreamingServer::Framing::ContentLength, wire.size(),
+                                         "application/json", wire, encoding});
+        QVERIFY(server.listen());
+        qint64 last = threadCpuNs();
+        qint64 longest = 0;
+        int turns = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            const qint64 now = threadCpuNs();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++turns;
+        });
+        turn.start();
+        const HttpResponse response =
+            runBounded(HttpClient::send("GET", server.url("/venues"), {}, {}, 60s, HttpClient::kVenueListMaxBodyBytes), 60s);
+        turn.stop();
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body.size(), list.size());
+        QVERIFY(response.body == list);
+        QVERIFY2(longest < 16'000'000, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest / 1e6)));
+        QVERIFY2(turns >= 16, qPrintable(QString::number(turns)));
     }
 
     // Runs before any setter is used: a set origin wins over the environment for the rest of the run.

@@ -1,6 +1,7 @@
 // The tile layer against a real HTTP stand-in on 127.0.0.1: addresses and User-Agent, no request
 // with tiles off, 503 repeated three times after 500/750/1125 ms, other failures not repeated,
-// requests cancelled when their tiles leave the view, the decoded tiles bounded.
+// requests cancelled when their tiles leave the view, the decoded tiles bounded, connections kept
+// (six at most on HTTP/1.1, one on HTTP/2), redirects followed unless they leave https.
 
 #include "core/http/service_config.h"
 #include "map/map_controller.h"
@@ -9,11 +10,15 @@
 #include "map/tile_layer.h"
 #include "support/standin/stand_in_server.h"
 #include "support/standin/tile_routes.h"
+#include "support/http2_server.h"
+#include "support/loopback_proxy.h"
 #include "support/streaming_server.h"
+#include "support/test_tls.h"
 #include "utils/map_config.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QHttpServer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlComponent>
@@ -85,6 +90,7 @@ private slots:
     void initTestCase() {
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/"));
+        testing::trustTestCa();
     }
 
     void init() {
@@ -300,6 +306,91 @@ private slots:
         auto* item = map->findChild<MapTileLayerItem*>();
         QTRY_COMPARE(item->decodedCount(), 1);
         QCOMPARE(stream.requests(), 1);
+    }
+
+    // The tiles of a 1280 × 800 view with its pan buffer share at most six kept connections, as
+    // a browser keeps to one host; the new column of a pan opens none.
+    void aViewOfTilesKeepsToSixConnections() {
+        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, server->port());
+        QVERIFY(relay.listen());
+        TileLayerOptions options;
+        options.urlTemplate = relay.origin() + "/api/tiles/{z}/{x}/{y}.png";
+        const map::LatLng centre = map::unproject(QPointF(62 * 256 + 100, 41 * 256 + 100), 7);
+        auto map = makeMap(centre.latitude, centre.longitude, 7, {1280, 800});
+        map->setTileLayer(std::make_unique<TileLayer>(options, std::make_unique<map::TileFetcher>()));
+        auto* item = map->findChild<MapTileLayerItem*>();
+        QTRY_VERIFY_WITH_TIMEOUT(item->decodedCount() >= 40 && item->layer()->fetcher().pending().isEmpty(), 15000);
+        const int viewTiles = int(tileRequests().size());
+        QVERIFY2(relay.connections() <= 6, qPrintable(QString::number(relay.connections())));
+        const int opened = relay.connections();
+        // One tile column further east.
+        map->controller()->move(map::unproject(QPointF(63 * 256 + 100, 41 * 256 + 100), 7), 7);
+        QTRY_VERIFY_WITH_TIMEOUT(tileRequests().size() > viewTiles && item->layer()->fetcher().pending().isEmpty(), 15000);
+        QCOMPARE(relay.connections(), opened);
+    }
+
+    // Over HTTP/2 (nghttpd, TLS) every tile of the view travels on one connection.
+    void http2TilesShareOneConnection() {
+        testing::Http2Server h2;
+        for (int x = 58; x <= 66; ++x)
+            for (int y = 37; y <= 45; ++y) h2.addFile(tilePath(7, x, y), testing::drawStandInTile({7, x, y}));
+        QVERIFY2(h2.start(), qPrintable(h2.error()));
+        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, h2.port());
+        QVERIFY(relay.listen());
+        TileLayerOptions options;
+        options.urlTemplate = QStringLiteral("https://127.0.0.1:%1/api/tiles/{z}/{x}/{y}.png").arg(relay.port());
+        const map::LatLng centre = map::unproject(QPointF(62 * 256 + 128, 41 * 256 + 128), 7);
+        auto map = makeMap(centre.latitude, centre.longitude, 7, {700, 500});
+        map->setTileLayer(std::make_unique<TileLayer>(options, std::make_unique<map::TileFetcher>()));
+        auto* item = map->findChild<MapTileLayerItem*>();
+        QTRY_VERIFY_WITH_TIMEOUT(item->decodedCount() >= 20 && item->layer()->fetcher().pending().isEmpty(), 15000);
+        QCOMPARE(relay.connections(), 1);
+    }
+
+    // Tiles follow a redirect anywhere (another port, http to https) but never from https to http.
+    void tileRedirectsNeverLeaveHttps_data() {
+        QTest::addColumn<bool>("fromHttps");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("http to https") << false << true;
+        QTest::newRow("https to http") << true << false;
+    }
+    void tileRedirectsNeverLeaveHttps() {
+        QFETCH(bool, fromHttps);
+        QFETCH(bool, loads);
+        const QString path = tilePath(7, 62, 41);
+        QHttpServer secure;
+        secure.sslSetup(testing::serverTls(QStringLiteral("good.pem")));
+        int secureHits = 0;
+        const quint16 plainPort = server->port();
+        secure.route(path, [&secureHits, fromHttps, plainPort, path] {
+            ++secureHits;
+            if (!fromHttps) return QHttpServerResponse("image/png", testing::drawStandInTile({7, 62, 41}));
+            QHttpServerResponse moved(QByteArray(), QHttpServerResponder::StatusCode::Found);
+            moved.addHeader("Location", QStringLiteral("http://127.0.0.1:%1%2").arg(plainPort).arg(path).toLatin1());
+            return moved;
+        });
+        const quint16 securePort = secure.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(securePort != 0);
+        if (!fromHttps)
+            server->script("GET", path, StandInReply::text(302, {}).withHeader(
+                                            "Location", QStringLiteral("https://127.0.0.1:%1%2").arg(securePort).arg(path).toLatin1()));
+        TileLayerOptions options;
+        options.urlTemplate = fromHttps ? QStringLiteral("https://127.0.0.1:%1/api/tiles/{z}/{x}/{y}.png").arg(securePort)
+                                        : server->origin().toString() + "/api/tiles/{z}/{x}/{y}.png";
+        options.panBuffer = 0;
+        const map::LatLng centre = map::unproject(QPointF(62 * 256 + 128, 41 * 256 + 128), 7);
+        auto map = makeMap(centre.latitude, centre.longitude, 7, {64, 64});
+        map->setTileLayer(std::make_unique<TileLayer>(options, std::make_unique<map::TileFetcher>()));
+        auto* item = map->findChild<MapTileLayerItem*>();
+        if (loads) {
+            QTRY_COMPARE_WITH_TIMEOUT(item->decodedCount(), 1, 10000);
+            QCOMPARE(secureHits, 1);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(item->isFailed({7, 62, 41}), 10000);
+            QCOMPARE(secureHits, 1);
+            barrier();
+            QVERIFY(tileRequests().isEmpty()); // the plain server never heard of it
+        }
     }
 
     void tilesThatNeverAnswerFreeTheirConnections() {

@@ -1,6 +1,7 @@
 // The settings page's view-model over the real holders of a root container, a real library in a
 // temporary folder and the stand-in web service: what the entries show, the folder change with its
-// import offer, clearing the log, the country picker, the legal pages, deleting the account.
+// import offer, clearing the log, the country picker, the legal pages, deleting the account (shown
+// as busy while it runs).
 
 #include "screens/app_container.h"
 #include "screens/settings_screen_model.h"
@@ -313,6 +314,32 @@ private Q_SLOTS:
         QVERIFY(!m_container->read(authProvider)->token);
         QVERIFY(!m_log->entriesAt("Settings", 900).isEmpty() || !m_log->entriesAt("AuthService", 900).isEmpty());
         m_platform->secureStore->removeFailure.reset();
+    }
+
+    // The deletion has no time limit, so the page shows it as busy until the service answers, and
+    // a second press meanwhile sends nothing.
+    void theDeletionShowsAsBusyWhileItRuns() {
+        StandInServer server;
+        QVERIFY(server.listen());
+        AccountRoutes::install(server);
+        ServiceConfig::setServiceOrigin(server.origin());
+        runTask(AuthService::_instance().init());
+        startLibrary();
+        runTask(m_container->notifier(authProvider).login(QStringLiteral("ann@example.ie"), QStringLiteral("secret12")));
+        SettingsScreenModel model;
+        QVERIFY(model.signedIn());
+        QVERIFY(!model.deletingAccount());
+        server.enqueue("DELETE", QStringLiteral("/api/users/me"), StandInReply::json(204, {}).withDelay(std::chrono::milliseconds(600)));
+        QSignalSpy busy(&model, &SettingsScreenModel::deletingAccountChanged);
+        model.deleteAccount();
+        QTRY_VERIFY(model.deletingAccount());
+        model.deleteAccount();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.deletingAccount(), 5000);
+        QCOMPARE(busy.count(), 2);
+        QCOMPARE(server.requests("DELETE", QStringLiteral("/api/users/me")).size(), 1);
+        QCOMPARE(m_window->asked.size(), 1);
+        QTRY_VERIFY(!model.signedIn());
+        QCOMPARE(m_window->snacks.last(), QStringLiteral("Account deleted."));
     }
 };
 

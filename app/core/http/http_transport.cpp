@@ -1,0 +1,529 @@
+#include "core/http/http_transport.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QSocketNotifier>
+
+#include <curl/curl.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tarnwick {
+
+namespace {
+
+struct Settings {
+    std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
+    std::chrono::milliseconds stallLimit{std::chrono::seconds(60)};
+    QString caFile;
+};
+
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+
+// Connections kept for reuse, over every host: a few hosts at most, six each on HTTP/1.1.
+constexpr long kMaxKeptConnections = 24;
+
+QString sizeText(qint64 bytes) {
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
+    if (bytes >= 1024 && bytes % 1024 == 0) return QString::number(bytes / 1024) + QStringLiteral(" KiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+QString durationText(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) return QString::number(limit.count() / 1000) + QStringLiteral(" s");
+    return QString::number(limit.count()) + QStringLiteral(" ms");
+}
+
+QString hostAndPort(const QUrl& url) {
+    const int port = url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    return url.host() + QLatin1Char(':') + QString::number(port);
+}
+
+bool isToken(const QByteArray& bytes) {
+    return !bytes.isEmpty() && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains(':') &&
+           !bytes.contains(' ') && !bytes.contains('\t');
+}
+
+bool hasHeader(const HttpHeaders& headers, const char* name) {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// A Content-Length value: digits only; a list of equal values counts as one. -1 when invalid.
+qint64 parseLength(const QByteArray& value) {
+    qint64 length = -1;
+    for (const QByteArray& raw : value.split(',')) {
+        const QByteArray part = raw.trimmed();
+        if (part.isEmpty() || part.size() > 18) return -1;
+        for (char c : part)
+            if (c < '0' || c > '9') return -1;
+        const qint64 one = part.toLongLong();
+        if (length >= 0 && one != length) return -1;
+        length = one;
+    }
+    return length;
+}
+
+} // namespace
+
+// The one multi handle of the process and what drives it from the event loop: a notifier for each
+// direction libcurl waits on, and libcurl's one timer. Every callback runs on the thread that made
+// it (the window's); it lives until the process ends, so transfers never outlive it.
+class CurlMulti : public QObject {
+public:
+    static CurlMulti& instance() {
+        static CurlMulti* multi = new CurlMulti;
+        return *multi;
+    }
+
+    bool add(HttpTransfer* transfer) {
+        if (curl_multi_add_handle(m_multi, static_cast<CURL*>(transfer->m_easy)) != CURLM_OK) return false;
+        transfer->m_inMulti = true;
+        m_live.insert(transfer);
+        return true;
+    }
+
+    void remove(HttpTransfer* transfer) {
+        m_live.remove(transfer);
+        curl_multi_remove_handle(m_multi, static_cast<CURL*>(transfer->m_easy));
+        transfer->m_inMulti = false;
+    }
+
+private:
+    struct Watch {
+        QSocketNotifier* read = nullptr;
+        QSocketNotifier* write = nullptr;
+    };
+
+    CurlMulti() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_multi = curl_multi_init();
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlMulti::onSocket);
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlMulti::onTimer);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, HttpTransport::kMaxConnectionsPerHost);
+        curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, kMaxKeptConnections);
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    }
+
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void* socketData) {
+        static_cast<CurlMulti*>(self)->watch(socket, what, static_cast<Watch*>(socketData));
+        return 0;
+    }
+
+    static int onTimer(CURLM*, long timeoutMs, void* self) {
+        auto& timer = static_cast<CurlMulti*>(self)->m_timer;
+        // Never acted on here: libcurl must not be called back from inside its own callback.
+        if (timeoutMs < 0) {
+            timer.stop();
+        } else {
+            timer.start(int(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
+        }
+        return 0;
+    }
+
+    void watch(curl_socket_t socket, int what, Watch* w) {
+        if (what == CURL_POLL_REMOVE) {
+            if (!w) return;
+            // Disabled now: libcurl closes the socket next, and its number may come back at once.
+            for (QSocketNotifier* n : {w->read, w->write}) {
+                if (!n) continue;
+                n->setEnabled(false);
+                n->deleteLater();
+            }
+            delete w;
+            curl_multi_assign(m_multi, socket, nullptr);
+            return;
+        }
+        if (!w) {
+            w = new Watch;
+            curl_multi_assign(m_multi, socket, w);
+        }
+        const auto set = [this, socket](QSocketNotifier*& n, QSocketNotifier::Type type, bool on, int flag) {
+            if (on && !n) {
+                n = new QSocketNotifier(qintptr(socket), type, this);
+                connect(n, &QSocketNotifier::activated, this, [this, socket, flag] { act(socket, flag); });
+            }
+            if (n) n->setEnabled(on);
+        };
+        set(w->read, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT, CURL_CSELECT_IN);
+        set(w->write, QSocketNotifier::Write, what == CURL_POLL_OUT || what == CURL_POLL_INOUT, CURL_CSELECT_OUT);
+    }
+
+    // One call into libcurl: it reads or writes what the socket has (a buffer at a time), runs
+    // its timers, and then the finished transfers are handed back.
+    void act(curl_socket_t socket, int flags) {
+        int running = 0;
+        curl_multi_socket_action(m_multi, socket, flags, &running);
+        collect();
+    }
+
+    void collect() {
+        QList<QPointer<HttpTransfer>> done;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* easy = message->easy_handle;
+            const CURLcode code = message->data.result;
+            char* owner = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+            auto* transfer = reinterpret_cast<HttpTransfer*>(owner);
+            if (!transfer || !m_live.contains(transfer)) {
+                curl_multi_remove_handle(m_multi, easy);
+                continue;
+            }
+            // Its connection goes back to the cache before anyone hears of the reply.
+            remove(transfer);
+            transfer->completed(int(code));
+            done.append(transfer);
+        }
+        // Only now: whoever hears of one may start or drop others.
+        for (const QPointer<HttpTransfer>& transfer : done)
+            if (transfer) transfer->finish();
+    }
+
+    CURLM* m_multi = nullptr;
+    QTimer m_timer;
+    QSet<HttpTransfer*> m_live;
+};
+
+// libcurl's callbacks, each handing over to its transfer.
+struct CurlCallbacks {
+    static size_t header(char* data, size_t size, size_t count, void* self) {
+        return static_cast<HttpTransfer*>(self)->header(data, size * count);
+    }
+    static size_t body(char* data, size_t size, size_t count, void* self) {
+        return static_cast<HttpTransfer*>(self)->body(data, size * count);
+    }
+    static int progress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+        static_cast<HttpTransfer*>(self)->transferred(downloaded + uploaded);
+        return 0;
+    }
+    // Sockets not handed to programs the app starts (the browser), and the reason one could not
+    // be had kept for the message.
+    static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address) {
+        const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd < 0) static_cast<HttpTransfer*>(self)->m_socketErrno = errno;
+        return fd < 0 ? CURL_SOCKET_BAD : curl_socket_t(fd);
+    }
+};
+
+HttpTransfer::HttpTransfer(QObject* parent) : QObject(parent) {
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, &HttpTransfer::checkStall);
+}
+
+HttpTransfer::~HttpTransfer() {
+    release();
+    delete[] m_errorBuffer;
+}
+
+void HttpTransfer::start(Request request) {
+    m_request = std::move(request);
+    m_request.method = m_request.method.toUpper();
+    m_request.maxBodyBytes = std::max<qint64>(0, m_request.maxBodyBytes);
+    const auto failLater = [this](const QString& error) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, error] {
+                fail(Failure::Network, error);
+                finish();
+            },
+            Qt::QueuedConnection);
+    };
+    const QUrl& url = m_request.url;
+    const QString scheme = url.scheme().toLower();
+    const bool tls = scheme == QLatin1String("https");
+    if (!url.isValid() || url.host().isEmpty() || (!tls && scheme != QLatin1String("http"))) {
+        failLater(QStringLiteral("Not an HTTP address: %1").arg(url.toString()));
+        return;
+    }
+    if (!isToken(m_request.method)) {
+        failLater(QStringLiteral("Invalid request method"));
+        return;
+    }
+    for (const auto& [name, value] : m_request.headers) {
+        // A line break in a header would start a header (or a request) of the sender's choosing.
+        if (!isToken(name) || value.contains('\r') || value.contains('\n')) {
+            failLater(QStringLiteral("Invalid request header: %1").arg(QString::fromLatin1(name.left(64))));
+            return;
+        }
+    }
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        failLater(QStringLiteral("The HTTP transport could not be set up"));
+        return;
+    }
+    m_easy = easy;
+    m_errorBuffer = new char[CURL_ERROR_SIZE];
+    m_errorBuffer[0] = '\0';
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.toString(QUrl::FullyEncoded).toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char*>(this));
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlCallbacks::header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlCallbacks::body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlCallbacks::progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &CurlCallbacks::openSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+    // Every encoding libcurl decodes is asked for; the body callback counts decoded bytes.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    // Several requests to one https host share its HTTP/2 connection rather than each opening one.
+    if (tls) curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(settings().connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings().caFile.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, settings().caFile.toLocal8Bit().constData());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    }
+    if (!m_request.userAgent.isEmpty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, m_request.userAgent.constData());
+
+    const QByteArray& method = m_request.method;
+    const bool sendsBody = !m_request.body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
+    if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (method == "GET" && !sendsBody) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+    }
+    if (sendsBody) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, m_request.body.constData());
+    }
+
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : m_request.headers) {
+        // "Name;" is how libcurl sends a header with an empty value ("Name:" would remove it).
+        const QByteArray line = value.isEmpty() ? QByteArray(name + ';') : QByteArray(name + ": " + value);
+        list = curl_slist_append(list, line.constData());
+    }
+    if (sendsBody) {
+        // No form type of libcurl's own, and no wait for a "100 Continue" the service never sends.
+        if (!hasHeader(m_request.headers, "Content-Type")) list = curl_slist_append(list, "Content-Type:");
+        list = curl_slist_append(list, "Expect:");
+    }
+    m_headerList = list;
+    if (list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+
+    if (!CurlMulti::instance().add(this)) {
+        release();
+        failLater(QStringLiteral("The HTTP transport could not take the request"));
+        return;
+    }
+    m_sinceActivity.start();
+    m_stallTimer.start(settings().stallLimit);
+}
+
+void HttpTransfer::abort(const QString& error) {
+    if (m_finished) return;
+    release();
+    fail(Failure::Aborted, error);
+    finish();
+}
+
+size_t HttpTransfer::header(const char* data, size_t length) {
+    m_sinceActivity.restart();
+    QByteArrayView line(data, qsizetype(length));
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    if (line.startsWith("HTTP/")) {
+        // A new reply: an interim one (1xx) or the real one.
+        m_inBody = false;
+        m_encoded = false;
+        m_declaredLength = -1;
+        m_result.headers.clear();
+        const QList<QByteArray> parts = line.toByteArray().split(' ');
+        m_result.status = parts.value(1).toInt();
+        return length;
+    }
+    if (m_inBody) return length; // the trailer of a chunked body
+    if (line.isEmpty()) {
+        if (m_result.status < 200) return length; // another reply follows
+        m_inBody = true;
+        const bool hasBody = m_request.method != "HEAD" && m_result.status != 204 && m_result.status != 304;
+        if (hasBody && !m_encoded && m_declaredLength > m_request.maxBodyBytes) {
+            m_refusal = Failure::TooLarge;
+            m_refusalText = QStringLiteral("The reply is larger than ") + sizeText(m_request.maxBodyBytes);
+            return 0;
+        }
+        if (hasBody && !m_encoded && m_declaredLength > 0) m_result.body.reserve(qsizetype(m_declaredLength));
+        return length;
+    }
+    if (line.front() == ' ' || line.front() == '\t') {
+        // An old-style folded line continues the header before it.
+        if (!m_result.headers.isEmpty()) m_result.headers.last().second += ' ' + line.trimmed().toByteArray();
+        return length;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) return length;
+    const QByteArray name = line.first(colon).trimmed().toByteArray();
+    const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+    m_result.headers.append({name, value});
+    if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+        const qint64 declared = parseLength(value);
+        // libcurl takes the last of several lengths and reads "+3" as 3; either would cut or
+        // stretch the body of a reply that frames it some other way.
+        if (declared < 0 || (m_declaredLength >= 0 && declared != m_declaredLength)) {
+            m_refusal = Failure::Network;
+            m_refusalText = declared < 0 ? QStringLiteral("The reply's length is not a number: %1").arg(QString::fromLatin1(value.left(64)))
+                                         : QStringLiteral("The reply declares two different lengths");
+            return 0;
+        }
+        m_declaredLength = declared;
+    } else if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0) {
+        if (!value.isEmpty() && value.compare("identity", Qt::CaseInsensitive) != 0) m_encoded = true;
+    } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+        // The length no longer frames the body; the decoded bytes are counted as they come.
+        m_encoded = true;
+    }
+    return length;
+}
+
+size_t HttpTransfer::body(const char* data, size_t length) {
+    m_sinceActivity.restart();
+    if (qint64(length) > m_request.maxBodyBytes - m_result.body.size()) {
+        m_refusal = Failure::TooLarge;
+        m_refusalText = QStringLiteral("The reply is larger than ") + sizeText(m_request.maxBodyBytes);
+        return 0; // anything but `length` stops the transfer
+    }
+    m_result.body.append(data, qsizetype(length));
+    return length;
+}
+
+void HttpTransfer::transferred(long long bytes) {
+    if (bytes == m_transferred) return;
+    m_transferred = bytes;
+    m_sinceActivity.restart();
+}
+
+void HttpTransfer::checkStall() {
+    if (m_finished || !m_easy) return;
+    const std::chrono::milliseconds limit = settings().stallLimit;
+    const qint64 idle = m_sinceActivity.elapsed();
+    if (idle < limit.count()) {
+        m_stallTimer.start(int(limit.count() - idle));
+        return;
+    }
+    release();
+    fail(Failure::Timeout, QStringLiteral("The connection to %1 stalled: nothing arrived for %2")
+                               .arg(hostAndPort(m_request.url), durationText(limit)));
+    finish();
+}
+
+void HttpTransfer::completed(int curlCode) {
+    auto* easy = static_cast<CURL*>(m_easy);
+    const auto code = CURLcode(curlCode);
+    if (m_refusal != Failure::None) {
+        fail(m_refusal, m_refusalText);
+    } else if (code == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        m_result.status = int(status);
+    } else {
+        long osErrno = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+        if (m_socketErrno) osErrno = m_socketErrno;
+        const QString detail = m_errorBuffer && m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer)
+                                                                 : QString::fromUtf8(curl_easy_strerror(code));
+        const QString where = hostAndPort(m_request.url);
+        switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            fail(Failure::Network, QStringLiteral("Could not find the server %1").arg(m_request.url.host()));
+            break;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            fail(Failure::Network, QStringLiteral("Could not find the proxy server: %1").arg(detail));
+            break;
+        case CURLE_COULDNT_CONNECT:
+            fail(Failure::Network, QStringLiteral("Could not connect to %1: %2")
+                                       .arg(where, osErrno ? qt_error_string(int(osErrno)) : detail));
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            // The only time-out libcurl is given is the connect time-out (TLS handshake included).
+            fail(Failure::Timeout,
+                 QStringLiteral("Could not connect to %1 within %2").arg(where, durationText(settings().connectTimeout)));
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            fail(Failure::Network, QStringLiteral("The server's certificate was refused: %1").arg(detail));
+            break;
+        default:
+            fail(Failure::Network, detail);
+            break;
+        }
+    }
+    release();
+}
+
+void HttpTransfer::fail(Failure failure, const QString& error) {
+    if (m_finished) return;
+    m_result.failure = failure;
+    m_result.error = error;
+    m_result.status = 0;
+    m_result.headers.clear();
+    m_result.body.clear();
+}
+
+void HttpTransfer::finish() {
+    if (m_finished) return;
+    m_finished = true;
+    m_stallTimer.stop();
+    emit finished();
+}
+
+void HttpTransfer::release() {
+    m_stallTimer.stop();
+    if (m_inMulti) CurlMulti::instance().remove(this);
+    if (m_easy) curl_easy_cleanup(static_cast<CURL*>(m_easy));
+    m_easy = nullptr;
+    curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
+    m_headerList = nullptr;
+}
+
+void HttpTransport::setConnectTimeout(std::chrono::milliseconds limit) { settings().connectTimeout = limit; }
+std::chrono::milliseconds HttpTransport::connectTimeout() { return settings().connectTimeout; }
+void HttpTransport::setStallLimit(std::chrono::milliseconds limit) { settings().stallLimit = limit; }
+std::chrono::milliseconds HttpTransport::stallLimit() { return settings().stallLimit; }
+void HttpTransport::setTrustedCaFile(const QString& pemPath) { settings().caFile = pemPath; }
+QString HttpTransport::trustedCaFile() { return settings().caFile; }
+
+QUrl redirectTarget(const QUrl& from, int status, const HttpHeaders& headers, RedirectRule rule) {
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return {};
+    QByteArray location;
+    for (const auto& [key, value] : headers)
+        if (key.compare("Location", Qt::CaseInsensitive) == 0) location = value;
+    if (location.isEmpty()) return {};
+    const QUrl to = from.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
+    const QString fromScheme = from.scheme().toLower();
+    const QString toScheme = to.scheme().toLower();
+    if (!to.isValid() || to.host().isEmpty() || (toScheme != QLatin1String("http") && toScheme != QLatin1String("https")))
+        return {};
+    if (rule == RedirectRule::NoLessSafe)
+        return fromScheme == QLatin1String("https") && toScheme == QLatin1String("http") ? QUrl() : to;
+    const auto defaultPort = [](const QString& scheme) { return scheme == QLatin1String("https") ? 443 : 80; };
+    const bool sameOrigin = toScheme == fromScheme && to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+                            to.port(defaultPort(toScheme)) == from.port(defaultPort(fromScheme));
+    return sameOrigin ? to : QUrl();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,139 @@
+#pragma once
+// The HTTP transport of the process: libcurl's multi interface driven by the window's event loop
+// (curl_multi_socket_action with a QSocketNotifier per socket direction and one QTimer).
+//
+// Why libcurl: the replies of the web service and the tile server are held to a size cap however
+// fast the sender is (the write callback sees every decoded byte and stops the transfer there;
+// QNetworkAccessManager reads ahead of its read buffer on a fast link), connections are kept and
+// reused from one cache for the whole process (keep-alive, HTTP/2 over TLS by ALPN), replies are
+// compressed and decoded, and proxies come from the environment as on any Linux desktop. Its
+// parser refuses malformed framing that a hand-written one let through.
+//
+// One HttpTransfer is one request and its reply; redirects are not followed here (the callers
+// each have their own rule). TLS peers and host names are always verified.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+
+namespace tarnwick {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+class HttpTransfer : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QByteArray method = "GET";
+        QUrl url;
+        HttpHeaders headers;
+        QByteArray body;
+        // The largest body taken, as decoded; a larger one ends the transfer (Failure::TooLarge).
+        qint64 maxBodyBytes = 0;
+        // Sent unless a header names one; none at all when empty.
+        QByteArray userAgent;
+    };
+
+    enum class Failure {
+        None,
+        Network,  // no complete reply: refused, unreachable, TLS refused, malformed, cut short
+        Timeout,  // the connect time-out or the stall limit
+        TooLarge, // the body (declared or as decoded) passed the cap
+        Aborted,  // abort() before the end
+    };
+
+    struct Result {
+        int status = 0; // 0: no reply (see failure)
+        HttpHeaders headers;
+        QByteArray body;
+        Failure failure = Failure::None;
+        QString error; // empty on success
+    };
+
+    explicit HttpTransfer(QObject* parent = nullptr);
+    ~HttpTransfer() override;
+
+    // Starts at once; `finished` follows, never from within this call.
+    void start(Request request);
+    // Drops the transfer (and, on HTTP/1.1, its connection); `finished` is emitted with this error
+    // unless the transfer had ended.
+    void abort(const QString& error);
+
+    bool isFinished() const { return m_finished; }
+    const Result& result() const { return m_result; }
+
+signals:
+    void finished();
+
+private:
+    friend class CurlMulti;
+    friend struct CurlCallbacks;
+    size_t header(const char* data, size_t length);
+    size_t body(const char* data, size_t length);
+    void transferred(long long bytes);
+    void checkStall();
+    // From the multi handle once libcurl is done with the transfer.
+    void completed(int curlCode);
+    void fail(Failure failure, const QString& error);
+    void finish();
+    void release();
+
+    void* m_easy = nullptr;          // CURL*
+    void* m_headerList = nullptr;    // curl_slist*
+    char* m_errorBuffer = nullptr;   // CURL_ERROR_SIZE bytes
+    Request m_request;
+    Result m_result;
+    bool m_finished = false;
+    bool m_inMulti = false;
+    // What the header callback has seen of the reply now being read.
+    bool m_inBody = false;
+    bool m_encoded = false;
+    qint64 m_declaredLength = -1;
+    // What the callbacks found wrong; reported instead of libcurl's own code.
+    Failure m_refusal = Failure::None;
+    QString m_refusalText;
+    // The stall limit: no byte either way for this long ends the transfer.
+    QTimer m_stallTimer;
+    QElapsedTimer m_sinceActivity;
+    long long m_transferred = 0; // raw bytes either way, as libcurl counts them
+    int m_socketErrno = 0;       // why a socket could not be opened
+};
+
+// Settings of the one transport, for tests: limits small enough to wait out, and a certificate
+// authority of their own. None of them turns any check off.
+class HttpTransport {
+public:
+    // A connection not set up within this ends the request with a time-out (10 s).
+    static void setConnectTimeout(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds connectTimeout();
+    // No byte sent or received for this long ends the request with a time-out (60 s). It is what
+    // ends a request without a limit of its own (the account deletion) on a dead connection.
+    static void setStallLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds stallLimit();
+    // The certificate authorities (a PEM file) trusted instead of the system's; empty: the
+    // system's. Peers and host names are verified either way.
+    static void setTrustedCaFile(const QString& pemPath);
+    static QString trustedCaFile();
+    // At most this many connections to one host and port, as a browser keeps to (HTTP/1.1; one
+    // HTTP/2 connection carries every request).
+    static constexpr long kMaxConnectionsPerHost = 6;
+};
+
+// Which redirects a client follows.
+enum class RedirectRule {
+    SameOrigin, // scheme, host and port unchanged: credentials never reach another host
+    NoLessSafe, // anywhere but from https to http
+};
+
+// Where a redirect reply (status and headers) to a request for `from` sends it on, when the rule
+// allows it; empty when the reply is no redirect or the rule refuses it.
+QUrl redirectTarget(const QUrl& from, int status, const HttpHeaders& headers, RedirectRule rule);
+
+} // namespace tarnwick
