@@ -27,7 +27,7 @@ QSslConfiguration serverTls(const QString& certificate) {
     config.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
     config.setPrivateKey(QSslKey(&keyFile, QSsl::Ec, QSsl::Pem));
     config.setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
-    config.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP1_1});
+    config.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
     return config;
 }
 
