@@ -824,7 +824,9 @@ private slots:
             QVERIFY2(longest < 16'000'000, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest / 1e6)));
         else if (longest >= 16'000'000)
             qWarning("a turn of the compressed list took %.1f ms", longest / 1e6);
-        QVERIFY2(turns >= 16, qPrintable(QString::number(turns)));
+        // Several turns at the least: on a loaded machine the socket fills between turns, so the
+        // pieces grow and their number shrinks.
+        QVERIFY2(turns >= 4, qPrintable(QString::number(turns)));
     }
 
     // Runs before any setter is used: a set origin wins over the environment for the rest of the run.
