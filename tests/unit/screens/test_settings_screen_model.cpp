@@ -284,16 +284,22 @@ private Q_SLOTS:
         QCOMPARE(m_window->snacks, QStringList{QStringLiteral("Could not open http://127.0.0.1:9/privacy")});
     }
 
-    // A refusal keeps the session; once the server deleted the account, the session goes even when
-    // the stored credentials cannot be removed.
-    void deletingTheAccount() {
-        StandInServer server;
+    // A library and a session on the stand-in's account routes.
+    void signInAgainst(StandInServer& server) {
         QVERIFY(server.listen());
         AccountRoutes::install(server);
         ServiceConfig::setServiceOrigin(server.origin());
         runTask(AuthService::_instance().init());
         startLibrary();
         runTask(m_container->notifier(authProvider).login(QStringLiteral("ann@example.ie"), QStringLiteral("secret12")));
+    }
+
+    // A refusal keeps the session; once the server deleted the account, the session goes even when
+    // the stored credentials cannot be removed.
+    void deletingTheAccount() {
+        StandInServer server;
+        signInAgainst(server);
+        if (QTest::currentTestFailed()) return;
         SettingsScreenModel model;
         QVERIFY(model.signedIn());
         QVERIFY(model.signOutSubtitle().startsWith(QStringLiteral("Signed in as ")));
@@ -320,12 +326,8 @@ private Q_SLOTS:
     // a second press meanwhile sends nothing.
     void theDeletionShowsAsBusyWhileItRuns() {
         StandInServer server;
-        QVERIFY(server.listen());
-        AccountRoutes::install(server);
-        ServiceConfig::setServiceOrigin(server.origin());
-        runTask(AuthService::_instance().init());
-        startLibrary();
-        runTask(m_container->notifier(authProvider).login(QStringLiteral("ann@example.ie"), QStringLiteral("secret12")));
+        signInAgainst(server);
+        if (QTest::currentTestFailed()) return;
         SettingsScreenModel model;
         QVERIFY(model.signedIn());
         QVERIFY(!model.deletingAccount());
