@@ -712,7 +712,8 @@ private slots:
             HttpTransport::setStallLimit(60s);
         });
         HttpTransport::setConnectTimeout(400ms);
-        HttpTransport::setStallLimit(400ms);
+        // Never connected: the connect time-out must end it, not a stall limit racing it.
+        HttpTransport::setStallLimit(kind == QLatin1String("deaf") ? 2000ms : 400ms);
         DeafListener deaf;
         const QUrl target = kind == QLatin1String("deaf") ? QUrl(QStringLiteral("http://127.0.0.1:%1/api/users/me").arg(deaf.port()))
                                                           : url(kind);
