@@ -1,10 +1,10 @@
 #include "map/slippy_map.h"
 
+#include "map/map_config.h"
 #include "map/map_controller.h"
 #include "map/map_marker.h"
 #include "map/map_point_layer.h"
 #include "map/tile_layer.h"
-#include "utils/map_config.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "settings_screen_model.h"
 
-#include "app_container.h"
 #include "constants/country_config.h"
 #include "core/async/async.h"
 #include "core/http/service_config.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "exceptions/exceptions.h"
 #include "platform/platform.h"

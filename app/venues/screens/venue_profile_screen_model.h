@@ -10,7 +10,7 @@
 #include "models/geo_point.h"
 #include "models/poi.h"
 #include "providers/catch_provider.h"
-#include "venues/screens/venue_value.h"
+#include "venues/widgets/venue_value.h"
 #include "widgets/catch_value.h"
 
 #include <QAbstractListModel>

@@ -1,22 +1,22 @@
-#include "services/catch_import_service.h"
+#include "providers/catch_import_service.h"
 
 #include "core/async/async.h"
 #include "domain/photo_grouping.h"
 #include "exceptions/exceptions.h"
+#include "exceptions/library_errors.h"
 #include "platform/platform.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
+#include "providers/raw_sync_service.h"
 #include "providers/sync_provider.h"
+#include "providers/trip_weather.h"
 #include "services/exif_service.h"
 #include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
-#include "services/raw_sync_service.h"
-#include "services/trip_weather.h"
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
-#include "exceptions/library_errors.h"
 
 #include <QFileInfo>
 #include <QSet>
