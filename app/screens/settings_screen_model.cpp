@@ -42,17 +42,6 @@ constexpr const char* kDeleteAccountText =
 
 } // namespace
 
-QString libraryChangeFailureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LibraryBusyError& busy) {
-        // Said the same wherever the folder is changed.
-        return busy.text();
-    } catch (...) {
-    }
-    return QStringLiteral("Could not change library folder: ") + errorText(error);
-}
-
 struct SettingsScreenModel::Watch {
     ProviderContainer& container;
     WatchedValue<SettingsStatePtr> settings;
@@ -184,7 +173,8 @@ QCoro::Task<void> SettingsScreenModel::changeLibraryFolderTask() {
     if (failure) {
         // The holder kept the previous folder; the angler is told why the new one was refused.
         Log::warn(kTag, QStringLiteral("Library folder change failed"), failure);
-        if (shown) windowServices().showSnackBar(libraryChangeFailureText(failure));
+        if (shown)
+            windowServices().showSnackBar(libraryFailureText(failure, QStringLiteral("Could not change library folder: ")));
         co_return;
     }
     if (shown) spawn(offerImportTask(*folder), kPageTag);

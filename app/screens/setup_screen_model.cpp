@@ -27,17 +27,6 @@ std::shared_ptr<SetupSettings> makeSettings() {
     return factory ? factory() : nullptr;
 }
 
-// The busy library's own text, as the settings page says it; else "Could not finish setup: ".
-QString setupFailureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LibraryBusyError& busy) {
-        return busy.text();
-    } catch (...) {
-    }
-    return QStringLiteral("Could not finish setup: ") + errorText(error);
-}
-
 } // namespace
 
 void setSetupSettingsFactory(SetupSettingsFactory factory) { settingsFactory() = std::move(factory); }
@@ -218,7 +207,7 @@ QCoro::Task<void> SetupScreenModel::finish() {
         Log::warn(kTag, QStringLiteral("Could not store the setup choices"), failure);
         if (shown) {
             setBusy(false);
-            windowServices().showSnackBar(setupFailureText(failure));
+            windowServices().showSnackBar(libraryFailureText(failure, QStringLiteral("Could not finish setup: ")));
         }
         co_return;
     }
