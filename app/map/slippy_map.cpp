@@ -718,4 +718,10 @@ bool SlippyMap::event(QEvent* e) {
     return QQuickItem::event(e);
 }
 
+SlippyMap* enclosingMap(const QQuickItem* item) {
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (auto* map = qobject_cast<SlippyMap*>(p)) return map;
+    return nullptr;
+}
+
 } // namespace tarnwick

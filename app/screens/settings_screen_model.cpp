@@ -188,13 +188,8 @@ QCoro::Task<void> SettingsScreenModel::offerImportTask(QString folder) {
     const std::optional<QStringList> images = SetupScreenModel::findImages(folder);
     if (!images || images->isEmpty() || !shown) co_return;
 
-    ConfirmRequest request;
-    request.title = QStringLiteral("Import photos?");
-    request.text = importOfferText(images->size());
-    request.confirmLabel = QStringLiteral("Import");
-    request.cancelLabel = QStringLiteral("Skip");
-    request.confirmKind = QStringLiteral("filled");
-    request.key = QStringLiteral("settings_import_dialog");
+    const ConfirmRequest request =
+        SetupScreenModel::importOfferRequest(importOfferText(images->size()), QStringLiteral("settings_import_dialog"));
     const std::optional<bool> answer = co_await windowServices().confirm(request);
     if (!answer.value_or(false) || !shown) co_return;
 

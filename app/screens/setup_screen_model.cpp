@@ -106,6 +106,17 @@ QString SetupScreenModel::importOfferText(qsizetype count) {
                          "extracted and catches created automatically.");
 }
 
+ConfirmRequest SetupScreenModel::importOfferRequest(QString text, QString key) {
+    ConfirmRequest request;
+    request.title = QStringLiteral("Import photos?");
+    request.text = std::move(text);
+    request.confirmLabel = QStringLiteral("Import");
+    request.cancelLabel = QStringLiteral("Skip");
+    request.confirmKind = QStringLiteral("filled");
+    request.key = std::move(key);
+    return request;
+}
+
 void SetupScreenModel::goToStep(int target) {
     if (target < 0 || target >= kStepCount || target == m_stepIndex) return;
     m_stepIndex = target;
@@ -221,13 +232,8 @@ QCoro::Task<void> SetupScreenModel::finish() {
 QCoro::Task<void> SetupScreenModel::maybeOfferImport(std::shared_ptr<SetupSettings> settings, QString folder) {
     const std::optional<QStringList> images = findImages(folder);
     if (!images || images->isEmpty()) co_return;
-    ConfirmRequest request;
-    request.title = QStringLiteral("Import photos?");
-    request.text = importOfferText(images->size());
-    request.confirmLabel = QStringLiteral("Import");
-    request.cancelLabel = QStringLiteral("Skip");
-    request.confirmKind = QStringLiteral("filled");
-    request.key = QStringLiteral("setup_import_dialog");
+    const ConfirmRequest request =
+        importOfferRequest(importOfferText(images->size()), QStringLiteral("setup_import_dialog"));
     const std::optional<bool> answer = co_await windowServices().confirm(request);
     if (answer.value_or(false)) settings->startSync(folder);
 }

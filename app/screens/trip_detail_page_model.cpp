@@ -437,7 +437,7 @@ QCoro::Task<void> TripDetailPageModel::saveWeatherFromSheet() {
         co_await trips.updateTrip(changed);
     } catch (...) {
         reportFailedChange(kTag, QStringLiteral("Saving the weather failed"), QStringLiteral("Could not save the weather: "),
-                           std::current_exception(), shown);
+                           std::current_exception(), bool(shown));
     }
 }
 
@@ -551,7 +551,7 @@ QCoro::Task<void> TripDetailPageModel::pickVenueFromSheet() {
         co_await trips.updateTrip(changed);
     } catch (...) {
         reportFailedChange(kTag, QStringLiteral("Saving the venue failed"), QStringLiteral("Could not save the venue: "),
-                           std::current_exception(), shown);
+                           std::current_exception(), bool(shown));
     }
     if (!shown) co_return;
     m_savingVenue = false;
