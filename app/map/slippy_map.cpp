@@ -25,6 +25,9 @@ constexpr int kLongPressMs = 500;
 constexpr int kDoubleTapZoomMs = 200;
 constexpr double kFlingMinSpeed = 250.0;  // px/s below which a drag ends without a fling
 constexpr double kFlingDeceleration = 2500.0; // px/s²
+// The fastest fling, as touch toolkits cap it: moves that arrive a millisecond apart (a remote
+// desktop, coalesced events) would otherwise measure a speed that throws the view off the world.
+constexpr double kFlingMaxSpeed = 8000.0; // px/s
 constexpr double kWheelZoomPerNotch = 0.25;
 constexpr double kRotateThreshold = 5.0;  // degrees before a two-finger gesture rotates
 constexpr double kDoubleTapDragZoomPerPixel = 1.0 / 180.0;
@@ -540,12 +543,14 @@ bool tapIn(QQuickItem* item, QQuickItem* map, const QPointF& pos) {
 
 bool SlippyMap::tapLayers(const QPointF& pos) { return tapIn(this, this, pos); }
 
-void SlippyMap::startFling(const QPointF& velocity) {
-    const double speed = std::hypot(velocity.x(), velocity.y());
-    if (speed < kFlingMinSpeed) {
+void SlippyMap::startFling(const QPointF& measured) {
+    const double measuredSpeed = std::hypot(measured.x(), measured.y());
+    if (measuredSpeed < kFlingMinSpeed) {
         emitEvent(MapEvent::FlingNotStarted, MapEvent::Fling);
         return;
     }
+    const double speed = std::min(measuredSpeed, kFlingMaxSpeed);
+    const QPointF velocity = measured * (speed / measuredSpeed);
     // Constant deceleration: time v/a, distance v²/2a.
     const double seconds = std::min(1.5, speed / kFlingDeceleration);
     m_flingVelocity = velocity * (seconds / 2.0);

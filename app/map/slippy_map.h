@@ -173,7 +173,7 @@ private:
     void pointerCancel();
     void handleTap(const QPointF& pos);
     bool tapLayers(const QPointF& pos);
-    void startFling(const QPointF& velocity);
+    void startFling(const QPointF& measured);
     void startDoubleTapZoom(const QPointF& pos);
     void panBy(const QPointF& screenDelta, MapEvent::Source source);
     map::Camera zoomedAbout(double newZoom, const QPointF& screenPos) const;

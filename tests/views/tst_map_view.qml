@@ -183,6 +183,24 @@ TestCase {
         compare(taps.length, 0)
     }
 
+    function test_aFlickOfNearlySimultaneousMovesFlingsNoFartherThanTheFastestFling() {
+        // Moves a millisecond apart (a remote desktop, coalesced events) must not fling the
+        // camera off the world: the fling's speed is capped at 8000 px/s, whose 1.5 s glide
+        // covers 6000 px.
+        const start = map.controller.fromScreen(200, 150)
+        mousePress(map, 100, 100)
+        mouseMove(map, 150, 120, 1)
+        mouseMove(map, 250, 150, 1)
+        mouseRelease(map, 250, 150, Qt.LeftButton, Qt.NoModifier, 1)
+        verify(types().indexOf(MapEvent.FlingStart) >= 0)
+        tryVerify(() => types().indexOf(MapEvent.FlingEnd) >= 0, 4000)
+        const p = map.controller.toScreen(start.latitude, start.longitude)
+        const moved = Math.hypot(p.x - 200, p.y - 150)
+        const dragged = Math.hypot(150, 50)
+        verify(moved > dragged + 100, "the flick flings on: " + moved)
+        verify(moved <= dragged + 6000 + 1, "flung " + moved + " px")
+    }
+
     function test_wheelZoomsAboutCursorWithOneEventKind() {
         const before = map.controller.fromScreen(50, 60)
         mouseWheel(map, 50, 60, 0, 120)
