@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-
 import Tarnwick
 
 // A card, banner or row that opens something: a Tab stop (delegates take no Tab focus by
