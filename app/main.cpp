@@ -6,10 +6,10 @@
 
 #include "constants/country_config.h"
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "platform/platform.h"
 #include "platform/plugin_registry.h"
-#include "screens/app_container.h"
 #include "screens/app_frame.h"
 #include "services/auth_service.h"
 #include "utils/log.h"

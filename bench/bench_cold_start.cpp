@@ -10,13 +10,13 @@
 //     bench_cold_start --fill DIR  only writes the library into DIR (to run a child by hand)
 //     bench_cold_start --app DIR   one signed-in start on DIR (TARNWICK_BENCH_TRACE=1: every frame)
 
+#include "app_entry.h"
+#include "core/state/app_container.h"
 #include "data/catches_dao.h"
 #include "data/journal_database.h"
 #include "data/trips_dao.h"
-#include "app_entry.h"
 #include "platform/platform.h"
 #include "providers/sync_provider.h"
-#include "screens/app_container.h"
 #include "support/fake_platform.h"
 #include "support/temp_library.h"
 

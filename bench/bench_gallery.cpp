@@ -7,8 +7,8 @@
 //   (default work folder /tmp/tarnwick-bench-gallery; the photos are hard links to four frames,
 //   so 200 catches take the disk space of four photos)
 
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
-#include "screens/app_container.h"
 #include "support/exif_photo.h"
 #include "support/fake_platform.h"
 #include "widgets/catch_value.h"

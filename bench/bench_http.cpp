@@ -18,11 +18,11 @@
 #include "core/async/async.h"
 #include "core/http/service_config.h"
 #include "core/time/date_time.h"
+#include "map/map_config.h"
 #include "map/mercator.h"
 #include "map/tile_fetcher.h"
 #include "services/auth_service.h"
 #include "services/weather_service.h"
-#include "utils/map_config.h"
 
 #include "support/fake_platform.h"
 #include "support/log_capture.h"

@@ -213,9 +213,7 @@ void MapClusterLayer::componentComplete() {
 }
 
 void MapClusterLayer::findMap() {
-    SlippyMap* found = nullptr;
-    for (QQuickItem* p = parentItem(); p; p = p->parentItem())
-        if ((found = qobject_cast<SlippyMap*>(p))) break;
+    SlippyMap* const found = enclosingMap(this);
     if (found == m_map) return;
     if (m_map) disconnect(m_map, nullptr, this, nullptr);
     m_map = found;

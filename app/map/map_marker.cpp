@@ -61,10 +61,7 @@ void MapMarker::geometryChange(const QRectF& newGeometry, const QRectF& oldGeome
 }
 
 void MapMarker::findMap() {
-    SlippyMap* found = nullptr;
-    for (QQuickItem* p = parentItem(); p; p = p->parentItem()) {
-        if ((found = qobject_cast<SlippyMap*>(p))) break;
-    }
+    SlippyMap* const found = enclosingMap(this);
     if (found == m_map) {
         place();
         return;

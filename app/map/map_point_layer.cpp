@@ -132,9 +132,7 @@ void MapPointLayer::geometryChange(const QRectF& n, const QRectF& o) {
 }
 
 void MapPointLayer::findMap() {
-    SlippyMap* found = nullptr;
-    for (QQuickItem* p = parentItem(); p; p = p->parentItem())
-        if ((found = qobject_cast<SlippyMap*>(p))) break;
+    SlippyMap* const found = enclosingMap(this);
     if (found != m_map) {
         disconnect(m_cameraConnection);
         m_map = found;

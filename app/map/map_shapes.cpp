@@ -26,9 +26,7 @@ void MapShape::componentComplete() {
 }
 
 void MapShape::findMap() {
-    SlippyMap* found = nullptr;
-    for (QQuickItem* p = parentItem(); p; p = p->parentItem())
-        if ((found = qobject_cast<SlippyMap*>(p))) break;
+    SlippyMap* const found = enclosingMap(this);
     if (found != m_map) {
         disconnect(m_cameraConnection);
         m_map = found;

@@ -1,10 +1,10 @@
 #include "map/slippy_map.h"
 
+#include "map/map_config.h"
 #include "map/map_controller.h"
 #include "map/map_marker.h"
 #include "map/map_point_layer.h"
 #include "map/tile_layer.h"
-#include "utils/map_config.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -773,6 +773,12 @@ bool SlippyMap::event(QEvent* e) {
         return true;
     }
     return QQuickItem::event(e);
+}
+
+SlippyMap* enclosingMap(const QQuickItem* item) {
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (auto* map = qobject_cast<SlippyMap*>(p)) return map;
+    return nullptr;
 }
 
 } // namespace tarnwick

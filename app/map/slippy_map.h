@@ -245,4 +245,8 @@ private:
     QPointF m_doubleTapPos;
 };
 
+// The map an overlay item (a marker, a layer, a shape) lies on: its nearest SlippyMap ancestor, or
+// null while it lies on none.
+SlippyMap* enclosingMap(const QQuickItem* item);
+
 } // namespace tarnwick

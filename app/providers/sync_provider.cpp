@@ -2,10 +2,10 @@
 
 #include "core/sql/sql_error.h"
 #include "exceptions/exceptions.h"
-#include "services/library_runs.h"
-#include "services/raw_sync_service.h"
-#include "utils/log.h"
 #include "exceptions/library_errors.h"
+#include "providers/raw_sync_service.h"
+#include "services/library_runs.h"
+#include "utils/log.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "app_frame.h"
 
-#include "app_container.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"

@@ -1,14 +1,14 @@
 #include "app_shell_model.h"
 
-#include "app_container.h"
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "exceptions/exceptions.h"
+#include "providers/catch_import_service.h"
 #include "providers/sync_provider.h"
-#include "window_import_page.h"
-#include "services/catch_import_service.h"
 #include "ui/window_services.h"
 #include "utils/log.h"
+#include "window_import_page.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,8 +1,8 @@
 // The sign-in screen's way to the account: the sign-in holder of the application's root
 // container for the three sign-ins, the program's account client for the reset request.
 
-#include "app_container.h"
 #include "auth_screen_model.h"
+#include "core/state/app_container.h"
 #include "providers/auth_provider.h"
 #include "services/auth_service.h"
 

@@ -1,14 +1,14 @@
 #include "catch_gallery_screen_model.h"
 
-#include "app_container.h"
 #include "core/async/async.h"
 #include "core/number_text.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "providers/settings_provider.h"
 #include "providers/statistics_provider.h"
 #include "utils/units.h"
+#include "widgets/journal_text.h"
 
-#include <QLocale>
 
 namespace tarnwick {
 
@@ -135,12 +135,6 @@ QString CatchGalleryScreenModel::dotsText() const {
 QString CatchGalleryScreenModel::species() const {
     const CatchValue c = current();
     return c.valid() ? c.record()->species.value_or(QString()) : QString();
-}
-
-QString CatchGalleryScreenModel::formatCatchDate(const DateTime& date) {
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QDateTime shown = date.toQDateTime();
-    return us.toString(shown, QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ') + us.toString(shown, QStringLiteral("h:mm AP"));
 }
 
 QString CatchGalleryScreenModel::dateText() const {

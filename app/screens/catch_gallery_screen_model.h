@@ -106,9 +106,6 @@ public:
     // The hint's animation ended.
     Q_INVOKABLE void swipeHintFinished();
 
-    // "Mar 5, 2024 3:07 PM": the date as the US English patterns yMMMd and jm write it.
-    static QString formatCatchDate(const DateTime& date);
-
 signals:
     void catchesChanged();
     void currentChanged();

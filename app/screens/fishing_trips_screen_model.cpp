@@ -1,7 +1,7 @@
 #include "fishing_trips_screen_model.h"
 
-#include "app_container.h"
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "providers/settings_provider.h"
 #include "providers/trip_filter_provider.h"

@@ -1,17 +1,16 @@
 #include "home_screen_model.h"
 
-#include "app_container.h"
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "exceptions/exceptions.h"
+#include "providers/catch_import_service.h"
 #include "providers/catch_provider.h"
 #include "providers/pending_photo_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/statistics_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/trip_list_provider.h"
-#include "window_import_page.h"
-#include "services/catch_import_service.h"
 #include "ui/window_services.h"
 #include "utils/date_utils.h"
 #include "utils/log.h"
@@ -19,6 +18,7 @@
 #include "widgets/calendar_month_handle.h"
 #include "widgets/journal_links.h"
 #include "widgets/journal_text.h"
+#include "window_import_page.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "screens/location_picker_model.h"
 
 #include "constants/country_config.h"
+#include "core/state/app_container.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
+#include "ui/app_navigator.h"
 
 #include <QRegularExpression>
 

@@ -2,15 +2,15 @@
 
 #include "constants/country_config.h"
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "map/map_point_layer.h"
 #include "providers/catch_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
+#include "ui/app_navigator.h"
 #include "venues/providers/venue_catches_provider.h"
 #include "venues/providers/venue_sharing_provider.h"
-#include "venues/screens/venue_value.h"
+#include "venues/widgets/venue_value.h"
 #include "widgets/catch_list_tile_model.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "screens/pending_photos_screen_model.h"
 
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "exceptions/exceptions.h"
 #include "models/catch.h"
 #include "models/exif_data.h"
 #include "providers/catch_provider.h"
-#include "screens/app_container.h"
 #include "screens/location_picker_model.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"

@@ -1,9 +1,9 @@
 #include "settings_screen_model.h"
 
-#include "app_container.h"
 #include "constants/country_config.h"
 #include "core/async/async.h"
 #include "core/http/service_config.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "exceptions/exceptions.h"
 #include "platform/platform.h"
@@ -41,17 +41,6 @@ constexpr const char* kDeleteAccountText =
     "photos in your library folder on this device are NOT touched.\n\nThis cannot be undone.";
 
 } // namespace
-
-QString libraryChangeFailureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LibraryBusyError& busy) {
-        // Said the same wherever the folder is changed.
-        return busy.text();
-    } catch (...) {
-    }
-    return QStringLiteral("Could not change library folder: ") + errorText(error);
-}
 
 struct SettingsScreenModel::Watch {
     ProviderContainer& container;
@@ -184,7 +173,8 @@ QCoro::Task<void> SettingsScreenModel::changeLibraryFolderTask() {
     if (failure) {
         // The holder kept the previous folder; the angler is told why the new one was refused.
         Log::warn(kTag, QStringLiteral("Library folder change failed"), failure);
-        if (shown) windowServices().showSnackBar(libraryChangeFailureText(failure));
+        if (shown)
+            windowServices().showSnackBar(libraryFailureText(failure, QStringLiteral("Could not change library folder: ")));
         co_return;
     }
     if (shown) spawn(offerImportTask(*folder), kPageTag);
@@ -198,13 +188,8 @@ QCoro::Task<void> SettingsScreenModel::offerImportTask(QString folder) {
     const std::optional<QStringList> images = SetupScreenModel::findImages(folder);
     if (!images || images->isEmpty() || !shown) co_return;
 
-    ConfirmRequest request;
-    request.title = QStringLiteral("Import photos?");
-    request.text = importOfferText(images->size());
-    request.confirmLabel = QStringLiteral("Import");
-    request.cancelLabel = QStringLiteral("Skip");
-    request.confirmKind = QStringLiteral("filled");
-    request.key = QStringLiteral("settings_import_dialog");
+    const ConfirmRequest request =
+        SetupScreenModel::importOfferRequest(importOfferText(images->size()), QStringLiteral("settings_import_dialog"));
     const std::optional<bool> answer = co_await windowServices().confirm(request);
     if (!answer.value_or(false) || !shown) co_return;
 

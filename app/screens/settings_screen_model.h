@@ -11,17 +11,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
 namespace tarnwick {
 
 struct SettingsState;
-
-// What the settings page and the setup wizard say when a change of library folder fails: the
-// busy library's own text (an import runs), else "Could not change library folder: " and why.
-QString libraryChangeFailureText(const std::exception_ptr& error);
 
 class SettingsScreenModel : public QObject {
     Q_OBJECT

@@ -1,8 +1,8 @@
 // The setup wizard's way to the application state: the settings holder and the sync holder of the
 // root container, which outlive the wizard.
 
-#include "app_container.h"
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"

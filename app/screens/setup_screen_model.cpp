@@ -27,17 +27,6 @@ std::shared_ptr<SetupSettings> makeSettings() {
     return factory ? factory() : nullptr;
 }
 
-// The busy library's own text, as the settings page says it; else "Could not finish setup: ".
-QString setupFailureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LibraryBusyError& busy) {
-        return busy.text();
-    } catch (...) {
-    }
-    return QStringLiteral("Could not finish setup: ") + errorText(error);
-}
-
 } // namespace
 
 void setSetupSettingsFactory(SetupSettingsFactory factory) { settingsFactory() = std::move(factory); }
@@ -115,6 +104,17 @@ QString SetupScreenModel::importOfferText(qsizetype count) {
         + (count == 1 ? QString() : QStringLiteral("s"))
         + QStringLiteral(" in the selected folder.\n\nWould you like to import them now? GPS data will be "
                          "extracted and catches created automatically.");
+}
+
+ConfirmRequest SetupScreenModel::importOfferRequest(QString text, QString key) {
+    ConfirmRequest request;
+    request.title = QStringLiteral("Import photos?");
+    request.text = std::move(text);
+    request.confirmLabel = QStringLiteral("Import");
+    request.cancelLabel = QStringLiteral("Skip");
+    request.confirmKind = QStringLiteral("filled");
+    request.key = std::move(key);
+    return request;
 }
 
 void SetupScreenModel::goToStep(int target) {
@@ -218,7 +218,7 @@ QCoro::Task<void> SetupScreenModel::finish() {
         Log::warn(kTag, QStringLiteral("Could not store the setup choices"), failure);
         if (shown) {
             setBusy(false);
-            windowServices().showSnackBar(setupFailureText(failure));
+            windowServices().showSnackBar(libraryFailureText(failure, QStringLiteral("Could not finish setup: ")));
         }
         co_return;
     }
@@ -232,13 +232,8 @@ QCoro::Task<void> SetupScreenModel::finish() {
 QCoro::Task<void> SetupScreenModel::maybeOfferImport(std::shared_ptr<SetupSettings> settings, QString folder) {
     const std::optional<QStringList> images = findImages(folder);
     if (!images || images->isEmpty()) co_return;
-    ConfirmRequest request;
-    request.title = QStringLiteral("Import photos?");
-    request.text = importOfferText(images->size());
-    request.confirmLabel = QStringLiteral("Import");
-    request.cancelLabel = QStringLiteral("Skip");
-    request.confirmKind = QStringLiteral("filled");
-    request.key = QStringLiteral("setup_import_dialog");
+    const ConfirmRequest request =
+        importOfferRequest(importOfferText(images->size()), QStringLiteral("setup_import_dialog"));
     const std::optional<bool> answer = co_await windowServices().confirm(request);
     if (answer.value_or(false)) settings->startSync(folder);
 }

@@ -3,6 +3,8 @@
 // country and the folder through the settings holder and offers to import the photos already in
 // the folder.
 
+#include "ui/window_services.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -80,6 +82,8 @@ public:
     // The .jpg/.jpeg/.png files directly in the folder; none when it does not exist or cannot be listed.
     static std::optional<QStringList> findImages(const QString& folder);
     static QString importOfferText(qsizetype count);
+    // The "Import photos?" dialog the wizard and the settings page offer for a folder's photos.
+    static ConfirmRequest importOfferRequest(QString text, QString key);
 
     Q_INVOKABLE void goToStep(int target);
     Q_INVOKABLE void handleNextPressed();

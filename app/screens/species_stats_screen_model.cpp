@@ -1,6 +1,6 @@
 #include "species_stats_screen_model.h"
 
-#include "app_container.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "providers/settings_provider.h"
 #include "providers/statistics_provider.h"

@@ -1,27 +1,28 @@
 #include "screens/trip_detail_page_model.h"
 
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
+#include "domain/geo_rules.h"
 #include "exceptions/exceptions.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/trip_list_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
-#include "services/trip_weather.h"
+#include "providers/trip_weather.h"
+#include "ui/app_navigator.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
 #include "utils/catch_labels.h"
 #include "utils/date_utils.h"
 #include "utils/log.h"
-#include "widgets/weather_edit_form_model.h"
-#include "widgets/catch_value.h"
-#include "widgets/edit_catch_sheet_model.h"
-#include "widgets/weather_input.h"
-#include "domain/geo_rules.h"
 #include "venues/portal_links.h"
 #include "venues/providers/venue_list_provider.h"
+#include "widgets/catch_value.h"
+#include "widgets/record_changes.h"
+#include "widgets/edit_catch_sheet_model.h"
+#include "widgets/weather_edit_form_model.h"
+#include "widgets/weather_input.h"
 
 #include <QFile>
 #include <QJSValue>
@@ -49,23 +50,10 @@ QString deletedTripText(qsizetype catches) {
            (catches == 1 ? QStringLiteral(" catch") : QStringLiteral(" catches")) + QStringLiteral(" deleted");
 }
 
-// Stores the records again under their identifiers: the trip before its catches.
 QCoro::Task<void> restoreDay(ProviderContainer* container, FishingTripPtr trip, QList<CatchPtr> catches,
                              QString logText) {
-    std::exception_ptr failure;
-    try {
-        if (trip && !trip->id.isEmpty()) co_await container->notifier(fishingTripProvider).addTrip(trip);
-        for (const CatchPtr& record : catches) co_await container->notifier(catchProvider).addCatch(record);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // The Undo outlives its page: the window's snack bar says it did not happen.
-        Log::warn(kTag, QStringLiteral("Undo failed"), failure);
-        windowServices().showSnackBar(QStringLiteral("Could not undo: ") + errorText(failure));
-        co_return;
-    }
-    Log::info(kTag, logText);
+    return restoreRecords(container, std::move(trip), std::move(catches), kTag, std::move(logText),
+                          QStringLiteral("Undo failed"));
 }
 
 } // namespace
@@ -448,9 +436,8 @@ QCoro::Task<void> TripDetailPageModel::saveWeatherFromSheet() {
         input->applyTo(*changed);
         co_await trips.updateTrip(changed);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        Log::warn(kTag, QStringLiteral("Saving the weather failed"), error);
-        if (shown) windowServices().showSnackBar(QStringLiteral("Could not save the weather: ") + errorText(error));
+        reportFailedChange(kTag, QStringLiteral("Saving the weather failed"), QStringLiteral("Could not save the weather: "),
+                           std::current_exception(), bool(shown));
     }
 }
 
@@ -492,40 +479,8 @@ QCoro::Task<void> TripDetailPageModel::deleteCatch(QString catchId) {
     }
     if (!record) co_return;
     const StillShown shown(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Delete catch?");
-    request.text = QStringLiteral("Delete \"") + record->title + QStringLiteral("\"? This cannot be undone.");
-    request.confirmLabel = QStringLiteral("Delete");
-    request.cancelLabel = QStringLiteral("Cancel");
-    request.confirmKind = QStringLiteral("destructive");
-    request.key = QStringLiteral("delete_catch_dialog");
-    const std::optional<bool> answer = co_await windowServices().confirm(std::move(request));
-    if (!shown || answer != true) co_return;
-    ProviderContainer* container = appContainer();
-    if (!container) co_return;
-    std::exception_ptr failure;
-    try {
-        co_await container->notifier(catchProvider).removeCatch(record->id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // The catch stays listed; the angler learns why.
-        Log::warn(kTag, QStringLiteral("Deleting catch ") + record->id + QStringLiteral(" failed"), failure);
-        if (shown) windowServices().showSnackBar(QStringLiteral("Could not delete the catch: ") + errorText(failure));
-        co_return;
-    }
-    Log::info(kTag, QStringLiteral("Deleted catch ") + record->id);
-    if (!shown) co_return;
-    SnackBarRequest snack;
-    snack.text = QStringLiteral("Catch deleted");
-    snack.durationMs = std::nullopt;
-    snack.actionLabel = QStringLiteral("Undo");
-    snack.key = QStringLiteral("catch_deleted");
-    snack.onAction = [container, record] {
-        spawn(restoreDay(container, nullptr, {record}, QStringLiteral("Undid catch deletion ") + record->id), kTag);
-    };
-    windowServices().showSnackBar(std::move(snack));
+    const CatchDeletionLook look{QStringLiteral("delete_catch_dialog"), QStringLiteral("catch_deleted"), std::nullopt};
+    co_await confirmCatchDeletion(appContainer(), record, shown, kTag, look);
 }
 
 // ---- The venue
@@ -595,9 +550,8 @@ QCoro::Task<void> TripDetailPageModel::pickVenueFromSheet() {
         changed->venueName = chosen;
         co_await trips.updateTrip(changed);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        Log::warn(kTag, QStringLiteral("Saving the venue failed"), error);
-        if (shown) windowServices().showSnackBar(QStringLiteral("Could not save the venue: ") + errorText(error));
+        reportFailedChange(kTag, QStringLiteral("Saving the venue failed"), QStringLiteral("Could not save the venue: "),
+                           std::current_exception(), bool(shown));
     }
     if (!shown) co_return;
     m_savingVenue = false;

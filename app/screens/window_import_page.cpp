@@ -1,9 +1,9 @@
 #include "window_import_page.h"
 
-#include "app_container.h"
+#include "core/state/app_container.h"
 #include "exceptions/exceptions.h"
 #include "location_picker_model.h"
-#include "services/catch_import_service.h"
+#include "providers/catch_import_service.h"
 #include "services/library_runs.h"
 #include "ui/window_services.h"
 #include "utils/log.h"

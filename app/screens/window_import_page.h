@@ -3,7 +3,7 @@
 // reports through the window-level services and picks locations on the map's location picker.
 // The shell, the home page and the venue page all start their imports through it.
 
-#include "services/catch_import_page.h"
+#include "providers/catch_import_page.h"
 
 #include <QObject>
 #include <QPointer>

@@ -248,6 +248,20 @@ CatchPtr ImportedPhotoIndex::catchHolding(const QString& relativePath) const {
     return m_catchByPath.value(relativePath);
 }
 
+void GroupPlacement::add(const std::optional<QString>& path) {
+    if (!path) freshSlots.append(known.size());
+    known.append(path);
+}
+
+void GroupPlacement::dropFresh(const QList<qsizetype>& failed) {
+    // From the last slot back, so the slots still to remove keep their places.
+    for (auto it = failed.crbegin(); it != failed.crend(); ++it) {
+        known.removeAt(freshSlots.at(*it));
+        freshSlots.removeAt(*it);
+        for (qsizetype k = *it; k < freshSlots.size(); ++k) --freshSlots[k];
+    }
+}
+
 int GroupPlacement::newCount() const {
     int count = 0;
     for (const std::optional<QString>& path : known) count += path ? 0 : 1;

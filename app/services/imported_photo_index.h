@@ -114,6 +114,13 @@ private:
 struct GroupPlacement {
     QList<std::optional<QString>> known; // per photo of the group: its library path when known
     CatchPtr holder;                     // the catch holding a known photo of the group, if any
+    QList<qsizetype> freshSlots;         // where each photo not imported before stands in `known`
+
+    // Notes the group's next photo, with its library path when it was imported before.
+    void add(const std::optional<QString>& path);
+    // Takes the fresh photos whose copy failed out of the group; `failed` holds their indexes
+    // among the fresh photos, in the order they were tried.
+    void dropFresh(const QList<qsizetype>& failed);
     int newCount() const;
 };
 

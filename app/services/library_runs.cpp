@@ -42,4 +42,14 @@ LibrarySwitch::LibrarySwitch() {
 
 LibrarySwitch::~LibrarySwitch() { g_switching = false; }
 
+QString libraryFailureText(const std::exception_ptr& error, const QString& prefix) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LibraryBusyError& busy) {
+        return busy.text();
+    } catch (...) {
+    }
+    return prefix + errorText(error);
+}
+
 } // namespace tarnwick

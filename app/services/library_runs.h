@@ -20,6 +20,10 @@ public:
     QString text() const override { return message(); }
 };
 
+// What a screen says when changing the library failed: the busy library's own text (a run is in
+// progress), else `prefix` and why, so the settings page and the setup wizard say it alike.
+QString libraryFailureText(const std::exception_ptr& error, const QString& prefix);
+
 // Held by a run for its whole life: from before its first write to after its last.
 class LibraryRun {
 public:

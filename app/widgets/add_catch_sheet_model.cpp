@@ -1,15 +1,15 @@
 #include "widgets/add_catch_sheet_model.h"
 
 #include "core/number_text.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "domain/geo_rules.h"
 #include "exceptions/exceptions.h"
 #include "models/catch.h"
-#include "screens/app_container.h"
-#include "screens/catch_gallery_screen_model.h"
 #include "services/database_service.h"
 #include "ui/window_services.h"
 #include "venues/providers/venue_list_provider.h"
+#include "widgets/journal_text.h"
 
 #include <QUrl>
 
@@ -52,7 +52,7 @@ void AddCatchSheetModel::setDateTime(const QString& iso) {
 
 QString AddCatchSheetModel::dateText() const {
     const auto date = DateTime::tryParse(m_dateTime);
-    return date ? CatchGalleryScreenModel::formatCatchDate(*date) : QString();
+    return date ? formatCatchDate(*date) : QString();
 }
 
 QString AddCatchSheetModel::formatPosition(double latitude, double longitude) {

@@ -2,10 +2,10 @@
 
 #include "constants/catch_options.h"
 #include "constants/country_config.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "providers/settings_provider.h"
 #include "providers/suggestion_providers.h"
-#include "screens/app_container.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
 #include "widgets/catch_list_tile_model.h"
 
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "providers/settings_provider.h"
 #include "providers/statistics_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
+#include "ui/app_navigator.h"
 #include "utils/units.h"
 
 #include <QUrl>

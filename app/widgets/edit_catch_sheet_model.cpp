@@ -2,8 +2,8 @@
 
 #include "core/async/async.h"
 #include "core/number_text.h"
+#include "core/state/app_container.h"
 #include "providers/catch_provider.h"
-#include "screens/app_container.h"
 #include "ui/window_services.h"
 #include "utils/log.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/journal_links.h"
 
 #include "providers/statistics_provider.h"
-#include "screens/app_navigator.h"
+#include "ui/app_navigator.h"
 #include "utils/date_utils.h"
 
 #include <QFile>

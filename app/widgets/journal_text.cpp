@@ -25,6 +25,11 @@ int daysInMonth(int year, int month) {
 
 } // namespace
 
+QString formatCatchDate(const DateTime& date) {
+    const QDateTime shown = date.toQDateTime();
+    return usEnglish().toString(shown, QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ') + usEnglish().toString(shown, QStringLiteral("h:mm AP"));
+}
+
 QString formatJournalDate(const DateTime& date, DateForm form) {
     // QDate only carries the fields; the weekday comes from our own arithmetic, so year 0 and
     // years before 1 format like any other.

@@ -28,6 +28,8 @@ enum class DateForm {
 };
 // The date's own fields (a local date by its local day) in the form.
 QString formatJournalDate(const DateTime& date, DateForm form);
+// "Mar 5, 2024 3:07 PM": a catch's date as the US English patterns yMMMd and jm write it.
+QString formatCatchDate(const DateTime& date);
 
 // The month grid: Monday first; `firstWeekday` is the weekday of the 1st (1 Monday .. 7 Sunday).
 struct MonthGrid {

@@ -1,9 +1,9 @@
 #include "widgets/venue_picker_sheet_model.h"
 
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "exceptions/exceptions.h"
 #include "ui/still_shown.h"
-#include "screens/app_container.h"
 #include "utils/log.h"
 #include "venues/providers/venue_list_provider.h"
 #include "venues/services/venue_api_service.h"

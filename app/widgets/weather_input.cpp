@@ -1,7 +1,7 @@
 #include "widgets/weather_input.h"
 
 #include "core/number_text.h"
-#include "services/trip_weather.h"
+#include "providers/trip_weather.h"
 
 #include <QRegularExpression>
 

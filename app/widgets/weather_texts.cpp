@@ -1,7 +1,7 @@
 #include "widgets/weather_texts.h"
 
 #include "core/number_text.h"
-#include "services/trip_weather.h"
+#include "providers/trip_weather.h"
 #include "utils/units.h"
 #include "utils/weather_codes.h"
 #include "widgets/weather_input.h"

@@ -4,7 +4,7 @@
 // isShown() is false and state() raises, as a real page's handle does once the page is gone).
 
 #include "exceptions/exceptions.h"
-#include "services/catch_import_page.h"
+#include "providers/catch_import_page.h"
 
 #include <QList>
 #include <QString>

@@ -2,15 +2,15 @@
 // a real library folder with a real journal database, the real state container the views' models
 // read, fake platform services, and real JPEG files written on request.
 
-#include "view_fixture_base.h"
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
 #include "support/exif_photo.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
+#include "view_fixture_base.h"
 #include "widgets/catch_value.h"
 
 #include <QCoreApplication>

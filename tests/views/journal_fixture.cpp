@@ -1,11 +1,11 @@
 #include "journal_fixture.h"
 
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
 #include "services/database_service.h"
 #include "services/photo_library_service.h"
 #include "support/journal_builders.h"

@@ -2,20 +2,20 @@
 // TarnwickTest): a real library folder with real journal and venue databases, the real state
 // container the screens read, fake platform services. Map tiles are off unless asked for.
 
-#include "view_fixture_base.h"
 #include "core/http/service_config.h"
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
-#include "support/standin/stand_in_server.h"
-#include "support/standin/tile_routes.h"
 #include "providers/catch_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"
+#include "support/standin/stand_in_server.h"
+#include "support/standin/tile_routes.h"
 #include "support/temp_library.h"
 #include "support/venue_fixtures.h"
 #include "venues/providers/venue_list_provider.h"
 #include "venues/providers/venue_sharing_provider.h"
+#include "view_fixture_base.h"
 #include "widgets/catch_value.h"
 
 #include <QCoreApplication>

@@ -4,23 +4,23 @@
 // it as the singleton TripPageFixture of "TarnwickTest".
 
 #include "core/http/service_config.h"
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "domain/trip_with_catches.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/trip_list_provider.h"
-#include "screens/app_container.h"
 #include "screens/trip_detail_page_model.h"
 #include "services/database_service.h"
 #include "support/run_task.h"
 #include "support/standin/stand_in_server.h"
 #include "support/standin/venue_catalogue_routes.h"
 #include "support/standin/weather_routes.h"
-#include "venues/providers/venue_list_provider.h"
-#include "venues/services/venue_storage_service.h"
 #include "support/temp_library.h"
 #include "utils/date_utils.h"
+#include "venues/providers/venue_list_provider.h"
+#include "venues/services/venue_storage_service.h"
 #include "widgets/weather_input.h"
 
 #include <QCoreApplication>

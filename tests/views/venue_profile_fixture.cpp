@@ -2,11 +2,11 @@
 // TarnwickTest): library venues and points of interest stored through the real holders of the
 // container that CatchFixture started (call CatchFixture.start() first).
 
+#include "core/state/app_container.h"
 #include "providers/poi_provider.h"
-#include "screens/app_container.h"
 #include "support/run_task.h"
 #include "venues/providers/venue_list_provider.h"
-#include "venues/screens/venue_value.h"
+#include "venues/widgets/venue_value.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>

@@ -3,13 +3,12 @@
 // state container the views' models read, fake platform services, and the stand-in web service
 // with its catalogue on 127.0.0.1.
 
-#include "view_fixture_base.h"
 #include "core/http/service_config.h"
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
 #include "providers/poi_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"
 #include "support/standin/stand_in_server.h"
@@ -19,6 +18,7 @@
 #include "venues/screens/venue_values.h"
 #include "venues/screens/venues_screen_model.h"
 #include "venues/services/venue_api_service.h"
+#include "view_fixture_base.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

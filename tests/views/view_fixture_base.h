@@ -4,9 +4,9 @@
 // views made on its container may be destroyed later (QML destroys them deferred) and still hold
 // subscriptions to it.
 
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
 #include "support/fake_platform.h"
 #include "support/standin/stand_in_server.h"
 #include "support/temp_library.h"

@@ -1,10 +1,10 @@
 #include "venues/screens/shared_venue_detail_model.h"
 
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "domain/geo_rules.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
+#include "ui/app_navigator.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
 #include "venues/providers/venue_catches_provider.h"

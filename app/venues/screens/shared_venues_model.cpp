@@ -1,6 +1,6 @@
 #include "venues/screens/shared_venues_model.h"
 
-#include "screens/app_container.h"
+#include "core/state/app_container.h"
 #include "venues/providers/venue_sharing_provider.h"
 #include "venues/screens/venue_values.h"
 #include "venues/screens/venues_screen_model.h"

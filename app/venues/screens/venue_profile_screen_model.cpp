@@ -2,14 +2,14 @@
 
 #include "constants/poi_types.h"
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "core/state/watched_value.h"
 #include "exceptions/exceptions.h"
+#include "providers/catch_import_service.h"
 #include "providers/poi_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
 #include "screens/window_import_page.h"
-#include "services/catch_import_service.h"
+#include "ui/app_navigator.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
 #include "utils/log.h"
@@ -19,6 +19,7 @@
 #include "venues/services/venue_api_service.h"
 #include "widgets/catch_list_tile_model.h"
 #include "widgets/edit_catch_sheet_model.h"
+#include "widgets/record_changes.h"
 
 #include <QJSValue>
 #include <QPointer>
@@ -55,22 +56,6 @@ bool isBuiltInPoiType(const QString& key) {
 
 QString hemisphereText(double value, char positive, char negative) {
     return QString::number(std::abs(value), 'f', 5) + QChar(0x00B0) + QLatin1Char(value >= 0 ? positive : negative);
-}
-
-QCoro::Task<void> undoCatchDeletion(ProviderContainer* container, CatchPtr record) {
-    std::exception_ptr failure;
-    try {
-        co_await container->notifier(catchProvider).addCatch(record);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // The Undo outlives its page: the window's snack bar says it did not happen.
-        Log::warn(kCatchLogTag, QStringLiteral("Undo of catch deletion ") + record->id + QStringLiteral(" failed"), failure);
-        windowServices().showSnackBar(QStringLiteral("Could not undo: ") + errorText(failure));
-        co_return;
-    }
-    Log::info(kCatchLogTag, QStringLiteral("Undid catch deletion ") + record->id);
 }
 
 void closePage() { AppNavigator::instance()->pop(); }
@@ -544,45 +529,13 @@ QCoro::Task<void> VenueProfileScreenModel::_removeVenue() {
     if (shown) closePage();
 }
 
-QString VenueProfileScreenModel::deleteCatchText(const QString& title) {
-    return QStringLiteral("Delete \"") + title + QStringLiteral("\"? This cannot be undone.");
-}
-
 QCoro::Task<void> VenueProfileScreenModel::_confirmDeleteCatch(CatchPtr record) {
     ProviderContainer* container = m_container;
     if (!record || !container) co_return;
     const StillShown shown(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Delete catch?");
-    request.text = deleteCatchText(record->title);
-    request.confirmLabel = QStringLiteral("Delete");
-    request.cancelLabel = QStringLiteral("Cancel");
-    request.confirmKind = QStringLiteral("destructive");
-    request.key = QStringLiteral("venue_delete_catch_dialog");
-    const std::optional<bool> answer = co_await windowServices().confirm(std::move(request));
-    if (!shown || answer != true) co_return;
-    std::exception_ptr failure;
-    try {
-        co_await container->notifier(catchProvider).removeCatch(record->id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // The catch stays listed; the angler learns why.
-        Log::warn(kCatchLogTag, QStringLiteral("Deleting catch ") + record->id + QStringLiteral(" failed"), failure);
-        if (shown) windowServices().showSnackBar(QStringLiteral("Could not delete the catch: ") + errorText(failure));
-        co_return;
-    }
-    Log::info(kCatchLogTag, QStringLiteral("Deleted catch ") + record->id);
-    if (!shown) co_return;
-    SnackBarRequest snack;
-    snack.text = QStringLiteral("Catch deleted");
-    snack.actionLabel = QStringLiteral("Undo");
-    snack.key = QStringLiteral("venue_catch_deleted_snack");
-    // The very record that went, so the undo restores the same id and photos, also after the
-    // page has closed.
-    snack.onAction = [container, record] { spawn(undoCatchDeletion(container, record), kCatchLogTag); };
-    windowServices().showSnackBar(std::move(snack));
+    const CatchDeletionLook look{QStringLiteral("venue_delete_catch_dialog"), QStringLiteral("venue_catch_deleted_snack"),
+                                 kSnackBarDefaultMs};
+    co_await confirmCatchDeletion(container, record, shown, kCatchLogTag, look);
 }
 
 QString VenueProfileScreenModel::positionText(double latitude, double longitude) {

@@ -10,7 +10,7 @@
 #include "models/geo_point.h"
 #include "models/poi.h"
 #include "providers/catch_provider.h"
-#include "venues/screens/venue_value.h"
+#include "venues/widgets/venue_value.h"
 #include "widgets/catch_value.h"
 
 #include <QAbstractListModel>
@@ -215,8 +215,6 @@ public:
     // The details sheet's content for a point: typeLabel, icon, color, label (or none), chips
     // ([{label, icon, color}] only for more than one tag), positionText.
     static QVariantMap poiDetails(const Poi& point);
-    // "Delete \"<title>\"? This cannot be undone."
-    static QString deleteCatchText(const QString& title);
 
 signals:
     void venueChanged();

@@ -2,18 +2,18 @@
 
 #include "core/async/async.h"
 #include "core/number_text.h"
+#include "core/state/app_container.h"
 #include "providers/poi_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
+#include "ui/app_navigator.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
 #include "utils/log.h"
 #include "venues/portal_links.h"
 #include "venues/providers/venue_sharing_provider.h"
-#include "venues/screens/venue_value.h"
 #include "venues/services/venue_api_service.h"
 #include "venues/services/venue_image_service.h"
+#include "venues/widgets/venue_value.h"
 
 #include <QFileInfo>
 

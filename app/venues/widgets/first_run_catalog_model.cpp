@@ -1,8 +1,8 @@
 #include "venues/widgets/first_run_catalog_model.h"
 
 #include "core/async/async.h"
+#include "core/state/app_container.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
 #include "venues/providers/venue_list_provider.h"

@@ -7,8 +7,8 @@
 #include "map/map_marker.h"
 #include "map/marker_clustering.h"
 #include "map/slippy_map.h"
+#include "support/shown_map.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRandomGenerator>
@@ -73,18 +73,11 @@ private slots:
     void init() {
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(engine);
-        component.setData("import Tarnwick\nSlippyMap { width: 400; height: 300; initialLatitude: 53.35; "
-                          "initialLongitude: -7.5; initialZoom: 9.5\n MapClusterLayer { objectName: \"venues\" } }",
-                          QUrl());
-        map = qobject_cast<SlippyMap*>(component.create());
-        QVERIFY2(map, qPrintable(component.errorString()));
-        window = std::make_unique<QQuickWindow>();
-        window->resize(400, 300);
-        map->setParentItem(window->contentItem());
-        map->setParent(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(testing::showMap(*engine,
+                               "import Tarnwick\nSlippyMap { width: 400; height: 300; initialLatitude: 53.35; "
+                               "initialLongitude: -7.5; initialZoom: 9.5\n MapClusterLayer { objectName: \"venues\" } }",
+                               QSize(400, 300), window, map),
+                 QString());
         QVERIFY(map->ready());
         layer = map->findChild<MapClusterLayer*>(QStringLiteral("venues"));
         QVERIFY(layer);

@@ -5,10 +5,10 @@
 #include "map/map_controller.h"
 #include "map/map_event.h"
 #include "map/slippy_map.h"
+#include "support/shown_map.h"
 
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtTest>
@@ -41,18 +41,11 @@ private slots:
     void init() {
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(engine);
-        component.setData("import Tarnwick\nSlippyMap { width: 400; height: 300; initialLatitude: 53.35; "
-                          "initialLongitude: -7.5; initialZoom: 9 }",
-                          QUrl());
-        map = qobject_cast<SlippyMap*>(component.create());
-        QVERIFY2(map, qPrintable(component.errorString()));
-        window = std::make_unique<QQuickWindow>();
-        window->resize(400, 300);
-        map->setParentItem(window->contentItem());
-        map->setParent(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(testing::showMap(*engine,
+                               "import Tarnwick\nSlippyMap { width: 400; height: 300; initialLatitude: 53.35; "
+                               "initialLongitude: -7.5; initialZoom: 9 }",
+                               QSize(400, 300), window, map),
+                 QString());
         QVERIFY(map->ready());
         events.clear();
         connect(map, &SlippyMap::mapEvent, this, [this](int type, int source) { events.append({type, source}); });

@@ -4,17 +4,17 @@
 // (six at most on HTTP/1.1, one on HTTP/2), redirects followed unless they leave https.
 
 #include "core/http/service_config.h"
+#include "map/map_config.h"
 #include "map/map_controller.h"
 #include "map/slippy_map.h"
 #include "map/tile_fetcher.h"
 #include "map/tile_layer.h"
-#include "support/standin/stand_in_server.h"
-#include "support/standin/tile_routes.h"
 #include "support/http2_server.h"
 #include "support/loopback_proxy.h"
+#include "support/standin/stand_in_server.h"
+#include "support/standin/tile_routes.h"
 #include "support/streaming_server.h"
 #include "support/test_tls.h"
-#include "utils/map_config.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -5,16 +5,16 @@
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
+#include "providers/raw_sync_service.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "services/library_runs.h"
 #include "services/photo_library_service.h"
-#include "services/raw_sync_service.h"
 #include "support/import_fixture.h"
 #include "support/journal_step_gate.h"
 #include "support/log_capture.h"
-#include "support/temp_library.h"
 #include "support/run_task.h"
+#include "support/temp_library.h"
 #include "utils/log.h"
 
 #include <QFile>

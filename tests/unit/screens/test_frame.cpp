@@ -1,9 +1,9 @@
 // The application frame's choices: the cold-start report, the root gate's screen for each
 // settings state, the sign-in gate on a fresh container, and the navigator without a host.
 
-#include "screens/app_container.h"
+#include "core/state/app_container.h"
 #include "screens/app_frame.h"
-#include "screens/app_navigator.h"
+#include "ui/app_navigator.h"
 
 #include "core/state/provider_container.h"
 #include "platform/platform.h"

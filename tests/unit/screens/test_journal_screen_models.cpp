@@ -3,6 +3,7 @@
 // the calendar list's header, the home figures, the pending banner, the personal-best order and
 // the species statistics.
 
+#include "core/state/app_container.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
@@ -10,18 +11,17 @@
 #include "providers/statistics_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/trip_filter_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
 #include "screens/fishing_trips_screen_model.h"
 #include "screens/home_screen_model.h"
 #include "screens/species_stats_screen_model.h"
 #include "services/database_service.h"
 #include "services/photo_library_service.h"
-#include "venues/services/venue_storage_service.h"
 #include "support/fake_platform.h"
 #include "support/journal_builders.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
+#include "ui/app_navigator.h"
+#include "venues/services/venue_storage_service.h"
 #include "widgets/calendar_month_handle.h"
 #include "widgets/journal_links.h"
 #include "widgets/journal_text.h"

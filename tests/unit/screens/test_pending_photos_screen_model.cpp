@@ -3,17 +3,17 @@
 // file and takes the photo off the list; a failed save says why and keeps the photo; a catch
 // saved whose photo could not be taken off the list says just that.
 
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
 #include "providers/pending_photo_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
 #include "screens/location_picker_model.h"
 #include "screens/pending_photos_screen_model.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
+#include "ui/app_navigator.h"
 #include "ui/window_services.h"
 
 #include <QQuickItem>

@@ -2,7 +2,7 @@
 // arguments): they reach the real holders of the root container, the gates move on from what they
 // store, and the syncs and imports they start run in the container's holders.
 
-#include "screens/app_container.h"
+#include "core/state/app_container.h"
 #include "screens/app_frame.h"
 #include "screens/app_shell_model.h"
 #include "screens/auth_screen_model.h"

@@ -3,7 +3,7 @@
 // import offer, clearing the log, the country picker, the legal pages, deleting the account (shown
 // as busy while it runs).
 
-#include "screens/app_container.h"
+#include "core/state/app_container.h"
 #include "screens/settings_screen_model.h"
 
 #include "constants/country_config.h"

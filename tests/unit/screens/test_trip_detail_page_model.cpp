@@ -2,10 +2,10 @@
 // library names, the map's first view (fit, one point, the trip's own position) and outline, and
 // the day opened by date as the journal's tabs open it.
 
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
-#include "screens/app_container.h"
 #include "screens/trip_detail_page_model.h"
 #include "services/database_service.h"
 #include "support/fake_platform.h"

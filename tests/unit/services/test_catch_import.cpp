@@ -1,14 +1,14 @@
 // The photo import and the folder import, run for a fake page over real photos with EXIF, a real
 // journal in a temporary library and the stand-in's weather route.
 
+#include "exceptions/library_errors.h"
 #include "platform/platform.h"
+#include "providers/catch_import_service.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
+#include "providers/raw_sync_service.h"
 #include "providers/sync_provider.h"
-#include "exceptions/library_errors.h"
-#include "services/catch_import_service.h"
-#include "services/raw_sync_service.h"
 #include "support/fake_import_page.h"
 #include "support/import_fixture.h"
 #include "support/log_capture.h"

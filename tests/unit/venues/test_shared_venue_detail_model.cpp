@@ -3,9 +3,9 @@
 // of the package, however often the page's bindings read them.
 #include "venues/screens/shared_venue_detail_model.h"
 
+#include "core/state/app_container.h"
 #include "providers/catch_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
 #include "services/database_service.h"
 #include "services/photo_library_service.h"
 #include "support/fake_platform.h"

@@ -6,11 +6,10 @@
 #include "venues/screens/venue_profile_screen_model.h"
 
 #include "core/http/service_config.h"
+#include "core/state/app_container.h"
 #include "providers/catch_provider.h"
 #include "providers/poi_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
 #include "services/database_service.h"
 #include "services/photo_library_service.h"
 #include "support/fake_platform.h"
@@ -23,11 +22,12 @@
 #include "support/standin/venue_catalogue_routes.h"
 #include "support/temp_library.h"
 #include "support/venue_fixtures.h"
+#include "ui/app_navigator.h"
 #include "venues/providers/venue_catches_provider.h"
 #include "venues/providers/venue_list_provider.h"
+#include "venues/screens/venues_screen_model.h"
 #include "venues/services/venue_api_service.h"
 #include "venues/services/venue_storage_service.h"
-#include "venues/screens/venues_screen_model.h"
 
 #include <QQuickItem>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The add-catch sheet's venue suggestion over the real venue library: a boundary that holds the
 // position, a venue a few kilometres away, hidden venues counted, and a library with nothing near.
 
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"

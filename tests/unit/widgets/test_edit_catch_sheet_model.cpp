@@ -2,10 +2,10 @@
 // a refused entry or a save the journal refuses keeps the sheet open with the reason and the stored
 // catch as it was.
 
+#include "core/state/app_container.h"
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/app_container.h"
 #include "support/fake_platform.h"
 #include "support/journal_builders.h"
 #include "support/log_capture.h"

@@ -1,23 +1,23 @@
-#include "services/raw_sync_service.h"
+#include "providers/raw_sync_service.h"
 
 #include "core/async/async.h"
 #include "core/files/strict_files.h"
 #include "core/number_text.h"
 #include "domain/photo_grouping.h"
 #include "exceptions/exceptions.h"
+#include "exceptions/library_errors.h"
 #include "models/photo_import_entry.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
+#include "providers/trip_weather.h"
 #include "services/database_service.h"
 #include "services/exif_service.h"
 #include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
-#include "services/trip_weather.h"
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
-#include "exceptions/library_errors.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -322,14 +322,10 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     for (const QList<PhotoImportEntry>& group : groups) {
         GroupPlacement placement;
         QList<const LocatedPhoto*> fresh;
-        QList<qsizetype> freshSlots; // where each fresh photo stands in placement.known
         for (const PhotoImportEntry& entry : group) {
             const LocatedPhoto& photo = located.at(locatedByPath.value(entry.path));
-            if (!photo.known) {
-                freshSlots.append(placement.known.size());
-                fresh.append(&photo);
-            }
-            placement.known.append(photo.known);
+            if (!photo.known) fresh.append(&photo);
+            placement.add(photo.known);
             if (photo.known && !placement.holder) placement.holder = known.catchHolding(*photo.known);
         }
         if (fresh.isEmpty()) {
@@ -342,7 +338,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         // copy failed leaves the group; the others still make (or join) the catch.
         QStringList paths;
         QList<const LocatedPhoto*> copied;
-        QList<qsizetype> failedSlots;
+        QList<qsizetype> failed;
         for (qsizetype k = 0; k < fresh.size(); ++k) {
             const LocatedPhoto* photo = fresh.at(k);
             SyncProgress copying{total, done, shownName(photo->entry.path), skipped};
@@ -361,13 +357,13 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             if (!copiedOne) {
                 ++skipped;
                 ++done;
-                failedSlots.prepend(freshSlots.at(k));
+                failed.append(k);
                 continue;
             }
             copied.append(photo);
             paths.append(photo->relative);
         }
-        for (const qsizetype slot : std::as_const(failedSlots)) placement.known.removeAt(slot);
+        placement.dropFresh(failed);
         if (copied.isEmpty()) {
             if (placement.holder) appendCatchOnce(folderCatches, placement.holder);
             continue;

@@ -1,7 +1,7 @@
-#include "venues/screens/venue_value.h"
+#include "venues/widgets/venue_value.h"
 
-#include "screens/app_container.h"
-#include "screens/app_navigator.h"
+#include "core/state/app_container.h"
+#include "ui/app_navigator.h"
 
 #include <QUrl>
 

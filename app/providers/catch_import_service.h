@@ -7,7 +7,7 @@
 // its state() raises, and the import goes on without dialogs or snack bars where it can.
 
 #include "models/photo_import_entry.h"
-#include "services/catch_import_page.h"
+#include "providers/catch_import_page.h"
 
 #include <QList>
 

@@ -6,7 +6,7 @@
 // The import functions take it as
 //     QCoro::Task<bool> importCatchPhoto(CatchImportPage& page);
 //     QCoro::Task<void> importCatchFolder(CatchImportPage& page);
-// (services/catch_import_service.h). The navigation shell implements it for its import menu.
+// (providers/catch_import_service.h). The navigation shell implements it for its import menu.
 
 #include "core/state/provider_container.h"
 #include "models/geo_point.h"

@@ -1,22 +1,22 @@
-#include "services/catch_import_service.h"
+#include "providers/catch_import_service.h"
 
 #include "core/async/async.h"
 #include "domain/photo_grouping.h"
 #include "exceptions/exceptions.h"
+#include "exceptions/library_errors.h"
 #include "platform/platform.h"
 #include "providers/catch_provider.h"
 #include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
+#include "providers/raw_sync_service.h"
 #include "providers/sync_provider.h"
+#include "providers/trip_weather.h"
 #include "services/exif_service.h"
 #include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
-#include "services/raw_sync_service.h"
-#include "services/trip_weather.h"
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
-#include "exceptions/library_errors.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -236,14 +236,10 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
         try {
             GroupPlacement placement;
             QList<PhotoImportEntry> fresh;
-            QList<qsizetype> freshSlots; // where each fresh photo stands in placement.known
             for (const PhotoImportEntry& entry : group) {
                 const std::optional<QString> path = co_await known->find(entry.path);
-                if (!path) {
-                    freshSlots.append(placement.known.size());
-                    fresh.append(entry);
-                }
-                placement.known.append(path);
+                if (!path) fresh.append(entry);
+                placement.add(path);
                 if (path && !placement.holder) placement.holder = known->catchHolding(*path);
             }
             if (fresh.isEmpty()) {
@@ -258,7 +254,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
             // others still make the catch, whose identifier is that of its first copy.
             QStringList paths;
             QList<PhotoImportEntry> copied;
-            QList<qsizetype> failedSlots;
+            QList<qsizetype> failed;
             QString catchId;
             for (qsizetype k = 0; k < fresh.size(); ++k) {
                 const PhotoImportEntry& entry = fresh.at(k);
@@ -279,7 +275,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
                                             QStringLiteral(": it could not be copied into the library"),
                                   error);
                         notRead.append(QFileInfo(entry.path).fileName());
-                        failedSlots.prepend(freshSlots.at(k));
+                        failed.append(k);
                         continue;
                     }
                     copies.copyStarted(*relative);
@@ -288,7 +284,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
                 paths.append(*relative);
                 copied.append(entry);
             }
-            for (const qsizetype slot : std::as_const(failedSlots)) placement.known.removeAt(slot);
+            placement.dropFresh(failed);
             if (copied.isEmpty()) {
                 if (placement.holder) appendCatchOnce(photoCatches, placement.holder);
                 continue;

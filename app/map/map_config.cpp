@@ -1,4 +1,4 @@
-#include "utils/map_config.h"
+#include "map/map_config.h"
 
 #include "core/http/service_config.h"
 #include "map/tile_fetcher.h"

@@ -1,4 +1,4 @@
-#include "services/trip_weather.h"
+#include "providers/trip_weather.h"
 
 #include "core/async/async.h"
 #include "providers/fishing_trip_provider.h"
