@@ -8,6 +8,7 @@
 
 #include <QEasingCurve>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QQuickWindow>
 #include <QSGRectangleNode>
@@ -31,6 +32,7 @@ constexpr double kFlingMaxSpeed = 8000.0; // px/s
 constexpr double kWheelZoomPerNotch = 0.25;
 constexpr double kRotateThreshold = 5.0;  // degrees before a two-finger gesture rotates
 constexpr double kDoubleTapDragZoomPerPixel = 1.0 / 180.0;
+constexpr double kKeyPanPixels = 80.0;
 
 QPointF rotated(const QPointF& v, double degrees) {
     const double r = degrees * kPi / 180.0;
@@ -338,6 +340,7 @@ void SlippyMap::mousePressEvent(QMouseEvent* e) {
         return;
     }
     e->accept();
+    if (activeFocusOnTab()) forceActiveFocus(Qt::MouseFocusReason);
     // Inside a pager or a list the map keeps its own drags.
     setKeepMouseGrab(true);
     if (e->button() == Qt::RightButton) {
@@ -584,6 +587,60 @@ void SlippyMap::wheelEvent(QWheelEvent* e) {
     stopMotion();
     setCamera(zoomedAbout(m_camera.zoom + notches * kWheelZoomPerNotch, e->position()), MapEvent::ScrollWheelZoom,
               MapEvent::ScrollWheel);
+}
+
+// ---- Keys ----
+
+void SlippyMap::keyPressEvent(QKeyEvent* e) {
+    if (!m_interactive || !m_ready || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        e->ignore();
+        return;
+    }
+    QPointF pan;
+    double zoom = 0;
+    switch (e->key()) {
+    case Qt::Key_Left: pan = {kKeyPanPixels, 0}; break;
+    case Qt::Key_Right: pan = {-kKeyPanPixels, 0}; break;
+    case Qt::Key_Up: pan = {0, kKeyPanPixels}; break;
+    case Qt::Key_Down: pan = {0, -kKeyPanPixels}; break;
+    case Qt::Key_Plus: zoom = 1; break;
+    case Qt::Key_Minus: zoom = -1; break;
+    default:
+        e->ignore();
+        return;
+    }
+    e->accept();
+    stopMotion();
+    if (zoom != 0) {
+        // As the zoom buttons do: one whole level about the centre, a controller move with no
+        // end event.
+        map::Camera c = m_camera;
+        c.zoom += zoom;
+        setCamera(c, MapEvent::Move, MapEvent::Controller);
+        return;
+    }
+    // Each press is a short drag of its own, so the map screen's pause follows the last of
+    // several (a held arrow key).
+    emitEvent(MapEvent::MoveStart, MapEvent::Drag);
+    panBy(pan, MapEvent::Drag);
+    emitEvent(MapEvent::MoveEnd, MapEvent::Drag);
+}
+
+void SlippyMap::focusInEvent(QFocusEvent* e) {
+    QQuickItem::focusInEvent(e);
+    setVisualFocus(e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+                   e->reason() == Qt::ShortcutFocusReason);
+}
+
+void SlippyMap::focusOutEvent(QFocusEvent* e) {
+    QQuickItem::focusOutEvent(e);
+    setVisualFocus(false);
+}
+
+void SlippyMap::setVisualFocus(bool on) {
+    if (on == m_visualFocus) return;
+    m_visualFocus = on;
+    emit visualFocusChanged();
 }
 
 // ---- Touch: one finger as a pointer, two as pinch zoom, move and rotation ----

@@ -95,6 +95,10 @@ class SlippyMap : public QQuickItem {
     Q_PROPERTY(double zoom READ zoomLevel NOTIFY cameraChanged)
     // A fling, double-tap zoom or animated fit is running.
     Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
+    // The focus came from the keyboard (Tab): what a focus ring shows. A map that Tab reaches
+    // (activeFocusOnTab) also takes the focus on a press; with the focus the arrow keys pan it and
+    // + and − zoom it by one level.
+    Q_PROPERTY(bool visualFocus READ visualFocus NOTIFY visualFocusChanged)
 
 public:
     explicit SlippyMap(QQuickItem* parent = nullptr);
@@ -128,6 +132,7 @@ public:
     // source Controller, no end event).
     void animateTo(const map::Camera& target, int ms, MapEvent::Source source);
     bool animating() const;
+    bool visualFocus() const { return m_visualFocus; }
     // Stops a running fling or animation, with the end event it owes.
     void stopMotion();
 
@@ -148,6 +153,7 @@ signals:
     // An animated camera change (a fit) came to its end or was stopped.
     void animationFinished();
     void animatingChanged();
+    void visualFocusChanged();
 
 protected:
     void componentComplete() override;
@@ -160,6 +166,9 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void touchEvent(QTouchEvent* e) override;
     void touchUngrabEvent() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
@@ -179,6 +188,7 @@ private:
     map::Camera zoomedAbout(double newZoom, const QPointF& screenPos) const;
     void pinchUpdate(const QList<QPointF>& points, bool begin);
     void pinchEnd();
+    void setVisualFocus(bool on);
     void onLongPressTimeout();
     void firePendingTap();
 
@@ -191,6 +201,7 @@ private:
     double m_initialFitPadding = 0;
     double m_initialFitMaxZoom = std::numeric_limits<double>::quiet_NaN();
     bool m_interactive = true;
+    bool m_visualFocus = false;
     bool m_tilesEnabled = false;
     QColor m_background = QColor::fromRgba(0xFFE0E0E0);
     MapTileLayerItem* m_tileItem = nullptr;

@@ -103,8 +103,10 @@ TopBarPage {
                         completions.forceActiveFocus(Qt.TabFocusReason)
                     }
                 }
+                // Esc closes an open list, and only the list; `visible` also holds while the list
+                // is still opening.
                 Keys.onEscapePressed: (event) => {
-                    event.accepted = completionPopup.opened
+                    event.accepted = completionPopup.visible
                     completionPopup.close()
                 }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tarnwick
 
 // The Map tab: every catch as a blue dot, the library's venues clustered, the legend that counts
@@ -11,169 +12,212 @@ TopBarPage {
     readonly property alias model: screenModel
     readonly property alias map: map
 
+    // A card closed while it held the keys hands them to the map, with its ring.
+    function closeCard() {
+        const keys = venueCard.holdsFocus || catchCard.holdsFocus
+        screenModel.dismissPreview()
+        if (keys) map.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     MapScreenModel {
         id: screenModel
         mapController: map.controller
         catchLayer: catchLayer
     }
 
-    SlippyMap {
-        id: map
-        objectName: "map_screen_map"
-        anchors.fill: parent
-        // Applied at the first layout only: a later change of the home country leaves the camera.
-        initialLatitude: screenModel.startLatitude
-        initialLongitude: screenModel.startLongitude
-        initialZoom: screenModel.startZoom
-        initialRotation: 0
-        tilesEnabled: screenModel.mapTilesEnabled
-        onTapped: screenModel.dismissPreview()
-        // After the first layout the visible area goes to the viewport holder once.
-        onReadyChanged: if (ready) Qt.callLater(screenModel.fetchViewportVenues)
-
-        MapPointLayer {
-            id: catchLayer
-            objectName: "map_catch_points"
-            visible: screenModel.catchesShown
-            tappable: screenModel.catchesShown
-            pointSize: 16
-            fillColor: "#B42196F3"
-            borderColor: "white"
-            borderWidth: 1.5
-            onPointTapped: index => screenModel.onCatchMarkerTap(index)
-        }
-        MapClusterLayer {
-            objectName: "map_venue_clusters"
-            model: screenModel.venueMarkers
-            maxClusterRadius: 60
-            disableClusteringAtZoom: 20
-            fitPadding: 50
-            fitMaxZoom: 17
-            spreadRadius: 40
-            delegate: MapMarker {
-                required property int index
-                required property var markerData
-                objectName: "venue_marker_" + index
-                width: 20
-                height: 20
-                onTapped: screenModel.onVenueMarkerTap(index)
-                Icon {
-                    anchors.centerIn: parent
-                    name: markerData.icon
-                    size: 18
-                    color: markerData.color
-                }
-            }
-        }
-    }
-
-    // Legend: the library's venues per type; a tap hides or shows a type.
-    Rectangle {
-        id: legend
-        objectName: "venue_type_legend"
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.margins: 12
-        width: legendColumn.implicitWidth + 16
-        height: legendColumn.implicitHeight + 16
-        radius: 8
-        color: Theme.surfaceContainerLow
-        border.color: Theme.withAlpha(Theme.shadow, 0.12)
-        // The card itself is no part of the map: a tap on it never closes a preview.
-        MouseArea { anchors.fill: parent }
-        Column {
-            id: legendColumn
-            anchors.centerIn: parent
-            spacing: 4
-            Repeater {
-                model: screenModel.legend
-                delegate: Item {
-                    required property var modelData
-                    objectName: "legend_" + modelData.type
-                    implicitWidth: entryRow.implicitWidth
-                    implicitHeight: Math.max(24, entryRow.implicitHeight)
-                    Row {
-                        id: entryRow
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 6
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: modelData.icon
-                            size: 16
-                            color: modelData.hidden ? Theme.withAlpha(Theme.onSurface, 0.38) : modelData.color
-                        }
-                        PlainLabel {
-                            anchors.verticalCenter: parent.verticalCenter
-                            textStyle: "bodySmall"
-                            text: modelData.label + " (" + modelData.count + ")"
-                            color: modelData.hidden ? Theme.withAlpha(Theme.onSurface, 0.38) : Theme.onSurface
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: screenModel.toggleType(modelData.type)
-                    }
-                }
-            }
-        }
-    }
-
-    MapZoomControls {
-        objectName: "map_zoom_controls"
-        mapController: map.controller
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-        anchors.bottom: cards.top
-        anchors.bottomMargin: 12
-    }
-
-    FilterChip {
-        id: catchesChip
-        objectName: "map_catches_chip"
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 12
-        text: screenModel.catchesChipLabel
-        iconName: "circle"
-        showCheckmark: false
-        iconColor: screenModel.catchesShown ? "#2196F3" : "grey"
-        checked: screenModel.catchesShown
-        onToggled: screenModel.catchesShown = checked
-    }
-
-    // The place of the preview cards, across the map near its bottom edge.
+    // Everything on the map. It holds the page's keys, so Esc reaches it first from wherever the
+    // focus is on the page: an open card closes, and nothing else does.
     Item {
-        id: cards
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 12
-        height: 96
-
-        MapVenuePreviewCard {
-            objectName: "venue_preview_card"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            visible: screenModel.venueSelected
-            name: screenModel.venueName
-            iconName: screenModel.venueIcon
-            subtitle: screenModel.venueSubtitle
-            species: screenModel.venueSpecies
-            onOpen: screenModel.openSelectedVenue()
-            onClose: screenModel.dismissPreview()
+        id: body
+        anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: (event) => {
+            event.accepted = screenModel.venueSelected || screenModel.catchSelected
+            if (event.accepted) screen.closeCard()
         }
-        MapCatchPreviewCard {
-            objectName: "catch_preview_card"
+
+        SlippyMap {
+            id: map
+            objectName: "map_screen_map"
+            anchors.fill: parent
+            // Applied at the first layout only: a later change of the home country leaves the camera.
+            initialLatitude: screenModel.startLatitude
+            initialLongitude: screenModel.startLongitude
+            initialZoom: screenModel.startZoom
+            initialRotation: 0
+            tilesEnabled: screenModel.mapTilesEnabled
+            // Tab reaches the map; with the focus the arrows pan it and + and − zoom it.
+            activeFocusOnTab: true
+            onTapped: screenModel.dismissPreview()
+            // After the first layout the visible area goes to the viewport holder once.
+            onReadyChanged: if (ready) Qt.callLater(screenModel.fetchViewportVenues)
+
+            MapPointLayer {
+                id: catchLayer
+                objectName: "map_catch_points"
+                visible: screenModel.catchesShown
+                tappable: screenModel.catchesShown
+                pointSize: 16
+                fillColor: "#B42196F3"
+                borderColor: "white"
+                borderWidth: 1.5
+                onPointTapped: index => screenModel.onCatchMarkerTap(index)
+            }
+            MapClusterLayer {
+                objectName: "map_venue_clusters"
+                model: screenModel.venueMarkers
+                maxClusterRadius: 60
+                disableClusteringAtZoom: 20
+                fitPadding: 50
+                fitMaxZoom: 17
+                spreadRadius: 40
+                delegate: MapMarker {
+                    required property int index
+                    required property var markerData
+                    objectName: "venue_marker_" + index
+                    width: 20
+                    height: 20
+                    onTapped: screenModel.onVenueMarkerTap(index)
+                    Icon {
+                        anchors.centerIn: parent
+                        name: markerData.icon
+                        size: 18
+                        color: markerData.color
+                    }
+                }
+            }
+        }
+
+        FocusRing {
+            control: map
+            around: map
+            inset: true
+        }
+
+        // Legend: the library's venues per type; a tap hides or shows a type.
+        Rectangle {
+            id: legend
+            objectName: "venue_type_legend"
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 12
+            width: legendColumn.implicitWidth + 16
+            height: legendColumn.implicitHeight + 16
+            radius: 8
+            color: Theme.surfaceContainerLow
+            border.color: Theme.withAlpha(Theme.shadow, 0.12)
+            // The card itself is no part of the map: a tap on it never closes a preview.
+            MouseArea { anchors.fill: parent }
+            Column {
+                id: legendColumn
+                anchors.centerIn: parent
+                spacing: 4
+                Repeater {
+                    // By position, so a toggle keeps the entries (and the keyboard focus on one);
+                    // they are made again only when a type comes or goes.
+                    model: screenModel.legend.length
+                    // A toggle of its type: a click, or Enter or Space with its focus.
+                    delegate: T.AbstractButton {
+                        id: entry
+                        required property int index
+                        readonly property var modelData: screenModel.legend[index]
+                        objectName: "legend_" + modelData.type
+                        implicitWidth: entryRow.implicitWidth + 8
+                        implicitHeight: Math.max(24, entryRow.implicitHeight)
+                        hoverEnabled: true
+                        focusPolicy: Qt.StrongFocus
+                        EnterPress.enabled: true
+                        onClicked: screenModel.toggleType(modelData.type)
+                        Row {
+                            id: entryRow
+                            x: 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 6
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: modelData.icon
+                                size: 16
+                                color: modelData.hidden ? Theme.withAlpha(Theme.onSurface, 0.38) : modelData.color
+                            }
+                            PlainLabel {
+                                anchors.verticalCenter: parent.verticalCenter
+                                textStyle: "bodySmall"
+                                text: modelData.label + " (" + modelData.count + ")"
+                                color: modelData.hidden ? Theme.withAlpha(Theme.onSurface, 0.38) : Theme.onSurface
+                            }
+                        }
+                        // The state layer: hover, press and keyboard focus.
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 4
+                            color: Theme.onSurface
+                            opacity: entry.pressed ? 0.12 : entry.hovered || entry.visualFocus ? 0.08 : 0
+                        }
+                        FocusRing { shapeRadius: 4 }
+                        MouseArea { anchors.fill: parent; acceptedButtons: Qt.NoButton; cursorShape: Qt.PointingHandCursor }
+                    }
+                }
+            }
+        }
+
+        MapZoomControls {
+            objectName: "map_zoom_controls"
+            mapController: map.controller
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.bottom: cards.top
+            anchors.bottomMargin: 12
+        }
+
+        FilterChip {
+            id: catchesChip
+            objectName: "map_catches_chip"
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 12
+            text: screenModel.catchesChipLabel
+            iconName: "circle"
+            showCheckmark: false
+            iconColor: screenModel.catchesShown ? "#2196F3" : "grey"
+            checked: screenModel.catchesShown
+            onToggled: screenModel.catchesShown = checked
+        }
+
+        // The place of the preview cards, across the map near its bottom edge.
+        Item {
+            id: cards
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            visible: screenModel.catchSelected
-            catchItem: screenModel.selectedCatch
-            headline: screenModel.catchHeadline
-            onOpen: screenModel.openSelectedCatch()
-            onClose: screenModel.dismissPreview()
+            anchors.margins: 12
+            height: 96
+
+            MapVenuePreviewCard {
+                id: venueCard
+                objectName: "venue_preview_card"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                visible: screenModel.venueSelected
+                name: screenModel.venueName
+                iconName: screenModel.venueIcon
+                subtitle: screenModel.venueSubtitle
+                species: screenModel.venueSpecies
+                onOpen: screenModel.openSelectedVenue()
+                onClose: screen.closeCard()
+            }
+            MapCatchPreviewCard {
+                id: catchCard
+                objectName: "catch_preview_card"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                visible: screenModel.catchSelected
+                catchItem: screenModel.selectedCatch
+                headline: screenModel.catchHeadline
+                onOpen: screenModel.openSelectedCatch()
+                onClose: screen.closeCard()
+            }
         }
     }
 }

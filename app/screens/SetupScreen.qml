@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tarnwick
 
 // The first-run wizard: welcome, home country, library folder.
@@ -19,12 +18,10 @@ Rectangle {
     // step back instead. True when the wizard took it.
     function handleBackRequest() { return model.handleBackRequest() }
 
-    // Enter presses the button that has the focus, else the step's Continue (Finish on the last).
-    // A row of the country list holds the focus as its current row: no button to press.
+    // A focused button takes Enter itself; any other Enter presses the step's Continue (Finish on
+    // the last), also from a row of the country list, which holds the focus as its current row.
     function pressEnter() {
-        const focused = screen.Window.activeFocusItem
-        const button = focused instanceof T.AbstractButton && !(focused instanceof T.ItemDelegate) ? focused : nextButton
-        if (button.enabled) button.clicked()
+        if (nextButton.enabled) nextButton.clicked()
     }
 
     // The step that slid away took the keyboard with it; the wizard takes it back, so Enter and

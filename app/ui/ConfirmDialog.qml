@@ -34,9 +34,8 @@ KitDialog {
         Keys.onEnterPressed: (event) => dialog._enter(event)
     }
 
+    // A focused button takes Enter itself, as Space.
     footer: Item {
-        Keys.onReturnPressed: (event) => dialog._enter(event)
-        Keys.onEnterPressed: (event) => dialog._enter(event)
         implicitHeight: buttons.implicitHeight + 24
         implicitWidth: buttons.implicitWidth + 48
         Row {

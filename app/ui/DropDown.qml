@@ -15,6 +15,9 @@ ComboBox {
     readonly property real rowHeight: 40
 
     wheelEnabled: activeFocus
+    // Enter opens the closed list as Space does; the open list keeps Enter for its entries, and an
+    // editable box for its text.
+    EnterPress.enabled: !popup.visible && !editable
 
     // The sheet (if any) around the drop-down; looked up on opening, as a sheet's content is
     // moved into it after it is made.

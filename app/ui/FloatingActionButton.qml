@@ -8,12 +8,8 @@ T.Button {
     property string iconName: "add"
 
     hoverEnabled: true
-    // Enter presses a focused button as Space does (the style only takes Space). A held key's
-    // repeats press nothing, nor pass on to a default answer behind the button.
-    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) clicked() }
-    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) clicked() }
-    Keys.onSpacePressed: (event) => { event.accepted = event.isAutoRepeat }
-    Keys.onReleased: (event) => { event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space }
+    // Enter presses it as Space does; a held key's repeats press nothing.
+    EnterPress.enabled: true
     implicitWidth: 56
     implicitHeight: 56
     padding: 16

@@ -14,12 +14,8 @@ T.ToolButton {
     property alias focusRing: ring
 
     hoverEnabled: true
-    // Enter presses a focused button as Space does (the style only takes Space). A held key's
-    // repeats press nothing, nor pass on to a default answer behind the button.
-    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) clicked() }
-    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) clicked() }
-    Keys.onSpacePressed: (event) => { event.accepted = event.isAutoRepeat }
-    Keys.onReleased: (event) => { event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space }
+    // Enter presses it as Space does; a held key's repeats press nothing.
+    EnterPress.enabled: true
     ToolTip.visible: toolTip !== "" && hovered
     ToolTip.text: toolTip
     ToolTip.delay: 600

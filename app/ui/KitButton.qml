@@ -41,12 +41,10 @@ T.Button {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    // Enter presses a focused button as Space does (the style only takes Space). A held key's
-    // repeats press nothing, nor pass on to a default answer behind the button.
-    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat && !busy) clicked() }
-    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && !busy) clicked() }
-    Keys.onSpacePressed: (event) => { event.accepted = event.isAutoRepeat }
-    Keys.onReleased: (event) => { event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space }
+    // Enter presses it as Space does; a held key's repeats press nothing. A busy button takes
+    // no press from the keys either (nor passes Enter on to a default answer behind it).
+    EnterPress.enabled: true
+    Keys.onSpacePressed: (event) => { event.accepted = busy }
     implicitHeight: 40
     implicitWidth: Math.max(kind === "text" ? 48 : 64, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: kind === "text" ? 12 : (iconName !== "" || busy ? 16 : 24)

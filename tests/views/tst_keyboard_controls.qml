@@ -5,7 +5,8 @@ import Tarnwick
 import TarnwickTest
 
 // Enter presses what Space presses on the real screens: the shell's destinations (rail and bar),
-// and the filter sheet's chips.
+// the filter sheet's chips, the settings' rows and the closed Theme drop-down; a held key presses
+// once.
 TestCase {
     id: testCase
     name: "KeyboardControls"
@@ -122,5 +123,96 @@ TestCase {
         compare(chip.checked, data.year !== undefined)
         keyClick(Qt.Key_Escape)
         tryVerify(function() { const s = find(root, "trips_filter_sheet"); return s === null || !s.opened }, 3000)
+    }
+
+    // A held key presses a destination, a chip or a settings row once, whichever key it is.
+    function test_aHeldKeyPressesOnce_data() {
+        const rows = []
+        for (const target of ["rail", "bar", "chip", "row", "theme row"])
+            for (const key of [Qt.Key_Return, Qt.Key_Enter, Qt.Key_Space])
+                rows.push({ tag: target + ", " + (key === Qt.Key_Space ? "Space" : key === Qt.Key_Enter ? "keypad Enter" : "Return"),
+                            target: target, key: key })
+        return rows
+    }
+    function test_aHeldKeyPressesOnce(data) {
+        let control = null
+        let page = null
+        if (data.target === "rail" || data.target === "bar") {
+            VenueFixture.start({ venue_first_run_prompt_shown: true })
+            page = createTemporaryObject(shellComponent, root, { windowWidth: data.target === "rail" ? 1000 : 500 })
+            page.model.navigationIndex = 0
+            control = data.target === "rail" ? railDestination(find(page, "nav_rail"), "Catches")
+                                             : find(find(page, "nav_bar"), "nav_catches")
+        } else if (data.target === "chip") {
+            openJournal()
+            page = createTemporaryObject(tripsComponent, root)
+            mouseClick(find(page, "trips_filter_toggle"))
+            tryVerify(function() { const s = find(root, "trips_filter_sheet"); return s !== null && s.opened }, 3000)
+            control = find(find(root, "trips_filter_sheet"), "trips_filter_year_2023")
+        } else {
+            openJournal()
+            page = createTemporaryObject(settingsComponent, root)
+            control = findChild(page, data.target === "row" ? "settings_units" : "settings_theme")
+        }
+        control.forceActiveFocus(Qt.TabFocusReason)
+        verify(control.activeFocus)
+        clickSpy.target = control
+        clickSpy.clear()
+        KeyEvents.hold(control, data.key, 6)
+        compare(clickSpy.count, 1)
+        if (data.target === "chip") {
+            compare(page.model.yearFilter, 2023)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { const s = find(root, "trips_filter_sheet"); return s === null || !s.opened }, 3000)
+        } else if (data.target === "row") {
+            verify(page.model.imperial)
+            page.model.setImperial(false)
+        } else if (data.target === "theme row") {
+            // The list it opened stays open, no entry picked.
+            const box = findChild(page, "settings_theme_box")
+            tryVerify(function() { return box.popup.opened }, 3000)
+            wait(50)
+            verify(box.popup.opened)
+            compare(page.model.themeIndex, 0)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !box.popup.visible }, 3000)
+            verify(page.visible)
+        } else {
+            compare(page.model.navigationIndex, 1)
+        }
+    }
+
+    // The closed Theme drop-down, reached by Tab, opens on Enter as on Space; the key's release
+    // leaves the list open, Enter then picks the entry the arrows are on, and Esc closes only the
+    // list.
+    function test_enterOpensAClosedDropDown_data() {
+        return [
+            { tag: "Return, Down, Return", key: Qt.Key_Return, pick: Qt.Key_Return, theme: 1 },
+            { tag: "keypad Enter, Down, keypad Enter", key: Qt.Key_Enter, pick: Qt.Key_Enter, theme: 1 },
+            { tag: "Space, Down, Return", key: Qt.Key_Space, pick: Qt.Key_Return, theme: 1 },
+            { tag: "Return, Down, Esc", key: Qt.Key_Return, pick: Qt.Key_Escape, theme: 0 }
+        ]
+    }
+    function test_enterOpensAClosedDropDown(data) {
+        openJournal()
+        const page = createTemporaryObject(settingsComponent, root)
+        tryCompare(page.model, "themeIndex", 0)
+        const box = findChild(page, "settings_theme_box")
+        findChild(page, "settings_theme").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(box.activeFocus, "Tab does not reach the Theme box")
+        verify(box.visualFocus)
+        keyClick(data.key)
+        tryVerify(function() { return box.popup.opened }, 3000)
+        wait(50)
+        verify(box.popup.opened, "the release of the opening key closed the list")
+        keyClick(Qt.Key_Down)
+        compare(box.highlightedIndex, 1)
+        keyClick(data.pick)
+        tryVerify(function() { return !box.popup.visible }, 3000)
+        tryCompare(page.model, "themeIndex", data.theme)
+        verify(page.visible)
+        verify(box.activeFocus)
+        page.model.setThemeIndex(0)
     }
 }

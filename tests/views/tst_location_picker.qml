@@ -163,4 +163,34 @@ TestCase {
         verify(field.activeFocus)
         verify(!page.model.hasPoint)
     }
+
+    // Esc in the search field with the list open closes only the list; the next Esc leaves the
+    // page. The same from a suggestion the arrows are on, which hands the keys back to the field.
+    function test_escapeClosesTheListFirst_data() {
+        return [
+            { tag: "in the field, list opened by a click", keys: [] },
+            { tag: "in the field, list opened by typing", keys: ["l"] },
+            { tag: "in the field, back from the list by Up", keys: [Qt.Key_Down, Qt.Key_Up] },
+            { tag: "in the list", keys: [Qt.Key_Down] }
+        ]
+    }
+    function test_escapeClosesTheListFirst(data) {
+        const page = createTemporaryObject(pageComponent, testCase, { result: sink })
+        tryVerify(() => page.map.ready)
+        const field = findChild(page, "picker_venue_search")
+        const list = findChild(page, "picker_venue_completions")
+        mouseClick(field)
+        tryVerify(() => list.visible && list.count === 2)
+        for (const key of data.keys)
+            keyClick(key)
+        verify(list.visible)
+        escapes = 0
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !list.visible)
+        compare(escapes, 0)
+        verify(field.activeFocus)
+        compare(outcome.length, 0)
+        keyClick(Qt.Key_Escape)
+        compare(escapes, 1)
+    }
 }

@@ -19,6 +19,18 @@ TestCase {
         MapScreen { width: testCase.width; height: testCase.height }
     }
 
+    SignalSpy { id: openSpy; signalName: "open" }
+    // The Esc presses the screen passed on to its owner.
+    property int escapes: 0
+    Keys.onEscapePressed: escapes += 1
+
+    function tabTo(target) {
+        for (let i = 0; i < 20 && !target.activeFocus; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(target.activeFocus, target.objectName + " never reached by Tab")
+        verify(findChild(target, "focus_ring").visible, "no focus ring on " + target.objectName)
+    }
+
     function makeScreen() {
         const screen = createTemporaryObject(screenComponent, testCase)
         tryVerify(() => screen.map.ready)
@@ -31,6 +43,7 @@ TestCase {
         MapFixture.start({ home_country: "IE" })
     }
     function cleanup() {
+        openSpy.target = null
         if (frameWatch) testCase.Window.window.frameSwapped.disconnect(frameWatch)
         frameWatch = null
         MapFixture.stop()
@@ -267,5 +280,137 @@ TestCase {
         tryVerify(() => tiledAt(map.width / 2, map.height / 2), 5000)
         mouseDrag(map, map.width / 2, map.height / 2, -map.width / 2 + 20, -map.height / 2 + 20)
         tryVerify(() => tiledAt(map.width - 30, map.height - 30) && tiledAt(map.width / 2, map.height / 2), 5000)
+    }
+
+    // The legend's toggles by keys: Tab reaches the map and then each entry with its ring; Enter
+    // or Space toggles the type.
+    function test_legendByKeys() {
+        addLibrary()
+        const screen = makeScreen()
+        const map = screen.map
+        screen.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(map.activeFocus, "Tab does not reach the map")
+        verify(map.visualFocus)
+        const lake = findChild(screen, "legend_lake")
+        keyClick(Qt.Key_Tab)
+        verify(lake.activeFocus, "Tab does not reach the legend")
+        verify(findChild(lake, "focus_ring").visible)
+        keyClick(Qt.Key_Return)
+        compare(screen.model.legend[0].hidden, true)
+        // The entry keeps the keys and its ring.
+        verify(lake.activeFocus)
+        verify(findChild(lake, "focus_ring").visible)
+        keyClick(Qt.Key_Space)
+        compare(screen.model.legend[0].hidden, false)
+        keyClick(Qt.Key_Tab)
+        const river = findChild(screen, "legend_river")
+        verify(river.activeFocus)
+        verify(findChild(river, "focus_ring").visible)
+        keyClick(Qt.Key_Enter)
+        compare(screen.model.legend[1].hidden, true)
+        compare(screen.model.venueMarkers.rowCount(), 2)
+        // A held key toggles once.
+        KeyEvents.hold(river, Qt.Key_Return, 5)
+        compare(screen.model.legend[1].hidden, false)
+        compare(screen.model.venueMarkers.rowCount(), 3)
+    }
+
+    // An open card by keys: Tab reaches the card and its close button with their rings; Enter or
+    // Space opens or closes it; a card closed from the keys hands them to the map.
+    function test_cardsByKeys_data() {
+        return [
+            { tag: "venue, open by Return", card: "venue_preview_card", target: "venue_preview_card", key: Qt.Key_Return },
+            { tag: "venue, open by Space", card: "venue_preview_card", target: "venue_preview_card", key: Qt.Key_Space },
+            { tag: "venue, close by Enter", card: "venue_preview_card", target: "venue_preview_close", key: Qt.Key_Enter },
+            { tag: "catch, open by Return", card: "catch_preview_card", target: "catch_preview_card", key: Qt.Key_Return },
+            { tag: "catch, close by Space", card: "catch_preview_card", target: "catch_preview_close", key: Qt.Key_Space }
+        ]
+    }
+    function test_cardsByKeys(data) {
+        addLibrary()
+        MapFixture.addCatch({ id: "c1", title: "Evening pike", species: "Pike", latitude: 53.3, longitude: -7.6,
+                              imagePaths: ["photos/2024/06/c1.jpg"], date: "2024-06-01T19:00:00" })
+        const screen = makeScreen()
+        if (data.card === "venue_preview_card")
+            screen.model.onVenueMarkerTap(screen.model.venueMarkers.indexOfName("Lough Derg"))
+        else
+            screen.model.onCatchMarkerTap(0)
+        const card = findChild(screen, data.card)
+        verify(card.visible)
+        openSpy.target = card
+        openSpy.clear()
+        screen.forceActiveFocus()
+        tabTo(findChild(screen, data.target))
+        keyClick(data.key)
+        const opening = data.target === data.card
+        compare(openSpy.count, opening ? 1 : 0)
+        verify(!card.visible)
+        if (!opening) verify(screen.map.activeFocus && screen.map.visualFocus, "the keys did not go to the map")
+    }
+
+    // Esc closes an open card wherever the keys are on the screen, and only the card; with no
+    // card open it goes on to the page's owner.
+    function test_escapeClosesOnlyTheCard_data() {
+        return [
+            { tag: "keys on the page", focus: "" },
+            { tag: "keys on the map", focus: "map_screen_map" },
+            { tag: "keys on the legend", focus: "legend_lake" },
+            { tag: "keys on the card", focus: "venue_preview_card" },
+            { tag: "keys on the close button", focus: "venue_preview_close" }
+        ]
+    }
+    function test_escapeClosesOnlyTheCard(data) {
+        addLibrary()
+        const screen = makeScreen()
+        screen.model.onVenueMarkerTap(screen.model.venueMarkers.indexOfName("Lough Derg"))
+        const card = findChild(screen, "venue_preview_card")
+        verify(card.visible)
+        if (data.focus === "") screen.forceActiveFocus()
+        else findChild(screen, data.focus).forceActiveFocus(Qt.TabFocusReason)
+        escapes = 0
+        keyClick(Qt.Key_Escape)
+        verify(!card.visible)
+        compare(escapes, 0)
+        verify(screen.activeFocus, "the keys left the screen")
+        keyClick(Qt.Key_Escape)
+        compare(escapes, 1)
+    }
+
+    // With the map focused (a click or Tab), the arrows pan it, each press a move whose end
+    // starts the pause; + and − zoom by one level as the zoom buttons do, without a query.
+    function test_arrowsPanAndPlusMinusZoom_data() {
+        return [
+            { tag: "Left", key: Qt.Key_Left, dLng: -1, dLat: 0, dZoom: 0 },
+            { tag: "Right", key: Qt.Key_Right, dLng: 1, dLat: 0, dZoom: 0 },
+            { tag: "Up", key: Qt.Key_Up, dLng: 0, dLat: 1, dZoom: 0 },
+            { tag: "Down", key: Qt.Key_Down, dLng: 0, dLat: -1, dZoom: 0 },
+            { tag: "plus", key: Qt.Key_Plus, dLng: 0, dLat: 0, dZoom: 1 },
+            { tag: "minus", key: Qt.Key_Minus, dLng: 0, dLat: 0, dZoom: -1 },
+            { tag: "Left, focus by Tab", key: Qt.Key_Left, dLng: -1, dLat: 0, dZoom: 0, tab: true }
+        ]
+    }
+    function test_arrowsPanAndPlusMinusZoom(data) {
+        const screen = makeScreen()
+        const map = screen.map
+        if (data.tab) {
+            screen.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(map.visualFocus)
+        } else {
+            mouseClick(map, 5, 5)
+            verify(!map.visualFocus, "a click shows the ring")
+        }
+        verify(map.activeFocus, "the map has not the keys")
+        wait(300)
+        compare(screen.model.viewportQueries, 1)
+        const before = { latitude: map.camera.latitude, longitude: map.camera.longitude, zoom: map.camera.zoom }
+        keyClick(data.key)
+        compare(Math.sign(Math.round((map.camera.longitude - before.longitude) * 1e6)), data.dLng)
+        compare(Math.sign(Math.round((map.camera.latitude - before.latitude) * 1e6)), data.dLat)
+        fuzzyCompare(map.camera.zoom - before.zoom, data.dZoom, 1e-9)
+        if (data.dZoom === 0) tryCompare(screen.model, "viewportQueries", 2)
+        wait(350)
+        compare(screen.model.viewportQueries, data.dZoom === 0 ? 2 : 1)
     }
 }

@@ -82,6 +82,11 @@ TestCase {
         shoot("map_tab_" + data.tag + ".png")
         screen.model.onVenueMarkerTap(screen.model.venueMarkers.indexOfName("Lough Ree"))
         shoot("map_tab_venue_card_" + data.tag + ".png")
+        // The keyboard's rings: on a legend entry, then on the card's close button.
+        findChild(screen, "legend_river").forceActiveFocus(Qt.TabFocusReason)
+        shoot("map_tab_legend_focus_" + data.tag + ".png")
+        findChild(screen, "venue_preview_close").forceActiveFocus(Qt.TabFocusReason)
+        shoot("map_tab_card_close_focus_" + data.tag + ".png")
     }
     function test_map_data() { return shapes_data() }
 
