@@ -84,6 +84,8 @@ FocusScope {
                     textRole: "label"
                     currentIndex: formModel.codeIndex
                     onActivated: (index) => formModel.codeIndex = index
+                    // In the form, Enter on a closed list saves, as from every other field.
+                    EnterPress.enabled: false
                     Keys.onReturnPressed: (event) => { if (!popup.visible) form.submit(); else event.accepted = false }
                 }
             }
@@ -131,6 +133,7 @@ FocusScope {
                         textRole: "label"
                         currentIndex: formModel.directionIndex
                         onActivated: (index) => formModel.directionIndex = index
+                        EnterPress.enabled: false
                         Keys.onReturnPressed: (event) => { if (!popup.visible) form.submit(); else event.accepted = false }
                     }
                 }

@@ -489,6 +489,23 @@ TestCase {
         compare(stored.weatherCode, 3)
     }
 
+    // Enter on a closed list of the form saves, as from every other field; Space opens the list.
+    function test_enterOnTheFormsClosedListSaves() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 3, conditions: "Overcast" })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        openWeatherSheet()
+        const conditions = child("weather_conditions")
+        tryVerify(() => conditions.activeFocus)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => conditions.popup.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !conditions.popup.visible)
+        verify(popupOpen("weather_edit_sheet"))
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+    }
+
     function test_aFailedWeatherSaveLeavesThePageAsStored() {
         TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", temperatureHighCelsius: 14, temperatureLowCelsius: 8,
                                   weatherCode: 0, conditions: "Clear sky" })
