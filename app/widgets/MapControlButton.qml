@@ -12,6 +12,7 @@ T.Button {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    EnterPress.enabled: true
     implicitWidth: 40
     implicitHeight: 40
     width: 40

@@ -413,4 +413,23 @@ TestCase {
         wait(350)
         compare(screen.model.viewportQueries, data.dZoom === 0 ? 2 : 1)
     }
+
+    // The zoom buttons, reached by the keys, press on Enter as on Space.
+    function test_zoomButtonsByKeys_data() {
+        return [
+            { tag: "in, Return", button: "map_zoom_in", key: Qt.Key_Return, dZoom: 1 },
+            { tag: "in, Space", button: "map_zoom_in", key: Qt.Key_Space, dZoom: 1 },
+            { tag: "out, keypad Enter", button: "map_zoom_out", key: Qt.Key_Enter, dZoom: -1 }
+        ]
+    }
+    function test_zoomButtonsByKeys(data) {
+        const screen = makeScreen()
+        const map = screen.map
+        const button = findChild(screen, data.button)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(button.activeFocus)
+        const zoom = map.camera.zoom
+        keyClick(data.key)
+        tryVerify(() => Math.abs(map.camera.zoom - (zoom + data.dZoom)) < 1e-9)
+    }
 }
