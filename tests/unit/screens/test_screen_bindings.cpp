@@ -275,6 +275,25 @@ private Q_SLOTS:
         QVERIFY(next.files(QStringLiteral("Tarnwick")).isEmpty());
     }
 
+    // A damaged venue catalogue does not keep the log shut: the library opens, and the angler is
+    // told once, in a snack bar, that the catalogue was set aside; a gate made again says nothing.
+    void aCatalogueSetAsideIsToldOnce() {
+        m_library->writeFile(QStringLiteral("Tarnwick/venue.db"), QByteArray(4096, 'x'));
+        m_platform->preferences->data().values[QStringLiteral("library_root_path")] = m_library->root();
+        startContainer();
+        RootGateModel gate;
+        QTRY_COMPARE(gate.screen(), RootGateModel::SignInGate);
+        QTRY_VERIFY(!m_container->read(settingsProvider)->libraryNotice);
+        QCOMPARE(m_window->snacks.size(), 1);
+        const QString told = m_window->snacks.first();
+        QVERIFY2(told.startsWith(QStringLiteral("The venue catalogue in your library was damaged. It was set aside as "
+                                                "venue.db.damaged-")),
+                 qPrintable(told));
+        RootGateModel again;
+        QCOMPARE(again.screen(), RootGateModel::SignInGate);
+        QCOMPARE(m_window->snacks.size(), 1);
+    }
+
     // A stored folder that cannot be opened sends the angler back to the wizard with the
     // holder's error; Dismiss clears it in the holder.
     void theSettingsErrorReachesTheWizardAndIsDismissed() {
