@@ -18,6 +18,7 @@
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "services/auth_service.h"
+#include "services/library_runs.h"
 #include "support/exif_photo.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
@@ -240,6 +241,57 @@ private Q_SLOTS:
         QCOMPARE(m_window->snacks.size(), 1);
         QVERIFY2(m_window->snacks.first().startsWith(QStringLiteral("Import failed: ValidationException: Invalid trip data")),
                  qPrintable(m_window->snacks.first()));
+    }
+
+    // A photo import runs in the library it started in: while it waits on its question, a change
+    // of library folder is refused with the settings page's words, and its photo goes into the
+    // library the import started in.
+    void theLibraryFolderIsNotChangedUnderAPhotoImport() {
+        startSignedInLibrary();
+        QTemporaryDir source;
+        const QString photo = writeExifPhoto(source.filePath(QStringLiteral("nogps.jpg")),
+                                             PhotoExif{std::nullopt, DateTime::local(2023, 6, 1, 10)});
+        m_platform->imagePicker->answers.push_back({photo});
+        TempLibrary next;
+        auto& settings = m_container->notifier(settingsProvider);
+        std::optional<QString> refusal;
+        m_window->beforeAnswer = [&] {
+            try {
+                runTask(settings.setLibraryRootPath(next.root()));
+            } catch (const LibraryBusyError& error) {
+                refusal = error.text();
+            }
+        };
+        AppShellModel shell;
+        shell.importPhotos(); // "Save as Pending" is the window's answer
+        QTRY_COMPARE(m_container->read(pendingPhotoProvider)->size(), 1);
+        m_window->beforeAnswer = {};
+        QCOMPARE(m_window->asked.size(), 1);
+        QCOMPARE(refusal, std::optional<QString>(LibrarySwitch::runInProgressText()));
+        QCOMPARE(m_container->read(settingsProvider)->libraryRootPath, std::optional<QString>(m_library->root()));
+        QCOMPARE(m_platform->preferences->data().values.value(QStringLiteral("library_root_path")), QVariant(m_library->root()));
+        const PendingPhotoPtr pending = m_container->read(pendingPhotoProvider)->first();
+        QVERIFY(m_library->exists(QStringLiteral("Tarnwick/") + pending->imagePath));
+        QVERIFY(next.files(QStringLiteral("Tarnwick")).isEmpty());
+    }
+
+    // A damaged venue catalogue does not keep the log shut: the library opens, and the angler is
+    // told once, in a snack bar, that the catalogue was set aside; a gate made again says nothing.
+    void aCatalogueSetAsideIsToldOnce() {
+        m_library->writeFile(QStringLiteral("Tarnwick/venue.db"), QByteArray(4096, 'x'));
+        m_platform->preferences->data().values[QStringLiteral("library_root_path")] = m_library->root();
+        startContainer();
+        RootGateModel gate;
+        QTRY_COMPARE(gate.screen(), RootGateModel::SignInGate);
+        QTRY_VERIFY(!m_container->read(settingsProvider)->libraryNotice);
+        QCOMPARE(m_window->snacks.size(), 1);
+        const QString told = m_window->snacks.first();
+        QVERIFY2(told.startsWith(QStringLiteral("The venue catalogue in your library was damaged. It was set aside as "
+                                                "venue.db.damaged-")),
+                 qPrintable(told));
+        RootGateModel again;
+        QCOMPARE(again.screen(), RootGateModel::SignInGate);
+        QCOMPARE(m_window->snacks.size(), 1);
     }
 
     // A stored folder that cannot be opened sends the angler back to the wizard with the

@@ -476,6 +476,34 @@ private slots:
         }
     }
 
+    // Removing catches keeps their copies for the Undo; picking the same photos again brings the
+    // catches back on those very copies instead of writing second ones beside them.
+    void aReimportReusesTheCopiesOfRemovedCatches() {
+        ImportFixture world;
+        const QStringList files = writePicked(world, {{"a.jpg", kLough, 0}, {"b.jpg", kRiver, 30}});
+        {
+            FakeImportPage page(world.state());
+            pickFiles(files);
+            QVERIFY(runTask(importCatchPhoto(page)));
+        }
+        const QStringList copies = world.libraryPhotos();
+        QCOMPARE(copies.size(), 2);
+        runTask(world.catches().loadCatches());
+        for (const CatchPtr& record : world.storedCatches()) runTask(world.catches().removeCatch(record->id));
+        QVERIFY(world.storedCatches().isEmpty());
+        QCOMPARE(world.libraryPhotos(), copies); // kept for the Undo
+
+        FakeImportPage page(world.state());
+        pickFiles(files);
+        QVERIFY(runTask(importCatchPhoto(page)));
+        QCOMPARE(page.snackBarTexts(), QStringList{"2 catches saved"});
+        QStringList recorded;
+        for (const CatchPtr& record : world.storedCatches()) recorded.append(record->imagePaths);
+        recorded.sort();
+        QCOMPARE(recorded, copies);
+        QCOMPARE(world.libraryPhotos(), copies);
+    }
+
     // A new photo picked with photos imported before joins their catch (in capture order); the
     // snack bar counts that catch as saved.
     void newPhotoJoinsTheCatchOfItsGroup() {

@@ -40,6 +40,7 @@ const QString kInUse = QStringLiteral("This library is open in another Tarnwick 
 // The helper: takes the library's lock and prints "held" (or "in use"), then, when holding, keeps
 // it until its input closes. A third argument changes what it does first:
 //   hold "unreadable": the lock file, aged a minute, is made unreadable to others;
+//   hold "emptied": the lock file is emptied of its owner and aged a minute (the lock stays taken);
 //   hold "claim=<pid>": the lock file is rewritten to name that process (the lock stays taken);
 //   try "enforce": file permissions bind even as root.
 int runHelper(int argc, char** argv) {
@@ -65,6 +66,11 @@ int runHelper(int argc, char** argv) {
             return 5;
         file.close();
         if (!QFile::setPermissions(lock->filePath(), QFileDevice::Permissions())) return 5;
+    } else if (mode == "emptied") {
+        QFile file(lock->filePath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime))
+            return 5;
     } else if (mode.startsWith("claim=")) {
         QFile file(lock->filePath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 5;
@@ -224,6 +230,8 @@ private slots:
         QTest::newRow("by a killed process") << "killed" << true;
         QTest::newRow("without an owner, a minute ago") << "ownerless" << true;
         QTest::newRow("without an owner, just now") << "ownerless-fresh" << false;
+        // Its owner cannot be told (another account's or a damaged lock): held, however old.
+        QTest::newRow("whose owner cannot be read, a minute ago") << "unreadable" << false;
         // In a sandbox every start may get the same process id.
         QTest::newRow("naming this process, left by an earlier one") << "own-pid" << true;
         QTest::newRow("naming this process, held by a live one") << "own-pid-live" << false;
@@ -249,8 +257,9 @@ private slots:
                 owner = ownPid.toUtf8() + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() +
                         '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
             }
+            if (left == QStringLiteral("unreadable")) owner = "not a lock's owner\n";
             library.writeFile(QStringLiteral("Tarnwick/") + QLatin1String(LibraryLock::kFileName), owner);
-            if (left == QStringLiteral("ownerless")) {
+            if (left == QStringLiteral("ownerless") || left == QStringLiteral("unreadable")) {
                 QFile file(lockPath);
                 QVERIFY(file.open(QIODevice::ReadWrite));
                 QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
@@ -278,11 +287,18 @@ private slots:
         QVERIFY(!library.exists("Tarnwick/.incoming/dead-run.ids"));
     }
 
-    // A live lock that this account cannot read (a library in a folder shared between accounts)
-    // is held, however old its file looks.
+    // A live lock that this account cannot read (a library in a folder shared between accounts),
+    // or whose owner is not in it, is held however old its file looks: a lock is taken over only
+    // through QLockFile's own removal, which fails while its holder has it locked.
+    void aLiveLockThatCannotBeReadIsHeld_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("unreadable to this account") << "unreadable";
+        QTest::newRow("without its owner, a minute old") << "emptied";
+    }
     void aLiveLockThatCannotBeReadIsHeld() {
+        QFETCH(QString, mode);
         TempLibrary library;
-        OtherWindow other(library.root(), QStringLiteral("unreadable"));
+        OtherWindow other(library.root(), mode);
         QCOMPARE(anotherProcessFinds(library.root(), QStringLiteral("enforce")), QStringLiteral("in use"));
         other.release();
         QCOMPARE(anotherProcessFinds(library.root(), QStringLiteral("enforce")), QStringLiteral("held"));

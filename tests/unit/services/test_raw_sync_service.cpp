@@ -365,6 +365,7 @@ private slots:
         QTest::newRow("disk full") << "full" << "the disk is full";
         QTest::newRow("disk read-only") << "read-only" << "the disk is read-only";
         QTest::newRow("library folder gone") << "gone" << "the folder is not there any more (is its drive connected?)";
+        QTest::newRow("photo folder not writable") << "not writable" << "its photo folder is not writable";
     }
     void aLibraryThatCannotBeWrittenEndsTheRun() {
         QFETCH(QString, fault);
@@ -376,9 +377,15 @@ private slots:
         world.photo("nogps.jpg", {std::nullopt, DateTime::local(2024, 5, 2, 7)}, 9);
         world.library.ensureAppFolder();
         std::optional<SmallDisk> disk;
+        std::optional<PermissionsEnforced> asAnAngler;
+        const QString photos = world.library.appPath("photos");
         const QString away = world.library.root() + QStringLiteral("-away");
         if (fault == QLatin1String("gone")) {
             QVERIFY(QFile::rename(world.library.root(), away));
+        } else if (fault == QLatin1String("not writable")) {
+            QVERIFY(QDir().mkpath(photos));
+            QVERIFY(QFile::setPermissions(photos, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            asAnAngler.emplace();
         } else {
             disk.emplace(world.library.appPath("photos"), "size=64k");
             if (!disk->mounted()) QSKIP("a small disk cannot be mounted here");
@@ -397,6 +404,10 @@ private slots:
         if (fault == QLatin1String("gone")) {
             QVERIFY2(!QFileInfo::exists(world.library.root()), "no new empty folder stands in for the library");
             QVERIFY(QFile::rename(away, world.library.root()));
+        }
+        asAnAngler.reset();
+        if (fault == QLatin1String("not writable")) {
+            QVERIFY(QFile::setPermissions(photos, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         }
         disk.reset();
         QVERIFY(records.isEmpty()); // ended by the error, not run through to its last record
