@@ -13,6 +13,7 @@
 // each have their own rule). TLS peers and host names are always verified.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -22,10 +23,15 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 namespace tarnwick {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The value of the first header of that name, names compared without regard to case as HTTP
+// compares them; none when there is no such header.
+std::optional<QByteArray> findHeader(const HttpHeaders& headers, QByteArrayView name);
 
 class HttpTransfer : public QObject {
     Q_OBJECT
@@ -92,6 +98,7 @@ private:
     Result m_result;
     bool m_finished = false;
     bool m_inMulti = false;
+    bool m_paused = false; // by its write callback, until the next turn
     // What the header callback has seen of the reply now being read.
     bool m_inBody = false;
     bool m_encoded = false;

@@ -1,5 +1,7 @@
 #include "support/standin/stand_in_server.h"
 
+#include "core/http/http_transport.h"
+
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -11,17 +13,9 @@
 
 namespace tarnwick {
 
-QByteArray StandInRequest::header(const QByteArray& name) const {
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-    return {};
-}
+QByteArray StandInRequest::header(const QByteArray& name) const { return findHeader(headers, name).value_or(QByteArray()); }
 
-bool StandInRequest::hasHeader(const QByteArray& name) const {
-    for (const auto& header : headers)
-        if (header.first.compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
+bool StandInRequest::hasHeader(const QByteArray& name) const { return findHeader(headers, name).has_value(); }
 
 std::optional<QString> StandInRequest::queryValue(const QString& key) const {
     for (const QString& pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
@@ -64,12 +58,8 @@ StandInReply StandInReply::withHeader(const QByteArray& name, const QByteArray& 
 namespace {
 void writeReply(QHttpServerResponder& responder, const StandInReply& reply) {
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    bool hasLength = false;
-    for (const auto& [name, value] : reply.headers) {
-        responder.writeHeader(name, value);
-        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) hasLength = true;
-    }
-    if (!hasLength) responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    for (const auto& [name, value] : reply.headers) responder.writeHeader(name, value);
+    if (!findHeader(reply.headers, "Content-Length")) responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
 }
 } // namespace
