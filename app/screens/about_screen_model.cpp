@@ -1,6 +1,6 @@
 #include "screens/about_screen_model.h"
 
-#include "core/version/program_version.h"
+#include "core/program_version.h"
 
 namespace tarnwick {
 

@@ -1,6 +1,6 @@
 #include "core/http/http_client.h"
 
-#include "core/version/program_version.h"
+#include "core/program_version.h"
 #include "exceptions/exceptions.h"
 
 #include <QDeadlineTimer>

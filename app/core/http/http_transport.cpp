@@ -457,6 +457,10 @@ size_t HttpTransfer::body(const char* data, size_t length) {
         multi.pausedUntilNextTurn(this);
         return CURL_WRITEFUNC_PAUSE;
     }
+    // Room for the largest body taken, once, when no length said how much comes: growing the body
+    // as it arrives would copy all of it again at every doubling, many MiB in one turn, while
+    // room that is never written to costs no memory.
+    if (m_result.body.capacity() == 0) m_result.body.reserve(qsizetype(m_request.maxBodyBytes));
     m_result.body.append(data, qsizetype(length));
     multi.handedOver(length);
     return length;
@@ -491,6 +495,9 @@ void HttpTransfer::completed(int curlCode) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         m_result.status = int(status);
+        // A small body gives back the room kept for a large one; the copy is as small as the body.
+        if (m_result.body.size() <= kBytesPerTurn && m_result.body.capacity() > 2 * m_result.body.size())
+            m_result.body.squeeze();
     } else {
         long osErrno = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);

@@ -9,6 +9,10 @@
 // compressed and decoded, and proxies come from the environment as on any Linux desktop. Its
 // parser refuses malformed framing that a hand-written one let through.
 //
+// A reply is handed over in bounded pieces: past a few hundred KiB in one call into libcurl the
+// transfer pauses until the next turn of the event loop, so a fast sender (a compressed venue
+// list decodes many times over) never holds the window's thread for long.
+//
 // One HttpTransfer is one request and its reply; redirects are not followed here (the callers
 // each have their own rule). TLS peers and host names are always verified.
 

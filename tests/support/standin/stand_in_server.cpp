@@ -1,7 +1,5 @@
 #include "support/standin/stand_in_server.h"
 
-#include "core/http/http_transport.h"
-
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -13,9 +11,17 @@
 
 namespace tarnwick {
 
-QByteArray StandInRequest::header(const QByteArray& name) const { return findHeader(headers, name).value_or(QByteArray()); }
+QByteArray StandInRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
 
-bool StandInRequest::hasHeader(const QByteArray& name) const { return findHeader(headers, name).has_value(); }
+bool StandInRequest::hasHeader(const QByteArray& name) const {
+    for (const auto& header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
 
 std::optional<QString> StandInRequest::queryValue(const QString& key) const {
     for (const QString& pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
@@ -58,8 +64,12 @@ StandInReply StandInReply::withHeader(const QByteArray& name, const QByteArray& 
 namespace {
 void writeReply(QHttpServerResponder& responder, const StandInReply& reply) {
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    for (const auto& [name, value] : reply.headers) responder.writeHeader(name, value);
-    if (!findHeader(reply.headers, "Content-Length")) responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    bool hasLength = false;
+    for (const auto& [name, value] : reply.headers) {
+        responder.writeHeader(name, value);
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) hasLength = true;
+    }
+    if (!hasLength) responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
 }
 } // namespace

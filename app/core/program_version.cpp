@@ -1,4 +1,4 @@
-#include "core/version/program_version.h"
+#include "core/program_version.h"
 
 namespace tarnwick {
 
