@@ -15,17 +15,9 @@ TileFetcher::TileFetcher(QObject* parent) : QObject(parent) {}
 
 TileFetcher::~TileFetcher() { cancelAll(); }
 
-bool TileFetcher::hasHeader(const QByteArray& name) const {
-    for (const auto& [k, v] : m_headers)
-        if (k.compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
+bool TileFetcher::hasHeader(const QByteArray& name) const { return findHeader(m_headers, name).has_value(); }
 
-QByteArray TileFetcher::header(const QByteArray& name) const {
-    for (const auto& [k, v] : m_headers)
-        if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
-    return {};
-}
+QByteArray TileFetcher::header(const QByteArray& name) const { return findHeader(m_headers, name).value_or(QByteArray()); }
 
 void TileFetcher::setHeader(const QByteArray& name, const QByteArray& value) {
     for (auto& [k, v] : m_headers) {

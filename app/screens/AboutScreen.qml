@@ -8,6 +8,8 @@ TopBarPage {
     objectName: "about_screen"
     pageTitle: "About"
 
+    AboutScreenModel { id: aboutModel }
+
     component InfoRow: Row {
         property string label
         property string value
@@ -55,7 +57,7 @@ TopBarPage {
             Item { width: 1; height: 8 }
             PlainLabel {
                 objectName: "about_version"
-                text: "v1.0.0+1"
+                text: "v" + aboutModel.version + "+" + aboutModel.build
                 textStyle: "titleMedium"
                 color: Theme.onSurfaceVariant
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -80,8 +82,8 @@ TopBarPage {
             Column {
                 objectName: "about_info"
                 anchors.horizontalCenter: parent.horizontalCenter
-                InfoRow { label: "Version"; value: "1.0.0" }
-                InfoRow { label: "Build"; value: "1" }
+                InfoRow { label: "Version"; value: aboutModel.version }
+                InfoRow { label: "Build"; value: aboutModel.build }
                 InfoRow { label: "Channel"; value: "Stable" }
                 InfoRow { label: "Platform"; value: ({ osx: "macOS", linux: "Linux", windows: "Windows", ios: "iOS", android: "Android" })[Qt.platform.os] || Qt.platform.os }
             }

@@ -1,5 +1,6 @@
 #include "core/http/http_client.h"
 
+#include "core/program_version.h"
 #include "exceptions/exceptions.h"
 
 #include <QDeadlineTimer>
@@ -11,13 +12,9 @@
 
 namespace tarnwick {
 
-QByteArray HttpResponse::header(const QByteArray& name) const {
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-    return {};
-}
+QByteArray HttpResponse::header(const QByteArray& name) const { return findHeader(headers, name).value_or(QByteArray()); }
 
-QByteArray HttpClient::userAgent() { return QByteArrayLiteral("Tarnwick/" TARNWICK_VERSION); }
+QByteArray HttpClient::userAgent() { return "Tarnwick/" + ProgramVersion::version().toUtf8(); }
 
 namespace {
 // As many as a browser follows.

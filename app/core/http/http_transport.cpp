@@ -30,6 +30,12 @@ Settings& settings() {
 // Connections kept for reuse, over every host: a few hosts at most, six each on HTTP/1.1.
 constexpr long kMaxKeptConnections = 24;
 
+// The most body bytes handed over in one call into libcurl. Past it the transfer is paused and
+// taken up again on the next turn of the event loop: libcurl would otherwise read and decode up
+// to a hundred buffers of a fast socket in one call, which for a compressed reply holds the
+// window's thread for far longer than a frame.
+constexpr qint64 kBytesPerTurn = 256 * 1024;
+
 QString sizeText(qint64 bytes) {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
     if (bytes >= 1024 && bytes % 1024 == 0) return QString::number(bytes / 1024) + QStringLiteral(" KiB");
@@ -49,12 +55,6 @@ QString hostAndPort(const QUrl& url) {
 bool isToken(const QByteArray& bytes) {
     return !bytes.isEmpty() && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains(':') &&
            !bytes.contains(' ') && !bytes.contains('\t');
-}
-
-bool hasHeader(const HttpHeaders& headers, const char* name) {
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
 }
 
 // A Content-Length value: digits only; a list of equal values counts as one. -1 when invalid.
@@ -95,6 +95,18 @@ public:
         m_live.remove(transfer);
         curl_multi_remove_handle(m_multi, static_cast<CURL*>(transfer->m_easy));
         transfer->m_inMulti = false;
+        transfer->m_paused = false;
+    }
+
+    // Whether this turn has handed over its share of body bytes; the caller then pauses.
+    bool turnIsFull() const { return m_turnBytes >= kBytesPerTurn; }
+    void handedOver(size_t bytes) { m_turnBytes += qint64(bytes); }
+
+    // The transfer's write callback has paused it: it goes on next turn.
+    void pausedUntilNextTurn(HttpTransfer* transfer) {
+        transfer->m_paused = true;
+        m_paused.append(transfer);
+        if (!m_resumeTimer.isActive()) m_resumeTimer.start();
     }
 
 private:
@@ -115,6 +127,9 @@ private:
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+        m_resumeTimer.setSingleShot(true);
+        m_resumeTimer.setInterval(0);
+        connect(&m_resumeTimer, &QTimer::timeout, this, &CurlMulti::resume);
     }
 
     static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void* socketData) {
@@ -164,9 +179,33 @@ private:
     // One call into libcurl: it reads or writes what the socket has (a buffer at a time), runs
     // its timers, and then the finished transfers are handed back.
     void act(curl_socket_t socket, int flags) {
+        m_turnBytes = 0;
         int running = 0;
         curl_multi_socket_action(m_multi, socket, flags, &running);
         collect();
+    }
+
+    // A turn of its own for the paused transfers: libcurl first hands over what it kept back (up
+    // to this turn's share; a transfer may pause again at once), then asks for a call of its own
+    // through its timer, which reads on.
+    void resume() {
+        m_turnBytes = 0;
+        QList<QPointer<HttpTransfer>> paused;
+        paused.swap(m_paused);
+        QList<QPointer<HttpTransfer>> failed;
+        for (const QPointer<HttpTransfer>& transfer : paused) {
+            if (!transfer || !transfer->m_paused || !m_live.contains(transfer.data())) continue;
+            transfer->m_paused = false;
+            const CURLcode code = curl_easy_pause(static_cast<CURL*>(transfer->m_easy), CURLPAUSE_CONT);
+            if (code == CURLE_OK) continue;
+            // What was kept back was refused (past the cap) or could not be handed over: the
+            // transfer ends here, as it would have inside libcurl.
+            remove(transfer);
+            transfer->completed(int(code));
+            failed.append(transfer);
+        }
+        for (const QPointer<HttpTransfer>& transfer : failed)
+            if (transfer) transfer->finish();
     }
 
     void collect() {
@@ -196,6 +235,10 @@ private:
     CURLM* m_multi = nullptr;
     QTimer m_timer;
     QSet<HttpTransfer*> m_live;
+    // Body bytes handed over since the current call into libcurl began.
+    qint64 m_turnBytes = 0;
+    QList<QPointer<HttpTransfer>> m_paused;
+    QTimer m_resumeTimer;
 };
 
 // libcurl's callbacks, each handing over to its transfer.
@@ -322,7 +365,7 @@ void HttpTransfer::start(Request request) {
     }
     if (sendsBody) {
         // No form type of libcurl's own, and no wait for a "100 Continue" the service never sends.
-        if (!hasHeader(m_request.headers, "Content-Type")) list = curl_slist_append(list, "Content-Type:");
+        if (!findHeader(m_request.headers, "Content-Type")) list = curl_slist_append(list, "Content-Type:");
         list = curl_slist_append(list, "Expect:");
     }
     m_headerList = list;
@@ -406,9 +449,20 @@ size_t HttpTransfer::body(const char* data, size_t length) {
     if (qint64(length) > m_request.maxBodyBytes - m_result.body.size()) {
         m_refusal = Failure::TooLarge;
         m_refusalText = QStringLiteral("The reply is larger than ") + sizeText(m_request.maxBodyBytes);
-        return 0; // anything but `length` stops the transfer
+        return 0; // anything but `length` (or a pause) stops the transfer
     }
+    CurlMulti& multi = CurlMulti::instance();
+    if (multi.turnIsFull()) {
+        // Not taken: libcurl keeps these bytes and hands them over again once resumed.
+        multi.pausedUntilNextTurn(this);
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    // Room for the largest body taken, once, when no length said how much comes: growing the body
+    // as it arrives would copy all of it again at every doubling, many MiB in one turn, while
+    // room that is never written to costs no memory.
+    if (m_result.body.capacity() == 0) m_result.body.reserve(qsizetype(m_request.maxBodyBytes));
     m_result.body.append(data, qsizetype(length));
+    multi.handedOver(length);
     return length;
 }
 
@@ -441,6 +495,9 @@ void HttpTransfer::completed(int curlCode) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         m_result.status = int(status);
+        // A small body gives back the room kept for a large one; the copy is as small as the body.
+        if (m_result.body.size() <= kBytesPerTurn && m_result.body.capacity() > 2 * m_result.body.size())
+            m_result.body.squeeze();
     } else {
         long osErrno = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
@@ -507,11 +564,15 @@ std::chrono::milliseconds HttpTransport::stallLimit() { return settings().stallL
 void HttpTransport::setTrustedCaFile(const QString& pemPath) { settings().caFile = pemPath; }
 QString HttpTransport::trustedCaFile() { return settings().caFile; }
 
+std::optional<QByteArray> findHeader(const HttpHeaders& headers, QByteArrayView name) {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return std::nullopt;
+}
+
 QUrl redirectTarget(const QUrl& from, int status, const HttpHeaders& headers, RedirectRule rule) {
     if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return {};
-    QByteArray location;
-    for (const auto& [key, value] : headers)
-        if (key.compare("Location", Qt::CaseInsensitive) == 0) location = value;
+    const QByteArray location = findHeader(headers, "Location").value_or(QByteArray());
     if (location.isEmpty()) return {};
     const QUrl to = from.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
     const QString fromScheme = from.scheme().toLower();

@@ -9,10 +9,15 @@
 // compressed and decoded, and proxies come from the environment as on any Linux desktop. Its
 // parser refuses malformed framing that a hand-written one let through.
 //
+// A reply is handed over in bounded pieces: past a few hundred KiB in one call into libcurl the
+// transfer pauses until the next turn of the event loop, so a fast sender (a compressed venue
+// list decodes many times over) never holds the window's thread for long.
+//
 // One HttpTransfer is one request and its reply; redirects are not followed here (the callers
 // each have their own rule). TLS peers and host names are always verified.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -22,10 +27,15 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 namespace tarnwick {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The value of the first header of that name, names compared without regard to case as HTTP
+// compares them; none when there is no such header.
+std::optional<QByteArray> findHeader(const HttpHeaders& headers, QByteArrayView name);
 
 class HttpTransfer : public QObject {
     Q_OBJECT
@@ -92,6 +102,7 @@ private:
     Result m_result;
     bool m_finished = false;
     bool m_inMulti = false;
+    bool m_paused = false; // by its write callback, until the next turn
     // What the header callback has seen of the reply now being read.
     bool m_inBody = false;
     bool m_encoded = false;

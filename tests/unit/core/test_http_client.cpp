@@ -9,8 +9,10 @@
 #include "core/http/http_transport.h"
 #include "core/http/service_config.h"
 #include "exceptions/exceptions.h"
+#include "screens/about_screen_model.h"
 #include "support/http2_server.h"
 #include "support/loopback_proxy.h"
+#include "support/standin/stand_in_server.h"
 #include "support/streaming_server.h"
 #include "support/test_tls.h"
 
@@ -208,9 +210,6 @@ private slots:
             return QHttpServerResponse(method + "|" + request.value("X-Probe") + "|" + request.body());
         });
         m_server.route("/bytes/<arg>", [](qint64 size) { return QHttpServerResponse(QByteArray(size, 'x')); });
-        m_server.route("/who", [](const QHttpServerRequest& request) {
-            return QHttpServerResponse(request.value("User-Agent") + "|" + request.value("Accept-Encoding"));
-        });
         // Compressed as the request allows: gzip first, then deflate; plain otherwise.
         m_server.route("/compressed", [](const QHttpServerRequest& request) {
             const QByteArray text = venueListText(200 * 1024);
@@ -355,6 +354,9 @@ private slots:
         QTest::newRow("3 MB against the default") << "/bytes/3000000" << HttpClient::kDefaultMaxBodyBytes << false;
         QTest::newRow("default limit is generous for a small reply") << "/bytes/100000" << HttpClient::kDefaultMaxBodyBytes << true;
         QTest::newRow("declared length over the limit, body trickling") << "/trickle" << qint64(1000) << false;
+        // Taken over many turns (the transport pauses and resumes it): not a byte lost or added.
+        QTest::newRow("venue-list cap, at the limit") << "/bytes/16777216" << HttpClient::kVenueListMaxBodyBytes << true;
+        QTest::newRow("venue-list cap, one byte over") << "/bytes/16777217" << HttpClient::kVenueListMaxBodyBytes << false;
     }
     void replyBodiesAreCapped() {
         QFETCH(QString, path);
@@ -366,6 +368,9 @@ private slots:
             const HttpResponse response = runTask(HttpClient::send("GET", url(path), {}, {}, 10s, limit));
             QCOMPARE(response.status, 200);
             QVERIFY(response.body.size() <= limit);
+            const qsizetype size = path.section(QLatin1Char('/'), -1).toLongLong();
+            QCOMPARE(response.body.size(), size);
+            QVERIFY(response.body == QByteArray(size, 'x'));
         } else {
             try {
                 runTask(HttpClient::send("GET", url(path), {}, {}, 10s, limit));
@@ -393,25 +398,34 @@ private slots:
     void aCompressedBombStopsAtTheCap_data() {
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<QString>("path");
-        QTest::newRow("deflate") << QByteArray("deflate") << "/body";
-        QTest::newRow("gzip") << QByteArray("gzip") << "/body";
-        QTest::newRow("deflate, after a redirect") << QByteArray("deflate") << "/redirect/body";
+        QTest::addColumn<qint64>("limit");
+        const qint64 small = HttpClient::kDefaultMaxBodyBytes;
+        QTest::newRow("deflate") << QByteArray("deflate") << "/body" << small;
+        QTest::newRow("gzip") << QByteArray("gzip") << "/body" << small;
+        QTest::newRow("deflate, after a redirect") << QByteArray("deflate") << "/redirect/body" << small;
+        // Far past what one turn hands over: the cap is reached on a later turn, from the bytes
+        // libcurl kept back while the transfer waited.
+        QTest::newRow("deflate, venue-list cap") << QByteArray("deflate") << "/body" << HttpClient::kVenueListMaxBodyBytes;
     }
     void aCompressedBombStopsAtTheCap() {
         QFETCH(QByteArray, encoding);
         QFETCH(QString, path);
-        const QByteArray zeros(16 * 1024 * 1024, '\0');
+        QFETCH(qint64, limit);
+        const QByteArray zeros(qsizetype(std::max<qint64>(16 * 1024 * 1024, 4 * limit)), '\0');
         const QByteArray bomb = encoding == "gzip" ? gzipped(zeros) : deflated(zeros, 9);
         QVERIFY(bomb.size() < HttpClient::kDefaultMaxBodyBytes);
         testing::StreamingServer server({testing::StreamingServer::Framing::ContentLength, bomb.size(),
                                          "application/json", bomb, encoding});
         QVERIFY(server.listen());
+        const QString expected = limit == HttpClient::kDefaultMaxBodyBytes ? QStringLiteral("256 KiB") : QStringLiteral("16 MiB");
         try {
-            runBounded(HttpClient::send("GET", server.url(path), {}, {}, 30s));
+            runBounded(HttpClient::send("GET", server.url(path), {}, {}, 30s, limit));
             QFAIL("a compressed bomb was read");
         } catch (const NetworkError& e) {
-            QVERIFY2(e.text().contains(QStringLiteral("The reply is larger than 256 KiB")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("The reply is larger than ") + expected), qPrintable(e.text()));
         }
+        // The transport is still usable afterwards.
+        QCOMPARE(runBounded(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
     }
 
     // A sender on loopback is faster than any reader: the cap must hold while the reply streams in,
@@ -734,6 +748,8 @@ private slots:
         QVERIFY(clock.elapsed() >= 350);
     }
 
+    // The web service hears who sends each request, by the version the About page shows: the one
+    // the program is built as.
     void everyRequestSaysWhoSendsIt_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::newRow("GET") << QByteArray("GET");
@@ -742,13 +758,19 @@ private slots:
     }
     void everyRequestSaysWhoSendsIt() {
         QFETCH(QByteArray, method);
-        const HttpResponse response = runBounded(HttpClient::send(method, url("/who"), {}, {}, 5s));
-        const QList<QByteArray> parts = response.body.split('|');
-        QCOMPARE(parts.value(0), HttpClient::userAgent());
-        QVERIFY2(QRegularExpression(QStringLiteral("^Tarnwick/\\d+\\.\\d+\\.\\d+$")).match(QString::fromLatin1(parts.value(0))).hasMatch(),
-                 parts.value(0).constData());
+        StandInServer standIn;
+        QVERIFY(standIn.listen());
+        standIn.script(method, QStringLiteral("/api/users/me"), StandInReply::json(200, "{}"));
+        const HttpResponse response = runBounded(HttpClient::send(method, standIn.url(QStringLiteral("/api/users/me")), {}, {}, 5s));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(standIn.requests().size(), 1);
+        const StandInRequest seen = standIn.requests().first();
+        const QString shown = AboutScreenModel().version();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(shown).hasMatch(), qPrintable(shown));
+        QCOMPARE(seen.header("User-Agent"), "Tarnwick/" + shown.toUtf8());
         // Compression is always offered.
-        QVERIFY2(parts.value(1).contains("gzip") && parts.value(1).contains("deflate"), parts.value(1).constData());
+        const QByteArray accepted = seen.header("Accept-Encoding");
+        QVERIFY2(accepted.contains("gzip") && accepted.contains("deflate"), accepted.constData());
     }
 
     // Each failure is reported when it happens, with what went wrong, never as the time-out it
@@ -787,20 +809,39 @@ private slots:
     }
 
     // A venue list of the largest size arrives at full loopback speed while the window's thread
-    // keeps turning: no turn spends more than 16 ms of the thread's own time on it, and it comes
-    // in many pieces. Thread CPU time, not wall time, so a busy machine does not count against it.
+    // keeps turning: no turn spends more than 16 ms of the thread's own time on it, compressed or
+    // not, over HTTP/1.1 or HTTP/2, and it comes in many pieces. Thread CPU time, not wall time, so
+    // a busy machine (other processes, or the server's thread taking the other core) does not
+    // count against it; what is left of a turn is the transport's own work, bounded by the bytes
+    // it hands over per call, which stays a few ms however loaded the machine is.
     void theWindowThreadIsNeverHeld_data() {
         QTest::addColumn<QByteArray>("encoding");
-        QTest::newRow("plain") << QByteArray();
-        QTest::newRow("deflate") << QByteArray("deflate");
+        QTest::addColumn<bool>("http2");
+        QTest::newRow("plain") << QByteArray() << false;
+        QTest::newRow("deflate") << QByteArray("deflate") << false;
+        QTest::newRow("gzip") << QByteArray("gzip") << false;
+        QTest::newRow("plain, HTTP/2") << QByteArray() << true;
     }
     void theWindowThreadIsNeverHeld() {
         QFETCH(QByteArray, encoding);
+        QFETCH(bool, http2);
         const QByteArray list = venueListText(HttpClient::kVenueListMaxBodyBytes);
-        const QByteArray wire = encoding.isEmpty() ? list : deflated(list);
+        const QByteArray wire = encoding.isEmpty() ? list : encoding == "gzip" ? gzipped(list) : deflated(list);
         testing::StreamingServer server({testing::StreamingServer::Framing::ContentLength, wire.size(),
                                          "application/json", wire, encoding});
-        QVERIFY(server.listen());
+        testing::Http2Server h2;
+        QUrl target;
+        if (http2) {
+            h2.addFile(QStringLiteral("/venues"), list);
+            QVERIFY2(h2.start(), qPrintable(h2.error()));
+            target = QUrl(h2.origin() + QStringLiteral("/venues"));
+        } else {
+            QVERIFY(server.listen());
+            target = server.url("/venues");
+        }
+        // A paused transfer that were never taken up again would end here, not at the 60 s limit.
+        const auto restore = qScopeGuard([] { HttpTransport::setStallLimit(60s); });
+        HttpTransport::setStallLimit(2s);
         qint64 last = threadCpuNs();
         qint64 longest = 0;
         int turns = 0;
@@ -814,20 +855,16 @@ private slots:
         });
         turn.start();
         const HttpResponse response =
-            runBounded(HttpClient::send("GET", server.url("/venues"), {}, {}, 60s, HttpClient::kVenueListMaxBodyBytes), 60s);
+            runBounded(HttpClient::send("GET", target, {}, {}, 60s, HttpClient::kVenueListMaxBodyBytes), 60s);
         turn.stop();
         QCOMPARE(response.status, 200);
         QCOMPARE(response.body.size(), list.size());
         QVERIFY(response.body == list);
-        // Known: a compressed list is still decoded in pieces too large for one turn (libcurl hands
-        // over what one read decodes to); the plain list keeps to the limit.
-        if (encoding.isEmpty())
-            QVERIFY2(longest < 16'000'000, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest / 1e6)));
-        else if (longest >= 16'000'000)
-            qWarning("a turn of the compressed list took %.1f ms", longest / 1e6);
-        // Several turns at the least: on a loaded machine the socket fills between turns, so the
-        // pieces grow and their number shrinks.
-        QVERIFY2(turns >= 4, qPrintable(QString::number(turns)));
+        QVERIFY2(longest < 16'000'000, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest / 1e6)));
+        // Pieces of at most about a MiB a turn: the transport hands over a few hundred KiB per
+        // call, and a loaded machine only lets more arrive between turns, not more be taken.
+        const int fewest = int(list.size() / (1024 * 1024));
+        QVERIFY2(turns >= fewest, qPrintable(QStringLiteral("%1 turns, fewer than %2").arg(turns).arg(fewest)));
     }
 
     // Runs before any setter is used: a set origin wins over the environment for the rest of the run.
