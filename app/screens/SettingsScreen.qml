@@ -10,6 +10,8 @@ TopBarPage {
     pageTitle: "Settings"
 
     property SettingsScreenModel model: SettingsScreenModel {}
+    // The program's own version, as the About page and the web service are told it.
+    AboutScreenModel { id: program }
 
     // One entry: an icon, a title with an optional subtitle, and what stands at its end. Enter or
     // Space activates it, as a click does.
@@ -187,7 +189,7 @@ TopBarPage {
                 objectName: "settings_about"
                 iconName: "info_outline"
                 title: "About"
-                subtitle: "Tarnwick v1.0.0"
+                subtitle: "Tarnwick v" + program.version
                 trailingIcon: "chevron"
                 onClicked: AppNavigator.push("qrc:/Tarnwick/screens/AboutScreen.qml")
             }
