@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Tarnwick
 
 // A grid card of one fishing day: the first catch's photo, the catch count at the top right and,
@@ -9,8 +9,9 @@ import Tarnwick
 // leave instead of reusing them), so a card holds only what it draws: no focus ring of its own
 // (the grid is the Tab stop, its arrows move the current card and its one ring, the grid's
 // highlight, marks it), and plain Text items, in the card's font, rather than Labels, each of
-// which brings the style's attached objects along.
-ItemDelegate {
+// which brings the style's attached objects along. The card is the bare template, not the style's
+// delegate: the style's own look (its ripple, icon and label) is replaced here anyway.
+T.ItemDelegate {
     id: card
     property string dateText: ""
     property string venueLine: ""
