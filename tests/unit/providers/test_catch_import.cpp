@@ -10,6 +10,7 @@
 #include "providers/raw_sync_service.h"
 #include "providers/sync_provider.h"
 #include "support/fake_import_page.h"
+#include "support/file_size_limit.h"
 #include "support/import_fixture.h"
 #include "support/log_capture.h"
 #include "support/permissions_enforced.h"
@@ -283,8 +284,7 @@ private slots:
         const QString bad = world.sourceFile("bad.jpg");
         const QByteArray badName = QFile::encodeName(bad);
         constexpr rlim_t kLimit = 8 * 1024 * 1024;
-        struct rlimit previous {};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
+        std::optional<FileSizeLimit> sizeLimit;
         std::optional<PermissionsEnforced> asAnAngler;
         if (fault == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(badName.constData(), 0644), 0);
@@ -302,10 +302,7 @@ private slots:
                 QVERIFY(file.open(QIODevice::Append));
                 file.write(QByteArray(int(kLimit) * 2, '\0')); // after the image's end: still a photo
                 file.close();
-                ::signal(SIGXFSZ, SIG_IGN);
-                struct rlimit limited = previous;
-                limited.rlim_cur = kLimit;
-                QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+                QVERIFY(sizeLimit.emplace(kLimit).isSet());
             }
         }
         files.insert(2, bad);
@@ -313,7 +310,7 @@ private slots:
         FakeImportPage page(world.state());
         const bool saved = runTask(importCatchPhoto(page));
         asAnAngler.reset();
-        ::setrlimit(RLIMIT_FSIZE, &previous);
+        sizeLimit.reset();
         ::chmod(badName.constData(), 0644);
 
         QVERIFY(saved);

@@ -12,6 +12,7 @@
 #include "services/database_service.h"
 #include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
+#include "support/file_size_limit.h"
 #include "support/import_fixture.h"
 #include "support/log_capture.h"
 #include "support/permissions_enforced.h"
@@ -856,19 +857,15 @@ private slots:
             QVERIFY(file.open(QIODevice::Append));
             file.write(QByteArray(int(kLimit) * 2, '\0')); // after the image's end: still a photo
         }
-        struct rlimit previous {};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
+        std::optional<FileSizeLimit> sizeLimit;
         if (readOnlyFolder) {
             world.library.makeFolder("Tarnwick/photos/2024/06");
             QFile::setPermissions(world.library.path("Tarnwick/photos/2024/06"), QFile::ReadOwner | QFile::ExeOwner);
         } else {
-            ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limited = previous;
-            limited.rlim_cur = kLimit;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            QVERIFY(sizeLimit.emplace(kLimit).isSet());
         }
         const QList<SyncProgress> records = runSync(world, world.sourceFolder());
-        ::setrlimit(RLIMIT_FSIZE, &previous);
+        sizeLimit.reset();
         QFile::setPermissions(world.library.path("Tarnwick/photos/2024/06"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(records.last().skipped, 1);
@@ -921,8 +918,7 @@ private slots:
 
         // Room for the journal's own writes; the bad photo is twice as large.
         constexpr rlim_t kLimit = 8 * 1024 * 1024;
-        struct rlimit previous {};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
+        std::optional<FileSizeLimit> sizeLimit;
         std::optional<PermissionsEnforced> asAnAngler;
         if (fault == QLatin1String("unreadable")) {
             QCOMPARE(::chmod(badName.constData(), 0), 0);
@@ -932,16 +928,13 @@ private slots:
             QVERIFY(file.open(QIODevice::Append));
             file.write(QByteArray(int(kLimit) * 2, '\0')); // after the image's end: still a photo
             file.close();
-            ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limited = previous;
-            limited.rlim_cur = kLimit;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            QVERIFY(sizeLimit.emplace(kLimit).isSet());
         } else {
             world.library.writeFile("Tarnwick/photos/2023", "not a folder");
         }
         auto mend = [&] {
             asAnAngler.reset();
-            ::setrlimit(RLIMIT_FSIZE, &previous);
+            sizeLimit.reset();
             ::chmod(badName.constData(), 0644);
             QFile::remove(world.library.path("Tarnwick/photos/2023"));
         };
