@@ -184,58 +184,99 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            GridView {
+            // A table of `columns` cells a row: it keeps a pool of cards and hands them the rows
+            // that scroll in (this Qt's grid view makes and destroys a card for every day that
+            // passes, and the scroll of a long log stalls on that work).
+            TableView {
                 id: grid
                 objectName: "trips_grid"
                 readonly property int columns: WindowSize.responsiveColumns(screen.windowWidth, 2, 3, 5)
+                // A cell's share of the width and height, a card and its gutter of 4 pixels a side.
+                readonly property real cellWidth: width / columns
+                readonly property real cellHeight: cellWidth / 1.1
+                readonly property int count: cells.count
+                // The card the arrow keys move and Enter opens.
+                property int currentIndex: 0
+                readonly property Item highlightItem: currentRing
+
+                // The card at a position of the list, while it is on screen; else null.
+                function itemAtIndex(index) {
+                    return index >= 0 && index < count ? itemAtCell(Qt.point(index % columns, Math.floor(index / columns))) : null
+                }
+                // As a grid view moves its current card: across rows sideways, by whole rows up
+                // and down, never past the first or the last card.
+                function moveCurrent(step) {
+                    const next = currentIndex + step
+                    if (next < 0 || next >= count) return
+                    currentIndex = next
+                    // The card's row in sight at once, with its gutter: the least scroll that shows it.
+                    const top = Math.floor(next / columns) * cellHeight - topMargin
+                    const bottom = top + cellHeight
+                    if (top < contentY)
+                        contentY = Math.max(-topMargin, top)
+                    else if (bottom > contentY + height)
+                        contentY = Math.min(contentHeight + bottomMargin - height, bottom - height)
+                }
+
                 visible: screenModel.emptyKind === ""
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
                 clip: true
-                cellWidth: width / columns
-                cellHeight: cellWidth / 1.1
-                model: screen.shownOnce ? screenModel.grid : null
-                cacheBuffer: 0
-                reuseItems: true
-                keyNavigationEnabled: true
+                model: TripCardGridModel {
+                    id: cells
+                    source: screen.shownOnce ? screenModel.grid : null
+                    columns: grid.columns
+                }
+                // Another list of days starts again at its first card.
+                Connections {
+                    target: screenModel.grid
+                    function onModelReset() { grid.currentIndex = 0 }
+                }
+                // The gutters lie between the cards and around them, so only a card takes a click.
+                columnSpacing: 8
+                rowSpacing: 8
+                leftMargin: 4
+                rightMargin: 4
+                topMargin: 4
+                bottomMargin: 4
+                columnWidthProvider: function() { return grid.cellWidth - 8 }
+                rowHeightProvider: function() { return grid.cellHeight - 8 }
+                onCellWidthChanged: forceLayout()
+                flickableDirection: Flickable.VerticalFlick
+                keyNavigationEnabled: false
+                pointerNavigationEnabled: false
                 activeFocusOnTab: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
-                delegate: Item {
-                    width: grid.cellWidth
-                    height: grid.cellHeight
-                    TripCard {
-                        objectName: model.key
-                        anchors.fill: parent
-                        anchors.margins: 4
-                        dateText: model.dateShort
-                        venueLine: model.venueLine
-                        weatherLine: model.weatherLine
-                        catchCount: model.catchCount
-                        photoPath: model.photoPath
-                        onClicked: screenModel.openGridTrip(index)
-                    }
+                delegate: TripCard {
+                    required property int row
+                    required property int column
+                    // The last row's cells past the last card stay empty.
+                    visible: key !== ""
+                    onClicked: screenModel.openGridTrip(cells.cardIndex(row, column))
                 }
-                // The current card's ring while the grid has the keys, on the card at once (no
-                // glide); the view keeps the current card in sight.
-                highlightFollowsCurrentItem: false
-                highlight: Item {
+
+                // The current card's ring while the grid has the keys.
+                Item {
+                    id: currentRing
+                    parent: grid.contentItem
                     z: 2
-                    x: grid.currentItem ? grid.currentItem.x : 0
-                    y: grid.currentItem ? grid.currentItem.y : 0
-                    width: grid.cellWidth
-                    height: grid.cellHeight
-                    Item {
-                        anchors.fill: parent
-                        anchors.margins: 4
-                        FocusRing {
-                            control: grid
-                            shapeRadius: 12
-                            inset: true
-                        }
+                    visible: grid.count > 0
+                    x: grid.currentIndex % grid.columns * grid.cellWidth
+                    y: Math.floor(grid.currentIndex / grid.columns) * grid.cellHeight
+                    width: grid.cellWidth - 8
+                    height: grid.cellHeight - 8
+                    FocusRing {
+                        control: grid
+                        shapeRadius: 12
+                        inset: true
                     }
                 }
+                Keys.onLeftPressed: moveCurrent(-1)
+                Keys.onRightPressed: moveCurrent(1)
+                Keys.onUpPressed: moveCurrent(-columns)
+                Keys.onDownPressed: moveCurrent(columns)
                 Keys.onReturnPressed: screenModel.openGridTrip(currentIndex)
                 Keys.onEnterPressed: screenModel.openGridTrip(currentIndex)
                 Keys.onSpacePressed: screenModel.openGridTrip(currentIndex)

@@ -30,7 +30,7 @@ Item {
     property bool cache: true
 
     readonly property int status: image.status
-    readonly property bool failed: path === "" || _source.toString() === "" && _sized || image.status === Image.Error
+    readonly property bool failed: path === "" || _source == "" && _sized || image.status === Image.Error
     readonly property int decodeWidth: PhotoImages.decodeWidthFor(width)
 
     // Nothing is decoded before the box has a size (a layout still settling), unless asked.

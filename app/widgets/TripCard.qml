@@ -5,21 +5,24 @@ import Tarnwick
 // A grid card of one fishing day: the first catch's photo, the catch count at the top right and,
 // on a band darkened towards the bottom, the date, the venue (or species) and the weather.
 //
-// The grid makes a card for every day that scrolls in (this Qt's GridView destroys the cards that
-// leave instead of reusing them), so a card holds only what it draws: no focus ring of its own
-// (the grid is the Tab stop, its arrows move the current card and its one ring, the grid's
-// highlight, marks it), and plain Text items, in the card's font, rather than Labels, each of
-// which brings the style's attached objects along. The card is the bare template, not the style's
-// delegate: the style's own look (its ripple, icon and label) is replaced here anyway.
+// The grid hands its cards from row to row as they scroll (a card is made only when none is free),
+// so a card holds only what it draws: no focus ring of its own (the grid is the Tab stop, its
+// arrows move the current card and its one ring marks it), and plain Text items, in the card's
+// font, rather than Labels, each of which brings the style's attached objects along. The card is
+// the bare template, not the style's delegate: the style's own look (its ripple, icon and label)
+// is replaced here anyway.
 T.ItemDelegate {
     id: card
-    property string dateText: ""
-    property string venueLine: ""
-    property string weatherLine: ""
-    property int catchCount: 0
+    // The roles of the trip card list, set by the view whenever it hands the card another day.
+    required property string key
+    required property string dateShort
+    required property string venueLine
+    required property string weatherLine
+    required property int catchCount
     // The photo's absolute path, or "" for the placeholder.
-    property string photoPath: ""
+    required property string photoPath
 
+    objectName: key
     // The style's own item paddings and insets would frame the photo in a band of the background.
     padding: 0
     horizontalPadding: 0
@@ -97,7 +100,7 @@ T.ItemDelegate {
                 anchors.margins: 8
                 spacing: 1
                 Text {
-                    text: card.dateText
+                    text: card.dateShort
                     textFormat: Text.PlainText
                     font.family: card.font.family
                     font.pixelSize: Theme.titleSmall.pixelSize

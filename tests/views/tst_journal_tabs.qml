@@ -27,7 +27,14 @@ TestCase {
     Item {
         id: recordingHost
         property var pushed: []
-        function pushPage(page, properties) { pushed = pushed.concat([String(page).split("/").pop()]); return true }
+        // The day of each page pushed, as its card's key.
+        property var days: []
+        function pushPage(page, properties) {
+            pushed = pushed.concat([String(page).split("/").pop()])
+            const day = properties && properties.day ? properties.day : null
+            days = days.concat([day ? "trip_card_" + day.getFullYear() + "-" + (day.getMonth() + 1) + "-" + day.getDate() : ""])
+            return true
+        }
         function popPage() { return false }
     }
 
@@ -96,7 +103,7 @@ TestCase {
         compare(grid.count, 3)
         tryVerify(function() { return find(trips, "trip_card_2024-5-2") !== null })
         // The newest day first.
-        compare(grid.itemAtIndex(0).children[0].objectName, "trip_card_2024-5-9")
+        compare(grid.itemAtIndex(0).objectName, "trip_card_2024-5-9")
         compare(find(trips, "trip_card_2024-5-2").width, grid.cellWidth - 8)
     }
 
@@ -313,6 +320,61 @@ TestCase {
         AppNavigator.host = null
     }
 
+    // A long log scrolls through a few cards handed from row to row, each showing the day of its
+    // cell and opening that day; the last row's spare cells show and open nothing.
+    function test_gridHandsItsCardsOnAsItScrolls() {
+        const first = new Date(2022, 0, 1, 9)
+        const expected = ["trip_card_2024-5-9", "trip_card_2024-5-2", "trip_card_2023-8-5"]
+        for (let d = 60; d >= 0; --d) {
+            const day = new Date(first.getTime() + d * 86400000)
+            JournalFixture.addCatch("s" + d, Qt.formatDateTime(day, "yyyy-MM-ddThh:mm"), "Rudd")
+            expected.push("trip_card_" + day.getFullYear() + "-" + (day.getMonth() + 1) + "-" + day.getDate())
+        }
+        AppNavigator.host = recordingHost
+        recordingHost.pushed = []
+        recordingHost.days = []
+        const trips = make(tripsComponent)
+        trips.windowWidth = 700 // three columns
+        const grid = find(trips, "trips_grid")
+        tryVerify(function() { return grid.count === 64 && grid.itemAtIndex(0) !== null })
+        compare(grid.columns, 3)
+        const seen = new Set()
+        let shownAtOnce = 0
+        for (let y = grid.contentY; ; y = Math.min(y + grid.cellHeight / 2, grid.contentHeight - grid.height)) {
+            grid.contentY = y
+            waitForRendering(grid)
+            let shown = 0
+            for (let i = 0; i < grid.count; ++i) {
+                const card = grid.itemAtIndex(i)
+                if (!card || !card.visible) continue
+                ++shown
+                seen.add(card)
+                compare(card.objectName, expected[i], "card " + i)
+            }
+            shownAtOnce = Math.max(shownAtOnce, shown)
+            if (y >= grid.contentHeight - grid.height) break
+        }
+        verify(shownAtOnce > 0)
+        // Cards for what one screen shows and a row more, not one for every day passed.
+        verify(seen.size <= shownAtOnce + grid.columns, seen.size + " cards for " + grid.count + " days")
+        // The last card opens its own day.
+        const last = grid.itemAtIndex(63)
+        verify(last !== null && last.visible)
+        compare(last.objectName, "trip_card_2022-1-1")
+        mouseClick(last)
+        compare(recordingHost.pushed, ["TripDetailPage.qml"])
+        compare(recordingHost.days, ["trip_card_2022-1-1"])
+        // The two spare cells beside it: nothing shown, and a click there opens nothing.
+        for (const column of [1, 2]) {
+            const spare = grid.itemAtCell(Qt.point(column, 21))
+            verify(spare === null || !spare.visible, "spare cell " + column)
+            const at = last.mapToItem(grid, last.width / 2 + column * grid.cellWidth, last.height / 2)
+            mouseClick(grid, at.x, at.y)
+        }
+        compare(recordingHost.pushed, ["TripDetailPage.qml"])
+        AppNavigator.host = null
+    }
+
     // The arrow keys move the grid's current card: it shows the focus ring and is scrolled into
     // view, so Enter opens the trip the angler sees selected.
     function test_gridCurrentCardShowsItsRingInView() {
@@ -328,14 +390,16 @@ TestCase {
             const ring = grid.highlightItem ? findChild(grid.highlightItem, "focus_ring") : null
             if (!ring || !ring.visible) return false
             const at = ring.mapToItem(grid.contentItem, 0, 0)
-            const card = grid.currentItem.children[0]
+            const card = grid.itemAtIndex(grid.currentIndex)
+            if (!card) return false
             const cardAt = card.mapToItem(grid.contentItem, 0, 0)
             return Math.abs(at.x - cardAt.x) < 0.5 && Math.abs(at.y - cardAt.y) < 0.5
                    && Math.abs(ring.width - card.width) < 0.5 && Math.abs(ring.height - card.height) < 0.5
         }
         function currentInView() {
-            const cell = grid.currentItem
-            return cell.y >= grid.contentY - 0.5 && cell.y + cell.height <= grid.contentY + grid.height + 0.5
+            const card = grid.itemAtIndex(grid.currentIndex)
+            return card !== null && card.visible && card.y >= grid.contentY - 0.5
+                   && card.y + card.height <= grid.contentY + grid.height + 0.5
         }
         // Tab from the search field reaches the grid: its first card is current.
         find(trips, "trips_search_field").forceActiveFocus(Qt.TabFocusReason)

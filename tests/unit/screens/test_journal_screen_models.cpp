@@ -25,6 +25,7 @@
 #include "widgets/calendar_month_handle.h"
 #include "widgets/journal_links.h"
 #include "widgets/journal_text.h"
+#include "widgets/trip_card_grid_model.h"
 
 #include <QQuickItem>
 #include <QtTest>
@@ -229,6 +230,84 @@ private slots:
         QCOMPARE(m_host.pages, QStringList{"TripDetailPage.qml"});
         QCOMPARE(m_host.properties.first().value("days").toList().size(), 2);
         QCOMPARE(m_host.properties.first().value("day"), m_host.properties.first().value("days").toList().first());
+    }
+
+    // The grid's table: the cards in rows of `columns`, the last row's spare cells empty, and
+    // every change of the list or of the column count reaching the view.
+    void gridCellsLayTheCardsInRows() {
+        for (int day = 1; day <= 7; ++day)
+            addCatch(catchRecord(QStringLiteral("d%1").arg(day)).on(at(2024, 3, day, 9)).species(day == 7 ? "Pike" : "Roach"));
+        FishingTripsScreenModel model;
+        TripCardGridModel cells;
+        QCOMPARE(cells.rowCount(), 0);
+        QCOMPARE(cells.columnCount(), 0);
+        QSignalSpy resets(&cells, &QAbstractItemModel::modelReset);
+        QSignalSpy counts(&cells, &TripCardGridModel::countChanged);
+        cells.setColumns(3);
+        cells.setSource(model.grid());
+        QCOMPARE(cells.count(), 7);
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(cells.rowCount(), 3);
+        QCOMPARE(cells.columnCount(), 3);
+        const auto key = [&](int row, int column) {
+            return cells.data(cells.index(row, column), TripCardListModel::KeyRole).toString();
+        };
+        // Newest first, left to right.
+        QCOMPARE(key(0, 0), QStringLiteral("trip_card_2024-3-7"));
+        QCOMPARE(key(0, 2), QStringLiteral("trip_card_2024-3-5"));
+        QCOMPARE(key(2, 0), QStringLiteral("trip_card_2024-3-1"));
+        QCOMPARE(cells.data(cells.index(0, 0), TripCardListModel::VenueLineRole).toString(), QStringLiteral("Pike"));
+        QCOMPARE(cells.data(cells.index(1, 1), TripCardListModel::CatchCountRole).toInt(), 1);
+        // The spare cells: every role empty, and no card behind them.
+        for (const int role : {int(TripCardListModel::KeyRole), int(TripCardListModel::DateShortRole),
+                               int(TripCardListModel::PhotoPathRole)}) {
+            const QVariant value = cells.data(cells.index(2, 2), role);
+            QCOMPARE(value.metaType(), QMetaType::fromType<QString>());
+            QVERIFY(value.toString().isEmpty());
+        }
+        QCOMPARE(cells.data(cells.index(2, 1), TripCardListModel::CatchCountRole), QVariant(0));
+        struct Cell {
+            int row, column, card;
+        };
+        for (const Cell& cell : {Cell{0, 0, 0}, Cell{1, 2, 5}, Cell{2, 0, 6}, Cell{2, 1, -1}, Cell{3, 0, -1},
+                                 Cell{0, 3, -1}, Cell{-1, 0, -1}})
+            QCOMPARE(cells.cardIndex(cell.row, cell.column), cell.card);
+        QCOMPARE(cells.roleNames(), model.grid()->roleNames());
+
+        // Five columns: two rows, laid out again.
+        const qsizetype before = resets.size();
+        cells.setColumns(5);
+        QCOMPARE(resets.size(), before + 1);
+        QCOMPARE(cells.rowCount(), 2);
+        QCOMPARE(key(1, 1), QStringLiteral("trip_card_2024-3-1"));
+        QCOMPARE(cells.cardIndex(1, 2), -1);
+        cells.setColumns(0); // never fewer than one
+        QCOMPARE(cells.columns(), 1);
+        QCOMPARE(cells.rowCount(), 7);
+        cells.setColumns(3);
+
+        // A search gives a new list: the table follows it.
+        model.setSearchQuery(QStringLiteral("pike"));
+        QCOMPARE(resets.size(), before + 4);
+        QCOMPARE(cells.count(), 1);
+        QCOMPARE(cells.rowCount(), 1);
+        QCOMPARE(key(0, 0), QStringLiteral("trip_card_2024-3-7"));
+        model.setSearchQuery(QString());
+        QCOMPARE(cells.count(), 7);
+
+        // A change of the texts in place reaches the rows of the cards it changed.
+        QSignalSpy changes(&cells, &QAbstractItemModel::dataChanged);
+        runTask(c().notifier(settingsProvider).setUnitSystem(UnitSystem::imperial));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes[0][0].toModelIndex(), cells.index(0, 0));
+        QCOMPARE(changes[0][1].toModelIndex(), cells.index(2, 2));
+        QCOMPARE(changes[0][2].value<QList<int>>(), QList<int>{TripCardListModel::WeatherLineRole});
+
+        // Without a list: no cells.
+        cells.setSource(nullptr);
+        QCOMPARE(cells.rowCount(), 0);
+        QCOMPARE(cells.columnCount(), 0);
+        QCOMPARE(cells.count(), 0);
     }
 
     void filterChipsAndClearOrder() {
