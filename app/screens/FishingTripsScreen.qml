@@ -246,6 +246,7 @@ Page {
                 flickableDirection: Flickable.VerticalFlick
                 keyNavigationEnabled: false
                 pointerNavigationEnabled: false
+                reuseItems: true
                 activeFocusOnTab: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
