@@ -420,6 +420,10 @@ TestCase {
         // Away from the grid, no ring.
         find(trips, "trips_search_field").forceActiveFocus(Qt.TabFocusReason)
         verify(!ringOnCurrent())
+        // Another list of days starts again at its first card.
+        trips.model.searchQuery = "apr"
+        tryCompare(grid, "count", 27)
+        compare(grid.currentIndex, 0)
         AppNavigator.host = null
     }
 
