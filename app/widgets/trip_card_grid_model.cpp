@@ -1,6 +1,7 @@
 #include "widgets/trip_card_grid_model.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 namespace tarnwick {
 
