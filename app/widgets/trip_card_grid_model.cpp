@@ -31,12 +31,7 @@ void TripCardGridModel::setSource(TripCardListModel* source) {
             endResetModel();
             updateCount();
         });
-        // The list is replaced as a whole or has its texts changed in place; a change of its rows
-        // lays the cells out again.
-        connect(source, &QAbstractItemModel::rowsInserted, this, &TripCardGridModel::relayout);
-        connect(source, &QAbstractItemModel::rowsRemoved, this, &TripCardGridModel::relayout);
-        connect(source, &QAbstractItemModel::rowsMoved, this, &TripCardGridModel::relayout);
-        connect(source, &QAbstractItemModel::layoutChanged, this, &TripCardGridModel::relayout);
+        // The list is only ever replaced as a whole or has its texts changed in place.
         connect(source, &QAbstractItemModel::dataChanged, this, &TripCardGridModel::sourceDataChanged);
         connect(source, &QObject::destroyed, this, &TripCardGridModel::relayout);
     }

@@ -308,6 +308,18 @@ private slots:
         QCOMPARE(cells.rowCount(), 0);
         QCOMPARE(cells.columnCount(), 0);
         QCOMPARE(cells.count(), 0);
+        // A list that goes away takes its cells with it, and the view is told.
+        {
+            FishingTripsScreenModel other;
+            cells.setSource(other.grid());
+            QCOMPARE(cells.count(), 7);
+            counts.clear();
+            resets.clear();
+        }
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(cells.rowCount(), 0);
+        QCOMPARE(cells.count(), 0);
     }
 
     void filterChipsAndClearOrder() {
