@@ -240,8 +240,10 @@ Page {
                 rightMargin: 4
                 topMargin: 4
                 bottomMargin: 4
-                columnWidthProvider: function() { return grid.cellWidth - 8 }
-                rowHeightProvider: function() { return grid.cellHeight - 8 }
+                // No cells before the view has its width: a size of 0 hides a row or column, where
+                // a negative one would ask the cards for a size of their own.
+                columnWidthProvider: function() { return Math.max(0, grid.cellWidth - 8) }
+                rowHeightProvider: function() { return Math.max(0, grid.cellHeight - 8) }
                 onCellWidthChanged: forceLayout()
                 flickableDirection: Flickable.VerticalFlick
                 keyNavigationEnabled: false

@@ -21,6 +21,16 @@ TestCase {
     }
 
     Component { id: tripsComponent; FishingTripsScreen { anchors.fill: parent } }
+    // The screen in a box that has no size yet, as a tab shown before its layout settles.
+    Component {
+        id: unsizedTripsComponent
+        Item {
+            property alias screen: unsized
+            width: 0
+            height: 0
+            FishingTripsScreen { id: unsized; anchors.fill: parent }
+        }
+    }
     Component { id: homeComponent; HomeScreen { anchors.fill: parent } }
     Component { id: statsComponent; SpeciesStatsScreen { anchors.fill: parent } }
     // Stands for the window's page stack: keeps the pages pushed.
@@ -105,6 +115,21 @@ TestCase {
         // The newest day first.
         compare(grid.itemAtIndex(0).objectName, "trip_card_2024-5-9")
         compare(find(trips, "trip_card_2024-5-2").width, grid.cellWidth - 8)
+    }
+
+    // A grid that gets its days before its width makes no cards (and says nothing of their
+    // size), then fills its rows once the width comes.
+    function test_gridWaitsForItsWidth() {
+        const box = make(unsizedTripsComponent)
+        const grid = find(box.screen, "trips_grid")
+        compare(grid.count, 3)
+        waitForRendering(root)
+        compare(grid.itemAtIndex(0), null)
+        box.width = 700
+        box.height = 600
+        tryVerify(function() { return grid.itemAtIndex(0) !== null })
+        compare(grid.itemAtIndex(0).objectName, "trip_card_2024-5-9")
+        compare(grid.itemAtIndex(2).width, grid.cellWidth - 8)
     }
 
     function test_searchAndEmptyResult() {
