@@ -26,6 +26,18 @@ Page {
     background: Rectangle { color: Theme.surface }
 
     AppShellModel { id: shellModel }
+
+    // A destination clicked hands the keys to its tab's page, as a page opened with the mouse
+    // takes them; one pressed with the keys keeps them on the rail or bar, to walk on from there.
+    function showTab(index, byKeys) {
+        shellModel.navigationIndex = index
+        const tabs = body.item
+        if (byKeys || !tabs || tabs.objectName !== "shell_tabs") return
+        const tab = tabs.children[index]
+        // A tab's loader has built its page by now: a tab shown is built at once.
+        const page = tab && tab.item !== undefined ? tab.item : tab
+        if (page) page.forceActiveFocus(Qt.MouseFocusReason)
+    }
     // The first-run catalogue offer, after the shell's first frame.
     FirstRunPrompt { id: firstRunPrompt }
     FirstFrameWatch {
@@ -89,7 +101,7 @@ Page {
         anchors.left: parent.left
         destinations: shell.railDestinations
         currentIndex: shellModel.navigationIndex
-        onDestinationSelected: index => shellModel.navigationIndex = index
+        onDestinationSelected: (index, byKeys) => shell.showTab(index, byKeys)
         FloatingActionButton {
             objectName: "import_fab_rail"
             iconName: "add_a_photo"
@@ -124,7 +136,7 @@ Page {
         anchors.bottom: parent.bottom
         destinations: shell.destinations
         currentIndex: shellModel.navigationIndex
-        onDestinationSelected: index => shellModel.navigationIndex = index
+        onDestinationSelected: (index, byKeys) => shell.showTab(index, byKeys)
     }
     FloatingActionButton {
         objectName: "import_fab"

@@ -19,6 +19,15 @@ Page {
 
     background: Rectangle { color: Theme.surface }
 
+    // Opened with the mouse, the page holds the keys itself: an arrow hands them to the grid,
+    // whose ring then marks the card the next arrows move and Enter opens.
+    Keys.onPressed: (event) => {
+        if (Window.activeFocusItem !== screen || !grid.visible || grid.count === 0) return
+        if (![Qt.Key_Left, Qt.Key_Right, Qt.Key_Up, Qt.Key_Down].includes(event.key)) return
+        grid.forceActiveFocus(Qt.TabFocusReason)
+        event.accepted = true
+    }
+
     FishingTripsScreenModel { id: screenModel }
 
     header: Rectangle {

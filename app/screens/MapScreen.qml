@@ -35,6 +35,15 @@ TopBarPage {
             event.accepted = screenModel.venueSelected || screenModel.catchSelected
             if (event.accepted) screen.closeCard()
         }
+        // Opened with the mouse, the page holds the keys here: an arrow, + or − hands them to the
+        // map, whose ring then shows what the next presses pan and zoom.
+        Keys.onPressed: (event) => {
+            if (Window.activeFocusItem !== body || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
+                return
+            if (![Qt.Key_Left, Qt.Key_Right, Qt.Key_Up, Qt.Key_Down, Qt.Key_Plus, Qt.Key_Minus].includes(event.key)) return
+            map.forceActiveFocus(Qt.TabFocusReason)
+            event.accepted = true
+        }
 
         SlippyMap {
             id: map

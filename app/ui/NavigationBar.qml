@@ -9,7 +9,8 @@ Rectangle {
     id: bar
     property var destinations: []
     property int currentIndex: 0
-    signal destinationSelected(int index)
+    // `byKeys`: pressed with the keyboard focus on it (Enter or Space), not clicked.
+    signal destinationSelected(int index, bool byKeys)
 
     implicitHeight: 80
     implicitWidth: 360
@@ -28,7 +29,7 @@ Rectangle {
                 height: bar.height
                 hoverEnabled: true
                 EnterPress.enabled: true
-                onClicked: bar.destinationSelected(index)
+                onClicked: bar.destinationSelected(index, destination.visualFocus)
 
                 contentItem: Item {
                     Rectangle {

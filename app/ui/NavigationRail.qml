@@ -10,7 +10,8 @@ Rectangle {
     property var destinations: []
     property int currentIndex: 0
     default property alias leading: leadingHolder.data
-    signal destinationSelected(int index)
+    // `byKeys`: pressed with the keyboard focus on it (Enter or Space), not clicked.
+    signal destinationSelected(int index, bool byKeys)
 
     implicitWidth: 80
     color: Theme.surface
@@ -38,7 +39,7 @@ Rectangle {
                 height: 72
                 hoverEnabled: true
                 EnterPress.enabled: true
-                onClicked: rail.destinationSelected(index)
+                onClicked: rail.destinationSelected(index, destination.visualFocus)
 
                 contentItem: Item {
                     Rectangle {

@@ -98,6 +98,37 @@ TestCase {
         tabTo(target)
         keyClick(data.key)
         compare(shell.model.navigationIndex, data.index)
+        // Chosen with the keys, the destination keeps them, to walk on along the rail or bar.
+        verify(target.activeFocus)
+    }
+
+    // A tab opened by a click takes the keys without a Tab first, and shows no ring until a key
+    // is used: the first arrow hands them to the grid or the map, with its ring; the next move.
+    function test_aTabOpenedByAClickTakesTheArrows() {
+        VenueFixture.start({ venue_first_run_prompt_shown: true })
+        openJournal()
+        const shell = createTemporaryObject(shellComponent, root, { windowWidth: 1000 })
+        shell.model.navigationIndex = 0
+        const rail = find(shell, "nav_rail")
+        mouseClick(railDestination(rail, "Catches"))
+        compare(shell.model.navigationIndex, 1)
+        const grid = find(shell, "trips_grid")
+        tryVerify(function() { return grid.count === 2 && grid.itemAtIndex(1) !== null }, 3000)
+        const ring = findChild(grid.highlightItem, "focus_ring")
+        verify(!ring.visible, "a ring before any key")
+        keyClick(Qt.Key_Down)
+        verify(grid.activeFocus)
+        verify(ring.visible)
+        compare(grid.currentIndex, 0)
+        keyClick(Qt.Key_Right)
+        compare(grid.currentIndex, 1)
+
+        mouseClick(railDestination(rail, "Map"))
+        compare(shell.model.navigationIndex, 2)
+        const map = find(shell, "map_screen_map")
+        verify(map !== null && !map.activeFocus)
+        keyClick(Qt.Key_Right)
+        verify(map.activeFocus)
     }
 
     // Enter selects a Year chip and deselects it again, as Space does.
