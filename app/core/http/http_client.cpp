@@ -24,7 +24,8 @@ constexpr int kMaxRedirects = 20;
 QCoro::Task<HttpResponse> HttpClient::send(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
                                            const QByteArray& body, std::optional<std::chrono::milliseconds> timeout,
                                            qint64 maxBodyBytes) {
-    const QDeadlineTimer deadline = timeout ? QDeadlineTimer(*timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QDeadlineTimer deadline =
+        timeout ? QDeadlineTimer(*timeout, Qt::PreciseTimer) : QDeadlineTimer(QDeadlineTimer::Forever);
     HttpTransfer::Request hop;
     hop.method = method.toUpper();
     hop.url = url;
@@ -39,11 +40,15 @@ QCoro::Task<HttpResponse> HttpClient::send(const QByteArray& method, const QUrl&
         // The body is counted as it arrives (decoded) and refused past the cap.
         transfer->start(hop);
         if (timeout) {
-            const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-            const auto done = co_await qCoro(transfer.get(), &HttpTransfer::finished, left);
-            if (!done && !transfer->isFinished()) {
-                transfer->abort(QStringLiteral("Timed out"));
-                throw TimeoutError(QStringLiteral("No answer within %1 ms").arg(timeout->count()));
+            // The wait's own timer is a coarse one, which fires up to a twentieth early: it is
+            // waited on again until the deadline has truly passed.
+            while (!transfer->isFinished()) {
+                if (deadline.hasExpired()) {
+                    transfer->abort(QStringLiteral("Timed out"));
+                    throw TimeoutError(QStringLiteral("No answer within %1 ms").arg(timeout->count()));
+                }
+                const auto left = std::chrono::milliseconds((deadline.remainingTimeNSecs() + 999'999) / 1'000'000);
+                co_await qCoro(transfer.get(), &HttpTransfer::finished, left);
             }
         } else if (!transfer->isFinished()) {
             co_await qCoro(transfer.get(), &HttpTransfer::finished);

@@ -2,15 +2,18 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSocketNotifier>
 
 #include <curl/curl.h>
+#include <zlib.h>
 
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace tarnwick {
 
@@ -20,6 +23,8 @@ struct Settings {
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
     std::chrono::milliseconds stallLimit{std::chrono::seconds(60)};
     QString caFile;
+    QByteArray nameServer;
+    HttpTransport::SocketFailure socketFailure;
 };
 
 Settings& settings() {
@@ -36,6 +41,15 @@ constexpr long kMaxKeptConnections = 24;
 // window's thread for far longer than a frame.
 constexpr qint64 kBytesPerTurn = 256 * 1024;
 
+// Compressed bytes are decoded a slice at a time, and the turn's share checked after each: one
+// slice of gzip or deflate unpacks to at most about 1,000 times its size.
+constexpr qsizetype kCompressedSlice = 256;
+// Each layer of decoding writes into a piece this large, counted before it is kept.
+constexpr uInt kDecodedPiece = 16 * 1024;
+
+// What libcurl refuses a longer header line with (as "Out of memory"): it is a reply too large.
+constexpr qint64 kMaxHeaderLine = 100 * 1024;
+
 QString sizeText(qint64 bytes) {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
     if (bytes >= 1024 && bytes % 1024 == 0) return QString::number(bytes / 1024) + QStringLiteral(" KiB");
@@ -51,6 +65,8 @@ QString hostAndPort(const QUrl& url) {
     const int port = url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
     return url.host() + QLatin1Char(':') + QString::number(port);
 }
+
+QString tooLargeText(qint64 cap) { return QStringLiteral("The reply is larger than ") + sizeText(cap); }
 
 bool isToken(const QByteArray& bytes) {
     return !bytes.isEmpty() && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.contains(':') &&
@@ -72,7 +88,118 @@ qint64 parseLength(const QByteArray& value) {
     return length;
 }
 
+// The host and port libcurl could not connect to, as its message names them ("Failed to connect
+// to <host> port <port> …"), when that is not the server of `url`: the proxy it took from the
+// environment. Empty when it was the server, or the message names neither.
+QString refusingProxy(const QString& message, const QUrl& url) {
+    static const QRegularExpression named(QStringLiteral("^Failed to connect to (\\S+) port (\\d+)"));
+    const QRegularExpressionMatch match = named.match(message);
+    if (!match.hasMatch()) return {};
+    const QString host = match.captured(1);
+    const int port = match.captured(2).toInt();
+    const int targetPort = url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    if (port == targetPort && host.compare(url.host(), Qt::CaseInsensitive) == 0) return {};
+    return host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(host).arg(port) : QStringLiteral("%1:%2").arg(host).arg(port);
+}
+
+// The coding names of a Content-Encoding or Transfer-Encoding value, in the order applied, without
+// those that change nothing ("identity") or only frame the body ("chunked", libcurl's part).
+QList<QByteArray> codingsOf(const QByteArray& value) {
+    QList<QByteArray> codings;
+    for (const QByteArray& raw : value.split(',')) {
+        const QByteArray coding = raw.trimmed().toLower();
+        if (!coding.isEmpty() && coding != "identity" && coding != "chunked") codings.append(coding);
+    }
+    return codings;
+}
+
 } // namespace
+
+// A reply's codings undone in turn, each by a zlib stream that writes into a piece of its own:
+// nothing decoded is held but those pieces and what the body has kept.
+class HttpTransfer::Decoder {
+public:
+    using Sink = std::function<bool(const char* data, qsizetype length)>;
+
+    // Only these are asked for, so only these are read.
+    static bool reads(const QByteArray& coding) { return coding == "gzip" || coding == "x-gzip" || coding == "deflate"; }
+
+    // `codings` as the sender applied them, each one that reads() takes.
+    explicit Decoder(const QList<QByteArray>& codings) {
+        for (auto it = codings.crbegin(); it != codings.crend(); ++it) m_layers.push_back(std::make_unique<Layer>(*it));
+    }
+
+    // Takes compressed bytes through every layer into `sink`; false when the sink refused a piece
+    // or the data is damaged (then `error` says so).
+    bool feed(const char* data, qsizetype length, const Sink& sink, QString* error) {
+        return feedLayer(0, data, length, sink, error);
+    }
+
+    // Whether every stream that began came to its end.
+    bool complete() const {
+        return std::all_of(m_layers.begin(), m_layers.end(), [](const auto& layer) { return layer->ended || !layer->started; });
+    }
+
+private:
+    struct Layer {
+        explicit Layer(const QByteArray& coding) : name(coding), gzip(coding != "deflate"), piece(qsizetype(kDecodedPiece), '\0') {
+            inflateInit2(&z, gzip ? 16 + MAX_WBITS : MAX_WBITS);
+        }
+        ~Layer() { inflateEnd(&z); }
+        Layer(const Layer&) = delete;
+        Layer& operator=(const Layer&) = delete;
+
+        QByteArray name;
+        bool gzip;
+        bool raw = false; // "deflate" sent without zlib's wrapper, as some servers do
+        bool started = false;
+        bool ended = false;
+        z_stream z{};
+        QByteArray piece;
+    };
+
+    bool feedLayer(size_t index, const char* data, qsizetype length, const Sink& sink, QString* error) {
+        Layer& layer = *m_layers[index];
+        if (layer.ended || length == 0) return true; // nothing a stream's end is followed by is body
+        layer.started = true;
+        z_stream& z = layer.z;
+        const uLong takenBefore = z.total_in;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z.avail_in = uInt(length);
+        bool outputFull = false;
+        while ((z.avail_in > 0 || outputFull) && !layer.ended) {
+            z.next_out = reinterpret_cast<Bytef*>(layer.piece.data());
+            z.avail_out = kDecodedPiece;
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            const qsizetype produced = qsizetype(kDecodedPiece - z.avail_out);
+            if (rc == Z_DATA_ERROR && !layer.gzip && !layer.raw && takenBefore == 0 && z.total_out == 0) {
+                inflateEnd(&z);
+                z = z_stream{};
+                inflateInit2(&z, -MAX_WBITS);
+                layer.raw = true;
+                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+                z.avail_in = uInt(length);
+                continue;
+            }
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+                *error = QStringLiteral("The reply's %1 body is damaged: %2")
+                             .arg(QString::fromLatin1(layer.name), QString::fromUtf8(z.msg ? z.msg : "invalid data"));
+                return false;
+            }
+            if (produced > 0) {
+                const bool taken = index + 1 == m_layers.size() ? sink(layer.piece.constData(), produced)
+                                                                 : feedLayer(index + 1, layer.piece.constData(), produced, sink, error);
+                if (!taken) return false;
+            }
+            if (rc == Z_STREAM_END) layer.ended = true;
+            if (rc == Z_BUF_ERROR && produced == 0) break; // wants more input
+            outputFull = z.avail_out == 0;
+        }
+        return true;
+    }
+
+    std::vector<std::unique_ptr<Layer>> m_layers; // in the order they are undone
+};
 
 // The one multi handle of the process and what drives it from the event loop: a notifier for each
 // direction libcurl waits on, and libcurl's one timer. Every callback runs on the thread that made
@@ -105,7 +232,12 @@ public:
     // The transfer's write callback has paused it: it goes on next turn.
     void pausedUntilNextTurn(HttpTransfer* transfer) {
         transfer->m_paused = true;
-        m_paused.append(transfer);
+        takeUpNextTurn(transfer);
+    }
+
+    // The transfer has compressed bytes left to decode: they are, next turn.
+    void takeUpNextTurn(HttpTransfer* transfer) {
+        if (!m_paused.contains(transfer)) m_paused.append(transfer);
         if (!m_resumeTimer.isActive()) m_resumeTimer.start();
     }
 
@@ -185,26 +317,41 @@ private:
         collect();
     }
 
-    // A turn of its own for the paused transfers: libcurl first hands over what it kept back (up
-    // to this turn's share; a transfer may pause again at once), then asks for a call of its own
-    // through its timer, which reads on.
+    // A turn of its own for the paused transfers: each first decodes what it took and left (up to
+    // this turn's share), then libcurl hands over what it kept back (a transfer may pause again at
+    // once) and asks for a call of its own through its timer, which reads on.
     void resume() {
         m_turnBytes = 0;
         QList<QPointer<HttpTransfer>> paused;
         paused.swap(m_paused);
-        QList<QPointer<HttpTransfer>> failed;
+        QList<QPointer<HttpTransfer>> ended;
         for (const QPointer<HttpTransfer>& transfer : paused) {
-            if (!transfer || !transfer->m_paused || !m_live.contains(transfer.data())) continue;
+            if (!transfer || transfer->m_finished) continue;
+            if (!transfer->decodeBacklog()) {
+                // Refused (past the cap, or damaged): it ends here, as it would inside libcurl.
+                if (transfer->m_inMulti) remove(transfer);
+                if (transfer->completed(int(CURLE_WRITE_ERROR))) ended.append(transfer);
+                continue;
+            }
+            if (transfer->m_backlogAt < transfer->m_backlog.size()) {
+                takeUpNextTurn(transfer);
+                continue;
+            }
+            if (transfer->m_draining) {
+                transfer->completeDecoded();
+                ended.append(transfer);
+                continue;
+            }
+            if (!transfer->m_paused || !m_live.contains(transfer.data())) continue;
             transfer->m_paused = false;
             const CURLcode code = curl_easy_pause(static_cast<CURL*>(transfer->m_easy), CURLPAUSE_CONT);
             if (code == CURLE_OK) continue;
             // What was kept back was refused (past the cap) or could not be handed over: the
             // transfer ends here, as it would have inside libcurl.
             remove(transfer);
-            transfer->completed(int(code));
-            failed.append(transfer);
+            if (transfer->completed(int(code))) ended.append(transfer);
         }
-        for (const QPointer<HttpTransfer>& transfer : failed)
+        for (const QPointer<HttpTransfer>& transfer : ended)
             if (transfer) transfer->finish();
     }
 
@@ -224,8 +371,7 @@ private:
             }
             // Its connection goes back to the cache before anyone hears of the reply.
             remove(transfer);
-            transfer->completed(int(code));
-            done.append(transfer);
+            if (transfer->completed(int(code))) done.append(transfer);
         }
         // Only now: whoever hears of one may start or drop others.
         for (const QPointer<HttpTransfer>& transfer : done)
@@ -254,11 +400,24 @@ struct CurlCallbacks {
         return 0;
     }
     // Sockets not handed to programs the app starts (the browser), and the reason one could not
-    // be had kept for the message.
+    // be had kept for the message, for as long as no later address got one.
     static curl_socket_t openSocket(void* self, curlsocktype, curl_sockaddr* address) {
-        const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-        if (fd < 0) static_cast<HttpTransfer*>(self)->m_socketErrno = errno;
+        auto* transfer = static_cast<HttpTransfer*>(self);
+        int failure = 0;
+        if (const HttpTransport::SocketFailure& test = settings().socketFailure) {
+            QHostAddress dialled;
+            dialled.setAddress(reinterpret_cast<const sockaddr*>(&address->addr));
+            failure = test(dialled);
+        }
+        const int fd = failure ? -1 : ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd < 0 && !failure) failure = errno;
+        transfer->m_socketErrno = fd < 0 ? failure : 0;
         return fd < 0 ? CURL_SOCKET_BAD : curl_socket_t(fd);
+    }
+    // A connection carries the request from now on (new or reused): the stall clock starts.
+    static int connected(void* self, char*, char*, int, int) {
+        static_cast<HttpTransfer*>(self)->connected();
+        return CURL_PREREQFUNC_OK;
     }
 };
 
@@ -326,8 +485,13 @@ void HttpTransfer::start(Request request) {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &CurlCallbacks::openSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
-    // Every encoding libcurl decodes is asked for; the body callback counts decoded bytes.
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &CurlCallbacks::connected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    if (!settings().nameServer.isEmpty()) curl_easy_setopt(easy, CURLOPT_DOH_URL, settings().nameServer.constData());
+    // Only what the body callback decodes itself, bounded by the cap, is asked for; libcurl
+    // hands over the bytes as they came.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
     // Several requests to one https host share its HTTP/2 connection rather than each opening one.
     if (tls) curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
@@ -376,6 +540,12 @@ void HttpTransfer::start(Request request) {
         failLater(QStringLiteral("The HTTP transport could not take the request"));
         return;
     }
+    // The stall clock starts once a connection carries the request (connected()): waiting for
+    // one of the host's connections is no silence of the server's, and the connect time-out
+    // bounds setting one up.
+}
+
+void HttpTransfer::connected() {
     m_sinceActivity.start();
     m_stallTimer.start(settings().stallLimit);
 }
@@ -388,7 +558,6 @@ void HttpTransfer::abort(const QString& error) {
 }
 
 size_t HttpTransfer::header(const char* data, size_t length) {
-    m_sinceActivity.restart();
     QByteArrayView line(data, qsizetype(length));
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
     if (line.startsWith("HTTP/")) {
@@ -396,11 +565,18 @@ size_t HttpTransfer::header(const char* data, size_t length) {
         m_inBody = false;
         m_encoded = false;
         m_declaredLength = -1;
+        m_codings.clear();
+        m_transferCodings.clear();
+        m_decoder.reset();
         m_result.headers.clear();
         const QList<QByteArray> parts = line.toByteArray().split(' ');
         m_result.status = parts.value(1).toInt();
+        if (m_result.status >= 200) m_sinceActivity.restart();
         return length;
     }
+    // An interim reply is no progress of the reply: a server sending one now and then forever
+    // must still meet the stall limit.
+    if (m_result.status >= 200) m_sinceActivity.restart();
     if (m_inBody) return length; // the trailer of a chunked body
     if (line.isEmpty()) {
         if (m_result.status < 200) return length; // another reply follows
@@ -408,8 +584,19 @@ size_t HttpTransfer::header(const char* data, size_t length) {
         const bool hasBody = m_request.method != "HEAD" && m_result.status != 204 && m_result.status != 304;
         if (hasBody && !m_encoded && m_declaredLength > m_request.maxBodyBytes) {
             m_refusal = Failure::TooLarge;
-            m_refusalText = QStringLiteral("The reply is larger than ") + sizeText(m_request.maxBodyBytes);
+            m_refusalText = tooLargeText(m_request.maxBodyBytes);
             return 0;
+        }
+        const QList<QByteArray> codings = m_codings + m_transferCodings;
+        if (hasBody && !codings.isEmpty()) {
+            for (const QByteArray& coding : codings) {
+                if (Decoder::reads(coding)) continue;
+                m_refusal = Failure::Network;
+                m_refusalText = QStringLiteral("The reply is encoded as \"%1\", which was not asked for")
+                                    .arg(QString::fromLatin1(coding.left(64)));
+                return 0;
+            }
+            m_decoder = std::make_unique<Decoder>(codings);
         }
         if (hasBody && !m_encoded && m_declaredLength > 0) m_result.body.reserve(qsizetype(m_declaredLength));
         return length;
@@ -436,34 +623,86 @@ size_t HttpTransfer::header(const char* data, size_t length) {
         }
         m_declaredLength = declared;
     } else if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0) {
-        if (!value.isEmpty() && value.compare("identity", Qt::CaseInsensitive) != 0) m_encoded = true;
+        const QList<QByteArray> codings = codingsOf(value);
+        if (!codings.isEmpty()) m_encoded = true;
+        m_codings += codings;
     } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
         // The length no longer frames the body; the decoded bytes are counted as they come.
         m_encoded = true;
+        // Applied after every content coding, so undone before them.
+        m_transferCodings += codingsOf(value);
     }
     return length;
 }
 
 size_t HttpTransfer::body(const char* data, size_t length) {
     m_sinceActivity.restart();
-    if (qint64(length) > m_request.maxBodyBytes - m_result.body.size()) {
-        m_refusal = Failure::TooLarge;
-        m_refusalText = QStringLiteral("The reply is larger than ") + sizeText(m_request.maxBodyBytes);
-        return 0; // anything but `length` (or a pause) stops the transfer
-    }
     CurlMulti& multi = CurlMulti::instance();
-    if (multi.turnIsFull()) {
-        // Not taken: libcurl keeps these bytes and hands them over again once resumed.
+    if (!m_decoder) {
+        if (qint64(length) > m_request.maxBodyBytes - m_result.body.size()) {
+            m_refusal = Failure::TooLarge;
+            m_refusalText = tooLargeText(m_request.maxBodyBytes);
+            return 0; // anything but `length` (or a pause) stops the transfer
+        }
+        if (multi.turnIsFull()) {
+            // Not taken: libcurl keeps these bytes and hands them over again once resumed.
+            multi.pausedUntilNextTurn(this);
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        keep(data, qsizetype(length));
+        return length;
+    }
+    // Compressed: taken once the bytes before them are decoded, then decoded as far as this turn
+    // allows. While paused, libcurl keeps only compressed bytes.
+    if (m_backlogAt < m_backlog.size() || multi.turnIsFull()) {
         multi.pausedUntilNextTurn(this);
         return CURL_WRITEFUNC_PAUSE;
+    }
+    m_backlog = QByteArray(data, qsizetype(length));
+    m_backlogAt = 0;
+    if (!decodeBacklog()) return 0;
+    if (m_backlogAt < m_backlog.size()) multi.takeUpNextTurn(this);
+    return length;
+}
+
+bool HttpTransfer::keep(const char* data, qsizetype length) {
+    if (length > m_request.maxBodyBytes - m_result.body.size()) {
+        m_refusal = Failure::TooLarge;
+        m_refusalText = tooLargeText(m_request.maxBodyBytes);
+        return false;
     }
     // Room for the largest body taken, once, when no length said how much comes: growing the body
     // as it arrives would copy all of it again at every doubling, many MiB in one turn, while
     // room that is never written to costs no memory.
     if (m_result.body.capacity() == 0) m_result.body.reserve(qsizetype(m_request.maxBodyBytes));
-    m_result.body.append(data, qsizetype(length));
-    multi.handedOver(length);
-    return length;
+    m_result.body.append(data, length);
+    CurlMulti::instance().handedOver(size_t(length));
+    return true;
+}
+
+bool HttpTransfer::decodeBacklog() {
+    if (!m_decoder || m_refusal != Failure::None) return m_refusal == Failure::None;
+    const CurlMulti& multi = CurlMulti::instance();
+    const Decoder::Sink sink = [this](const char* data, qsizetype length) { return keep(data, length); };
+    while (m_backlogAt < m_backlog.size() && !multi.turnIsFull()) {
+        const qsizetype slice = std::min(kCompressedSlice, m_backlog.size() - m_backlogAt);
+        QString damaged;
+        if (!m_decoder->feed(m_backlog.constData() + m_backlogAt, slice, sink, &damaged)) {
+            if (m_refusal == Failure::None) {
+                m_refusal = Failure::Network;
+                m_refusalText = damaged;
+            }
+            m_backlog.clear();
+            m_backlogAt = 0;
+            return false;
+        }
+        m_backlogAt += slice;
+    }
+    if (m_backlogAt >= m_backlog.size()) {
+        m_backlog.clear();
+        m_backlogAt = 0;
+    }
+    return true;
 }
 
 void HttpTransfer::transferred(long long bytes) {
@@ -486,7 +725,7 @@ void HttpTransfer::checkStall() {
     finish();
 }
 
-void HttpTransfer::completed(int curlCode) {
+bool HttpTransfer::completed(int curlCode) {
     auto* easy = static_cast<CURL*>(m_easy);
     const auto code = CURLcode(curlCode);
     if (m_refusal != Failure::None) {
@@ -495,9 +734,18 @@ void HttpTransfer::completed(int curlCode) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         m_result.status = int(status);
-        // A small body gives back the room kept for a large one; the copy is as small as the body.
-        if (m_result.body.size() <= kBytesPerTurn && m_result.body.capacity() > 2 * m_result.body.size())
-            m_result.body.squeeze();
+        if (m_backlogAt < m_backlog.size()) {
+            // libcurl is done and its connection back in the cache; what it handed over is
+            // decoded on the next turns, a share at a time.
+            m_draining = true;
+            release();
+            CurlMulti::instance().takeUpNextTurn(this);
+            return false;
+        }
+        completeDecoded();
+    } else if (code == CURLE_OUT_OF_MEMORY && !m_inBody) {
+        // libcurl's word for a header line past its limit: the reply is too large, not the machine short.
+        fail(Failure::TooLarge, QStringLiteral("The reply's header is larger than ") + sizeText(kMaxHeaderLine));
     } else {
         long osErrno = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
@@ -512,10 +760,16 @@ void HttpTransfer::completed(int curlCode) {
         case CURLE_COULDNT_RESOLVE_PROXY:
             fail(Failure::Network, QStringLiteral("Could not find the proxy server: %1").arg(detail));
             break;
-        case CURLE_COULDNT_CONNECT:
-            fail(Failure::Network, QStringLiteral("Could not connect to %1: %2")
-                                       .arg(where, osErrno ? qt_error_string(int(osErrno)) : detail));
+        case CURLE_COULDNT_CONNECT: {
+            const QString reason = osErrno ? qt_error_string(int(osErrno)) : detail;
+            const QString proxy = refusingProxy(detail, m_request.url);
+            if (proxy.isEmpty()) {
+                fail(Failure::Network, QStringLiteral("Could not connect to %1: %2").arg(where, reason));
+            } else {
+                fail(Failure::Network, QStringLiteral("Could not connect to the proxy %1 for %2: %3").arg(proxy, where, reason));
+            }
             break;
+        }
         case CURLE_OPERATION_TIMEDOUT:
             // The only time-out libcurl is given is the connect time-out (TLS handshake included).
             fail(Failure::Timeout,
@@ -530,6 +784,22 @@ void HttpTransfer::completed(int curlCode) {
         }
     }
     release();
+    return true;
+}
+
+void HttpTransfer::completeDecoded() {
+    m_draining = false;
+    if (m_refusal != Failure::None) {
+        fail(m_refusal, m_refusalText);
+        return;
+    }
+    if (m_decoder && !m_decoder->complete()) {
+        fail(Failure::Network, QStringLiteral("The reply ends before its compressed body does"));
+        return;
+    }
+    // A small body gives back the room kept for a large one; the copy is as small as the body.
+    if (m_result.body.size() <= kBytesPerTurn && m_result.body.capacity() > 2 * m_result.body.size())
+        m_result.body.squeeze();
 }
 
 void HttpTransfer::fail(Failure failure, const QString& error) {
@@ -563,6 +833,10 @@ void HttpTransport::setStallLimit(std::chrono::milliseconds limit) { settings().
 std::chrono::milliseconds HttpTransport::stallLimit() { return settings().stallLimit; }
 void HttpTransport::setTrustedCaFile(const QString& pemPath) { settings().caFile = pemPath; }
 QString HttpTransport::trustedCaFile() { return settings().caFile; }
+void HttpTransport::setNameServer(const QUrl& dnsOverHttps) {
+    settings().nameServer = dnsOverHttps.isEmpty() ? QByteArray() : dnsOverHttps.toString(QUrl::FullyEncoded).toUtf8();
+}
+void HttpTransport::setSocketFailure(SocketFailure failure) { settings().socketFailure = std::move(failure); }
 
 std::optional<QByteArray> findHeader(const HttpHeaders& headers, QByteArrayView name) {
     for (const auto& [key, value] : headers)

@@ -3,15 +3,20 @@
 // (curl_multi_socket_action with a QSocketNotifier per socket direction and one QTimer).
 //
 // Why libcurl: the replies of the web service and the tile server are held to a size cap however
-// fast the sender is (the write callback sees every decoded byte and stops the transfer there;
+// fast the sender is (the write callback sees every byte and stops the transfer there;
 // QNetworkAccessManager reads ahead of its read buffer on a fast link), connections are kept and
-// reused from one cache for the whole process (keep-alive, HTTP/2 over TLS by ALPN), replies are
-// compressed and decoded, and proxies come from the environment as on any Linux desktop. Its
-// parser refuses malformed framing that a hand-written one let through.
+// reused from one cache for the whole process (keep-alive, HTTP/2 over TLS by ALPN), and proxies
+// come from the environment as on any Linux desktop. Its parser refuses malformed framing that a
+// hand-written one let through.
 //
-// A reply is handed over in bounded pieces: past a few hundred KiB in one call into libcurl the
-// transfer pauses until the next turn of the event loop, so a fast sender (a compressed venue
-// list decodes many times over) never holds the window's thread for long.
+// Compressed replies (gzip and deflate, the only ones asked for) are decoded here with zlib, not
+// by libcurl: libcurl decodes a whole read buffer at once into a buffer of its own that no cap
+// sees, so a few KB could unpack to tens of MiB before being refused. Here every decoded piece is
+// counted against the cap before it is kept, and any other encoding is refused.
+//
+// A reply is handed over in bounded pieces: past a few hundred KiB (as decoded) in one call into
+// libcurl the transfer pauses until the next turn of the event loop, so a fast sender (a
+// compressed venue list decodes many times over) never holds the window's thread for long.
 //
 // One HttpTransfer is one request and its reply; redirects are not followed here (the callers
 // each have their own rule). TLS peers and host names are always verified.
@@ -19,6 +24,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -27,6 +33,8 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarnwick {
@@ -55,7 +63,7 @@ public:
         None,
         Network,  // no complete reply: refused, unreachable, TLS refused, malformed, cut short
         Timeout,  // the connect time-out or the stall limit
-        TooLarge, // the body (declared or as decoded) passed the cap
+        TooLarge, // the body (declared or as decoded) passed the cap, or a header line its limit
         Aborted,  // abort() before the end
     };
 
@@ -85,12 +93,20 @@ signals:
 private:
     friend class CurlMulti;
     friend struct CurlCallbacks;
+    class Decoder;
     size_t header(const char* data, size_t length);
     size_t body(const char* data, size_t length);
+    // Decodes what is left of the compressed bytes taken, up to this turn's share; false when the
+    // reply is refused (the reason is in m_refusal).
+    bool decodeBacklog();
+    bool keep(const char* data, qsizetype length);
+    void connected();
     void transferred(long long bytes);
     void checkStall();
-    // From the multi handle once libcurl is done with the transfer.
-    void completed(int curlCode);
+    // From the multi handle once libcurl is done with the transfer; false while compressed bytes
+    // are still to be decoded (it ends on a later turn, through completeDecoded).
+    bool completed(int curlCode);
+    void completeDecoded();
     void fail(Failure failure, const QString& error);
     void finish();
     void release();
@@ -107,14 +123,24 @@ private:
     bool m_inBody = false;
     bool m_encoded = false;
     qint64 m_declaredLength = -1;
+    // The reply's codings as applied: its content codings, then its transfer codings ("chunked"
+    // aside, which libcurl undoes).
+    QList<QByteArray> m_codings;
+    QList<QByteArray> m_transferCodings;
+    std::unique_ptr<Decoder> m_decoder;
+    // Compressed bytes taken from libcurl but not yet decoded (at most one of its buffers).
+    QByteArray m_backlog;
+    qsizetype m_backlogAt = 0;
+    bool m_draining = false; // libcurl is done; the backlog ends the transfer
     // What the callbacks found wrong; reported instead of libcurl's own code.
     Failure m_refusal = Failure::None;
     QString m_refusalText;
-    // The stall limit: no byte either way for this long ends the transfer.
+    // The stall limit: no byte either way for this long, once a connection carries the request,
+    // ends the transfer. Interim replies (1xx) are no progress of the reply.
     QTimer m_stallTimer;
     QElapsedTimer m_sinceActivity;
     long long m_transferred = 0; // raw bytes either way, as libcurl counts them
-    int m_socketErrno = 0;       // why a socket could not be opened
+    int m_socketErrno = 0;       // why a socket could not be opened, for the address last dialled
 };
 
 // Settings of the one transport, for tests: limits small enough to wait out, and a certificate
@@ -132,6 +158,13 @@ public:
     // system's. Peers and host names are verified either way.
     static void setTrustedCaFile(const QString& pemPath);
     static QString trustedCaFile();
+    // For tests, whose traffic stays on this machine: host names are looked up through this
+    // DNS-over-HTTPS server (on loopback) instead of the system's resolver; empty: the system's.
+    static void setNameServer(const QUrl& dnsOverHttps);
+    // For tests: the reason (an errno) a socket to that address cannot be had, as a machine
+    // without a route there or without descriptors left would give it; 0: none. Unset: none.
+    using SocketFailure = std::function<int(const QHostAddress& address)>;
+    static void setSocketFailure(SocketFailure failure);
     // At most this many connections to one host and port, as a browser keeps to (HTTP/1.1; one
     // HTTP/2 connection carries every request).
     static constexpr long kMaxConnectionsPerHost = 6;
