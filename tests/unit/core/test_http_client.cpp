@@ -10,8 +10,11 @@
 #include "core/http/service_config.h"
 #include "exceptions/exceptions.h"
 #include "screens/about_screen_model.h"
+#include "support/compressed_zeros.h"
 #include "support/http2_server.h"
+#include "support/loopback_names.h"
 #include "support/loopback_proxy.h"
+#include "support/memory_peak.h"
 #include "support/standin/stand_in_server.h"
 #include "support/streaming_server.h"
 #include "support/test_tls.h"
@@ -26,6 +29,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+
+#include <qcoro/qcorotimer.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -96,6 +101,26 @@ qint64 threadCpuNs() {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// The longest turn of the thread's event loop while it lives, in the thread's own CPU time.
+class LongestTurn {
+public:
+    LongestTurn() : m_last(threadCpuNs()) {
+        m_turn.setInterval(0);
+        QObject::connect(&m_turn, &QTimer::timeout, [this] {
+            const qint64 now = threadCpuNs();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_turn.start();
+    }
+    double ms() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_turn;
+    qint64 m_last;
+    qint64 m_longest = 0;
+};
+
 // Answers every connection's first request with the same raw bytes, then closes it.
 class RawReplyServer : public QTcpServer {
 public:
@@ -119,6 +144,31 @@ public:
 
 private:
     QByteArray m_reply;
+};
+
+// Answers every request with "102 Processing" every 100 ms and never anything more (for at most
+// 30 s), as a server that says it is still working on it.
+class InterimOnlyServer : public QTcpServer {
+public:
+    InterimOnlyServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool()) return;
+                    socket->setProperty("answering", true);
+                    auto* every = new QTimer(socket);
+                    every->setInterval(100);
+                    connect(every, &QTimer::timeout, socket, [socket, every, sent = 0]() mutable {
+                        if (++sent > 300) every->stop();
+                        socket->write("HTTP/1.1 102 Processing\r\n\r\n");
+                    });
+                    every->start();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/users/me").arg(serverPort())); }
 };
 
 // A listening socket whose queue of connections is full and never taken from: a further connect
@@ -260,6 +310,11 @@ private slots:
             ++m_dripped;
             m_dripping->writeBody("d");
         });
+        // Answers after that many ms.
+        m_server.route("/late/<arg>", [this](int ms, const QHttpServerRequest&, QHttpServerResponder&& responder) {
+            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QTimer::singleShot(ms, this, [held] { held->write(QByteArray("late"), "text/plain"); });
+        });
         m_server.route("/never", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
             ++m_neverHits;
             m_held.push_back(std::move(responder));
@@ -337,6 +392,26 @@ private slots:
         QCOMPARE(runTask(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
     }
 
+    // The limit is kept to the millisecond: never called before it has passed, wherever in the
+    // second a request starts.
+    void deadlineIsNeverEarly() {
+        std::vector<QCoro::Task<qint64>> waits;
+        QElapsedTimer since;
+        since.start();
+        const auto waitOut = [this](std::chrono::milliseconds startAt) -> QCoro::Task<qint64> {
+            co_await QCoro::sleepFor(startAt);
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                co_await HttpClient::send("GET", url("/never"), {}, {}, 1000ms);
+            } catch (const TimeoutError&) {
+            }
+            co_return clock.elapsed();
+        };
+        for (int i = 0; i < 8; ++i) waits.push_back(waitOut(std::chrono::milliseconds(i * 73)));
+        for (const qint64 elapsed : runBounded(whenAll(std::move(waits)))) QVERIFY2(elapsed >= 1000, qPrintable(QString::number(elapsed)));
+    }
+
     void deadlineCoversAReplyThatKeepsTrickling() {
         // Bytes keep arriving, so an idle-gap time-out would never fire; the whole-request limit does.
         QVERIFY_THROWS_EXCEPTION(TimeoutError, runTask(HttpClient::send("GET", url("/trickle"), {}, {}, 300ms)));
@@ -393,37 +468,62 @@ private slots:
         QCOMPARE(response.body, venueListText(200 * 1024));
     }
 
-    // A few KB on the wire that unpack to far more than the cap: the cap counts what they unpack
-    // to, and the transfer stops there however fast they come.
+    // A few hundred KB on the wire that unpack to 256 MiB of zeros: the cap counts what they
+    // unpack to, and the transfer stops there however fast they come. What the process holds
+    // meanwhile grows by no more than the cap and a few buffers, and no turn of the thread goes
+    // to unpacking more than a frame's worth. An encoding never asked for is refused as such.
     void aCompressedBombStopsAtTheCap_data() {
+        using Framing = testing::StreamingServer::Framing;
         QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<Framing>("framing");
         QTest::addColumn<QString>("path");
         QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("error");
         const qint64 small = HttpClient::kDefaultMaxBodyBytes;
-        QTest::newRow("deflate") << QByteArray("deflate") << "/body" << small;
-        QTest::newRow("gzip") << QByteArray("gzip") << "/body" << small;
-        QTest::newRow("deflate, after a redirect") << QByteArray("deflate") << "/redirect/body" << small;
+        const qint64 mib = 1024 * 1024;
+        const QString over = QStringLiteral("The reply is larger than ");
+        QTest::newRow("deflate") << QByteArray("deflate") << Framing::ContentLength << "/body" << small << over + "256 KiB";
+        QTest::newRow("gzip") << QByteArray("gzip") << Framing::ContentLength << "/body" << small << over + "256 KiB";
+        QTest::newRow("deflate, after a redirect") << QByteArray("deflate") << Framing::ContentLength << "/redirect/body" << small
+                                                   << over + "256 KiB";
+        QTest::newRow("gzip, 1 MiB cap") << QByteArray("gzip") << Framing::ContentLength << "/body" << mib << over + "1 MiB";
+        QTest::newRow("deflate, 1 MiB cap, chunked") << QByteArray("deflate") << Framing::Chunked << "/body" << mib << over + "1 MiB";
         // Far past what one turn hands over: the cap is reached on a later turn, from the bytes
-        // libcurl kept back while the transfer waited.
-        QTest::newRow("deflate, venue-list cap") << QByteArray("deflate") << "/body" << HttpClient::kVenueListMaxBodyBytes;
+        // kept back while the transfer waited.
+        QTest::newRow("deflate, venue-list cap") << QByteArray("deflate") << Framing::ContentLength << "/body"
+                                                 << HttpClient::kVenueListMaxBodyBytes << over + "16 MiB";
+        QTest::newRow("gzip, venue-list cap, chunked") << QByteArray("gzip") << Framing::Chunked << "/body"
+                                                       << HttpClient::kVenueListMaxBodyBytes << over + "16 MiB";
+        QTest::newRow("br, never asked for") << QByteArray("br") << Framing::ContentLength << "/body" << mib
+                                             << "The reply is encoded as \"br\", which was not asked for";
     }
     void aCompressedBombStopsAtTheCap() {
         QFETCH(QByteArray, encoding);
+        QFETCH(testing::StreamingServer::Framing, framing);
         QFETCH(QString, path);
         QFETCH(qint64, limit);
-        const QByteArray zeros(qsizetype(std::max<qint64>(16 * 1024 * 1024, 4 * limit)), '\0');
-        const QByteArray bomb = encoding == "gzip" ? gzipped(zeros) : deflated(zeros, 9);
-        QVERIFY(bomb.size() < HttpClient::kDefaultMaxBodyBytes);
-        testing::StreamingServer server({testing::StreamingServer::Framing::ContentLength, bomb.size(),
-                                         "application/json", bomb, encoding});
+        QFETCH(QString, error);
+        const QByteArray bomb = testing::compressedZeros(encoding, 256LL * 1024 * 1024);
+        QVERIFY(!bomb.isEmpty());
+        QVERIFY(bomb.size() < 2 * HttpClient::kDefaultMaxBodyBytes);
+        testing::StreamingServer server({framing, bomb.size(), "application/json", bomb, encoding});
         QVERIFY(server.listen());
-        const QString expected = limit == HttpClient::kDefaultMaxBodyBytes ? QStringLiteral("256 KiB") : QStringLiteral("16 MiB");
+        std::optional<testing::MemoryPeak> peak;
+        std::optional<LongestTurn> turns;
+        peak.emplace();
+        turns.emplace();
         try {
             runBounded(HttpClient::send("GET", server.url(path), {}, {}, 30s, limit));
             QFAIL("a compressed bomb was read");
         } catch (const NetworkError& e) {
-            QVERIFY2(e.text().contains(QStringLiteral("The reply is larger than ") + expected), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(error), qPrintable(e.text()));
         }
+        const qint64 growth = peak->growth();
+        const double longest = turns->ms();
+        turns.reset();
+        const qint64 bound = limit + 8 * 1024 * 1024;
+        QVERIFY2(growth < bound, qPrintable(QStringLiteral("the process grew by %1 MiB").arg(double(growth) / (1024 * 1024), 0, 'f', 1)));
+        QVERIFY2(longest < 16, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest)));
         // The transport is still usable afterwards.
         QCOMPARE(runBounded(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
     }
@@ -717,6 +817,8 @@ private slots:
         QTest::newRow("never connected") << "deaf" << "Could not connect to 127.0.0.1";
         QTest::newRow("silent after the request") << "/never" << "stalled: nothing arrived for 400 ms";
         QTest::newRow("slow but alive") << "/drip" << "";
+        // Interim replies are no progress of the reply.
+        QTest::newRow("interim replies only") << "interim" << "stalled: nothing arrived for 400 ms";
     }
     void requestsWithoutALimitStillEnd() {
         QFETCH(QString, kind);
@@ -729,8 +831,11 @@ private slots:
         // Never connected: the connect time-out must end it, not a stall limit racing it.
         HttpTransport::setStallLimit(kind == QLatin1String("deaf") ? 2000ms : 400ms);
         DeafListener deaf;
-        const QUrl target = kind == QLatin1String("deaf") ? QUrl(QStringLiteral("http://127.0.0.1:%1/api/users/me").arg(deaf.port()))
-                                                          : url(kind);
+        InterimOnlyServer interim;
+        QVERIFY(interim.listen(QHostAddress::LocalHost, 0));
+        const QUrl target = kind == QLatin1String("deaf")      ? QUrl(QStringLiteral("http://127.0.0.1:%1/api/users/me").arg(deaf.port()))
+                            : kind == QLatin1String("interim") ? interim.url()
+                                                               : url(kind);
         QElapsedTimer clock;
         clock.start();
         if (error.isEmpty()) {
@@ -746,6 +851,23 @@ private slots:
             QVERIFY2(e.text().contains(error), qPrintable(e.text()));
         }
         QVERIFY(clock.elapsed() >= 350);
+    }
+
+    // Waiting for one of the host's six connections is no silence of the server's: requests
+    // queued behind six slow ones are judged from when a connection carries them.
+    void waitingForAConnectionIsNoStall() {
+        const auto restore = qScopeGuard([] { HttpTransport::setStallLimit(60s); });
+        HttpTransport::setStallLimit(1000ms);
+        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, m_port);
+        QVERIFY(relay.listen());
+        std::vector<QCoro::Task<HttpResponse>> together;
+        for (int i = 0; i < 8; ++i)
+            together.push_back(HttpClient::send("GET", QUrl(relay.origin() + QStringLiteral("/late/600")), {}, {}, std::nullopt));
+        for (const HttpResponse& response : runBounded(whenAll(std::move(together)))) {
+            QCOMPARE(response.status, 200);
+            QCOMPARE(response.body, QByteArray("late"));
+        }
+        QVERIFY2(relay.connections() <= int(HttpTransport::kMaxConnectionsPerHost), qPrintable(QString::number(relay.connections())));
     }
 
     // The web service hears who sends each request, by the version the About page shows: the one
@@ -774,30 +896,69 @@ private slots:
     }
 
     // Each failure is reported when it happens, with what went wrong, never as the time-out it
-    // would otherwise wait for.
+    // would otherwise wait for. Made on this machine: names are looked up on a loopback name
+    // server, and an address without a route is one the transport is told it cannot reach.
+    // "{port}" is the closed port dialled, "{proxy}" the port of a proxy that is down.
     void failuresAreReportedWhenTheyHappen_data() {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("error");
-        QTest::newRow("connection refused") << "refused" << "Connection refused";
-        QTest::newRow("no route") << "http://255.255.255.255:9/" << "Network is unreachable";
-        QTest::newRow("unknown host") << "http://nowhere.invalid/" << "Could not find the server nowhere.invalid";
-        QTest::newRow("no file descriptors left") << "emfile" << "Too many open files";
+        const QString closed = QStringLiteral("http://127.0.0.1:{port}/");
+        QTest::newRow("connection refused") << "" << closed << "Connection refused";
+        QTest::newRow("no route") << "unreachable" << "http://127.0.0.3:9/" << "Could not connect to 127.0.0.3:9: Network is unreachable";
+        QTest::newRow("unknown host") << "" << "http://nowhere.invalid/" << "Could not find the server nowhere.invalid";
+        QTest::newRow("no file descriptors left") << "emfile" << closed << "Too many open files";
+        // The reason is the last address's: the one before it had no socket, this one refused.
+        QTest::newRow("no socket for one address, the next refused")
+            << "no socket for the first" << "http://two.test:{port}/" << "Could not connect to two.test:{port}: Connection refused";
+        QTest::newRow("proxy down") << "proxy" << "http://service.test:{port}/"
+                                    << "Could not connect to the proxy 127.0.0.1:{proxy} for service.test:{port}: Connection refused";
+        QTest::newRow("header line of 100 KiB") << "big header" << "" << "The reply's header is larger than 100 KiB";
     }
     void failuresAreReportedWhenTheyHappen() {
         QFETCH(QString, kind);
+        QFETCH(QString, target);
         QFETCH(QString, error);
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
+        QTcpServer proxyProbe;
+        QVERIFY(proxyProbe.listen(QHostAddress::LocalHost, 0));
+        const QString closedPort = QString::number(probe.serverPort());
+        const QString proxyPort = QString::number(proxyProbe.serverPort());
+        const auto filled = [&](QString text) {
+            return text.replace(QStringLiteral("{port}"), closedPort).replace(QStringLiteral("{proxy}"), proxyPort);
+        };
+        target = filled(target);
+        error = filled(error);
         probe.close();
-        const QUrl target = kind == QLatin1String("refused") || kind == QLatin1String("emfile") ? closed : QUrl(kind);
+        proxyProbe.close();
+
+        testing::LoopbackNames names;
+        names.add(QStringLiteral("two.test"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.1"))});
+        QVERIFY(names.listen());
+        RawReplyServer bigHeader("HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(100 * 1024, 'a') + "\r\nContent-Length: 2\r\n\r\nok");
+        QVERIFY(bigHeader.listen(QHostAddress::LocalHost, 0));
+        if (kind == QLatin1String("big header")) target = bigHeader.url().toString();
+        const auto restore = qScopeGuard([] {
+            HttpTransport::setNameServer({});
+            HttpTransport::setSocketFailure({});
+            qunsetenv("http_proxy");
+        });
+        HttpTransport::setNameServer(names.url());
+        if (kind == QLatin1String("unreachable")) {
+            HttpTransport::setSocketFailure([](const QHostAddress& a) { return a == QHostAddress(QStringLiteral("127.0.0.3")) ? ENETUNREACH : 0; });
+        } else if (kind == QLatin1String("no socket for the first")) {
+            HttpTransport::setSocketFailure([](const QHostAddress& a) { return a == QHostAddress(QStringLiteral("127.0.0.2")) ? EMFILE : 0; });
+        } else if (kind == QLatin1String("proxy")) {
+            qputenv("http_proxy", filled(QStringLiteral("http://127.0.0.1:{proxy}")).toLatin1());
+        }
         std::optional<NoDescriptorsLeft> exhausted;
         if (kind == QLatin1String("emfile")) exhausted.emplace();
         QElapsedTimer clock;
         clock.start();
         QString failure;
         try {
-            runBounded(HttpClient::send("GET", target, {}, {}, 15s), 30s);
+            runBounded(HttpClient::send("GET", QUrl(target), {}, {}, 15s), 30s);
         } catch (const NetworkError& e) {
             failure = e.text();
         } catch (const TimeoutError& e) {
@@ -806,6 +967,8 @@ private slots:
         exhausted.reset();
         QVERIFY2(failure.contains(error), qPrintable(failure));
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        if (target.contains(QLatin1String(".invalid")) || target.contains(QLatin1String("two.test")))
+            QVERIFY2(!names.questions().isEmpty(), "the name was looked up elsewhere");
     }
 
     // A venue list of the largest size arrives at full loopback speed while the window's thread
@@ -867,16 +1030,29 @@ private slots:
         QVERIFY2(turns >= fewest, qPrintable(QStringLiteral("%1 turns, fewer than %2").arg(turns).arg(fewest)));
     }
 
+    // Every test program starts with the service and the portal on this machine, so a test that
+    // sets no origin of its own can never reach the real ones. Runs before any setter is used.
+    void everyTestStartsOnThisMachine() {
+        for (const QUrl& origin : {ServiceConfig::serviceOrigin(), ServiceConfig::portalOrigin()})
+            QVERIFY2(QHostAddress(origin.host()).isLoopback(), qPrintable(origin.toString()));
+    }
+
     // Runs before any setter is used: a set origin wins over the environment for the rest of the run.
     void environmentOverridesTheBuildSetting() {
+        const QByteArray service = qgetenv("TARNWICK_SERVICE_ORIGIN");
+        const QByteArray portal = qgetenv("TARNWICK_PORTAL_ORIGIN");
+        const auto restore = qScopeGuard([&] {
+            qputenv("TARNWICK_SERVICE_ORIGIN", service);
+            qputenv("TARNWICK_PORTAL_ORIGIN", portal);
+        });
         qunsetenv("TARNWICK_SERVICE_ORIGIN");
+        qunsetenv("TARNWICK_PORTAL_ORIGIN");
         QCOMPARE(ServiceConfig::serviceOrigin(), QUrl(QStringLiteral(TARNWICK_DEFAULT_SERVICE_ORIGIN)));
         QCOMPARE(ServiceConfig::portalOrigin().scheme(), QStringLiteral("https"));
         qputenv("TARNWICK_SERVICE_ORIGIN", "http://127.0.0.1:4321");
         QCOMPARE(ServiceConfig::serviceUrl("/api/weather"), QUrl("http://127.0.0.1:4321/api/weather"));
         qputenv("TARNWICK_SERVICE_ORIGIN", "http://api.example.org");
         QVERIFY_THROWS_EXCEPTION(StateError, ServiceConfig::serviceOrigin());
-        qunsetenv("TARNWICK_SERVICE_ORIGIN");
     }
 
     void originsMustBeSecureUnlessLoopback_data() {

@@ -1,0 +1,78 @@
+#include "support/compressed_zeros.h"
+
+#include <brotli/encode.h>
+#include <zlib.h>
+
+#include <QHash>
+#include <QPair>
+
+#include <algorithm>
+
+namespace tarnwick::testing {
+
+namespace {
+constexpr qint64 kPiece = 1024 * 1024;
+
+QByteArray zlibZeros(bool gzip, qint64 decodedBytes) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 9, Z_RLE);
+    const QByteArray zeros(kPiece, '\0');
+    QByteArray out;
+    QByteArray buffer(256 * 1024, '\0');
+    qint64 left = decodedBytes;
+    int rc = Z_OK;
+    do {
+        const qint64 piece = std::min(left, kPiece);
+        left -= piece;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = uInt(piece);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            rc = deflate(&z, flush);
+            out.append(buffer.constData(), buffer.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    } while (left > 0);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? out : QByteArray();
+}
+
+QByteArray brotliZeros(qint64 decodedBytes) {
+    BrotliEncoderState* state = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+    BrotliEncoderSetParameter(state, BROTLI_PARAM_QUALITY, 5);
+    const QByteArray zeros(kPiece, '\0');
+    QByteArray out;
+    qint64 left = decodedBytes;
+    bool ok = true;
+    do {
+        const qint64 piece = std::min(left, kPiece);
+        left -= piece;
+        size_t availableIn = size_t(piece);
+        const uint8_t* nextIn = reinterpret_cast<const uint8_t*>(zeros.constData());
+        const BrotliEncoderOperation op = left == 0 ? BROTLI_OPERATION_FINISH : BROTLI_OPERATION_PROCESS;
+        while (ok && (availableIn > 0 || BrotliEncoderHasMoreOutput(state) ||
+                      (op == BROTLI_OPERATION_FINISH && !BrotliEncoderIsFinished(state)))) {
+            size_t availableOut = 0;
+            ok = BrotliEncoderCompressStream(state, op, &availableIn, &nextIn, &availableOut, nullptr, nullptr);
+            size_t size = 0;
+            const uint8_t* produced = BrotliEncoderTakeOutput(state, &size);
+            out.append(reinterpret_cast<const char*>(produced), qsizetype(size));
+        }
+    } while (ok && left > 0);
+    BrotliEncoderDestroyInstance(state);
+    return ok ? out : QByteArray();
+}
+} // namespace
+
+QByteArray compressedZeros(const QByteArray& encoding, qint64 decodedBytes) {
+    // Made once a process: deflating hundreds of MiB takes a while even of zeros.
+    static QHash<QPair<QByteArray, qint64>, QByteArray> made;
+    const QPair<QByteArray, qint64> key(encoding, decodedBytes);
+    if (const auto it = made.constFind(key); it != made.constEnd()) return *it;
+    const QByteArray bomb = encoding == "br" ? brotliZeros(decodedBytes) : zlibZeros(encoding == "gzip", decodedBytes);
+    made.insert(key, bomb);
+    return bomb;
+}
+
+} // namespace tarnwick::testing

@@ -1,0 +1,12 @@
+#pragma once
+// Replies that unpack to far more than they weigh: zeros, compressed as a sender would ("gzip",
+// "deflate" — a zlib stream — or "br"), made a piece at a time, so that making 512 MiB of them
+// costs no more memory than the few hundred KB they come to.
+
+#include <QByteArray>
+
+namespace tarnwick::testing {
+
+QByteArray compressedZeros(const QByteArray& encoding, qint64 decodedBytes);
+
+} // namespace tarnwick::testing
