@@ -13,7 +13,17 @@
 // The stand-in and the relay each run on a thread of their own, so neither the delays nor the
 // stand-in's work wait on the client's event loop; the tiles are drawn before the clock starts.
 //
-//     bench_http [--rounds N]   (median of N rounds, 5 by default, after one unrecorded round)
+// Then compressed bombs: replies of a few hundred KB (gzip, deflate) or a few KB (br, never asked
+// for) that unpack to 512 MiB of zeros, from a loopback server on a thread of its own at full
+// speed, one at a time and six at once (as a view's tiles or the venue lists come), against the
+// default cap, 1 MiB and the venue-list cap (16 MiB). Each row: how much the process's peak
+// memory grew (VmHWM, reset before the row), the longest turn of the event loop (wall time, and
+// the thread's own CPU time), and how the requests ended. Goals: growth within the cap per reply
+// plus a few MiB, no turn over 16 ms, every bomb refused with the cap's text (or, br, as an
+// encoding not asked for).
+//
+//     bench_http [--rounds N] [--bombs-only]
+//     (median of N rounds, 5 by default, after one unrecorded round)
 
 #include "core/async/async.h"
 #include "core/http/service_config.h"
@@ -24,13 +34,19 @@
 #include "services/auth_service.h"
 #include "services/weather_service.h"
 
+#include "support/compressed_zeros.h"
 #include "support/fake_platform.h"
 #include "support/log_capture.h"
+#include "support/memory_peak.h"
 #include "support/run_task.h"
 #include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
 #include "support/standin/tile_routes.h"
 #include "support/standin/weather_routes.h"
+#include "support/streaming_server.h"
+
+#include "core/http/http_client.h"
+#include "exceptions/exceptions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,8 +65,11 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
+
+#include <time.h>
 
 using namespace tarnwick;
 using namespace std::chrono_literals;
@@ -391,20 +410,136 @@ const Scenario kScenarios[] = {
     {"sign-in after another sign-in", &Round::signIn, 1, 0, "none new"},
 };
 
+// ---------------------------------------------------------------------------------------------
+// Compressed bombs.
+
+constexpr qint64 kBombDecodedBytes = 512LL * 1024 * 1024;
+constexpr int kBombTurnGoalMs = 16;
+
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct BombRow {
+    double growthMiB = 0;
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    QMap<QString, int> outcomes; // the error text (or "read, N bytes") and how often
+};
+
+BombRow runBomb(const QByteArray& bomb, const QByteArray& encoding, testing::StreamingServer::Framing framing,
+                qint64 cap, int together) {
+    testing::StreamingServer server({framing, bomb.size(), "application/json", bomb, encoding});
+    if (!server.listen()) qFatal("bench_http: the bomb server cannot listen");
+    BombRow row;
+    // Every turn of the event loop, timed while the requests run.
+    qint64 lastCpu = threadCpuNs();
+    QElapsedTimer wall;
+    wall.start();
+    qint64 lastWall = 0;
+    qint64 longest = 0, longestCpu = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const qint64 nowCpu = threadCpuNs(), nowWall = wall.nsecsElapsed();
+        longest = std::max(longest, nowWall - lastWall);
+        longestCpu = std::max(longestCpu, nowCpu - lastCpu);
+        lastWall = nowWall;
+        lastCpu = nowCpu;
+    });
+    const testing::MemoryPeak peak;
+    lastCpu = threadCpuNs();
+    lastWall = wall.nsecsElapsed();
+    turn.start();
+    const auto one = [&](int) -> QCoro::Task<QString> {
+        try {
+            const HttpResponse response = co_await HttpClient::send("GET", server.url(QStringLiteral("/body")), {}, {}, 60s, cap);
+            co_return QStringLiteral("read, %1 bytes").arg(response.body.size());
+        } catch (const TarnwickError& e) {
+            co_return e.text();
+        }
+    };
+    std::vector<QCoro::Task<QString>> requests;
+    for (int i = 0; i < together; ++i) requests.push_back(one(i));
+    const QList<QString> outcomes = runTask(whenAll(std::move(requests)), 120s);
+    turn.stop();
+    row.growthMiB = double(peak.growth()) / (1024 * 1024);
+    row.longestMs = double(longest) / 1e6;
+    row.longestCpuMs = double(longestCpu) / 1e6;
+    for (const QString& outcome : outcomes) row.outcomes[outcome] += 1;
+    return row;
+}
+
+// Prints the rows; false when one missed a goal.
+bool reportBombs() {
+    using Framing = testing::StreamingServer::Framing;
+    struct Encoding {
+        QByteArray name;
+        Framing framing;
+        const char* label;
+    };
+    const Encoding encodings[] = {
+        {"gzip", Framing::ContentLength, "gzip"},
+        {"gzip", Framing::Chunked, "gzip, chunked"},
+        {"deflate", Framing::ContentLength, "deflate"},
+        {"br", Framing::ContentLength, "br (not asked for)"},
+    };
+    const qint64 caps[] = {HttpClient::kDefaultMaxBodyBytes, 1024 * 1024, HttpClient::kVenueListMaxBodyBytes};
+    std::printf("\nCompressed bombs: 512 MiB of zeros each, from a loopback server at full speed\n");
+    std::printf("  %-20s %-9s %-4s %12s %22s  %s\n", "encoding", "cap", "at once", "growth", "longest turn (CPU)", "outcome");
+    bool met = true;
+    std::map<QByteArray, QByteArray> bombs;
+    for (const Encoding& e : encodings) {
+        if (!bombs.count(e.name)) bombs[e.name] = testing::compressedZeros(e.name, kBombDecodedBytes);
+        const QByteArray& bomb = bombs[e.name];
+        for (const qint64 cap : caps) {
+            for (const int together : {1, 6}) {
+                const BombRow row = runBomb(bomb, e.name, e.framing, cap, together);
+                const double capMiB = double(cap) / (1024 * 1024);
+                const bool growthMet = row.growthMiB <= together * capMiB + 8;
+                const bool turnMet = row.longestMs <= kBombTurnGoalMs;
+                const QString wanted = e.name == "br" ? QStringLiteral("which was not asked for") : QStringLiteral("The reply is larger than");
+                bool refused = true;
+                QStringList outcomes;
+                for (auto it = row.outcomes.cbegin(); it != row.outcomes.cend(); ++it) {
+                    refused = refused && it.key().contains(wanted);
+                    outcomes.append(it.value() > 1 ? QStringLiteral("%1 x %2").arg(it.value()).arg(it.key()) : it.key());
+                }
+                met = met && growthMet && turnMet && refused;
+                const QString capText = cap >= 1024 * 1024 ? QStringLiteral("%1 MiB").arg(cap / (1024 * 1024))
+                                                           : QStringLiteral("%1 KiB").arg(cap / 1024);
+                std::printf("  %-20s %-9s %4d %+9.1f MiB%s %9.1f ms (%5.1f)%s  %s%s (%lld B on the wire)\n", e.label,
+                            qPrintable(capText), together, row.growthMiB, growthMet ? " " : "!", row.longestMs,
+                            row.longestCpuMs, turnMet ? " " : "!", qPrintable(outcomes.join(QStringLiteral("; "))),
+                            refused ? "" : " MISSED", static_cast<long long>(bomb.size()));
+            }
+        }
+    }
+    std::printf("  goals: growth <= cap x replies + 8 MiB, no turn over %d ms, every bomb refused (\"!\": missed)\n",
+                kBombTurnGoalMs);
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int rounds = 5;
+    bool bombsOnly = false;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rounds") && i + 1 < args.size()) {
             rounds = std::max(1, args[++i].toInt());
+        } else if (args[i] == QLatin1String("--bombs-only")) {
+            bombsOnly = true;
         } else {
-            std::fprintf(stderr, "usage: bench_http [--rounds N]\n");
+            std::fprintf(stderr, "usage: bench_http [--rounds N] [--bombs-only]\n");
             return 2;
         }
     }
+    if (bombsOnly) return reportBombs() ? 0 : 1;
 
     FakePlatform platform; // the session store of the sign-ins
     LogCapture log;        // the clients' log lines stay out of the figures
@@ -495,9 +630,10 @@ int main(int argc, char** argv) {
     }
 
     runOn(serverThread.context(), [standIn] { delete standIn; });
+    const bool bombsMet = reportBombs();
     if (failures > 0) {
         std::printf("FAILED: %d tiles, weather days or sign-ins did not arrive\n", failures);
         return 1;
     }
-    return 0;
+    return bombsMet ? 0 : 1;
 }
