@@ -73,6 +73,8 @@ TestCase {
 
     function test_tabsKeepTheirState() {
         shell.windowWidth = 500
+        // Built once the first frame is out, which a test run on its own may come before.
+        tryVerify(function() { return child("tab_catches") !== null }, 5000)
         const catches = child("tab_catches")
         mouseClick(child("nav_map"))
         compare(shell.model.navigationIndex, 2)
