@@ -73,7 +73,8 @@ TestCase {
 
     function test_tabsKeepTheirState() {
         shell.windowWidth = 500
-        // Built once the first frame is out, which a test run on its own may come before.
+        // A test run on its own may start before the first frame: the Catches tab is built, and
+        // the bar laid out for the narrow window, once it is out.
         tryVerify(function() { return child("tab_catches") !== null }, 5000)
         const catches = child("tab_catches")
         mouseClick(child("nav_map"))
