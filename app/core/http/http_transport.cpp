@@ -35,10 +35,11 @@ Settings& settings() {
 // Connections kept for reuse, over every host: a few hosts at most, six each on HTTP/1.1.
 constexpr long kMaxKeptConnections = 24;
 
-// The most body bytes handed over in one call into libcurl. Past it the transfer is paused and
-// taken up again on the next turn of the event loop: libcurl would otherwise read and decode up
-// to a hundred buffers of a fast socket in one call, which for a compressed reply holds the
-// window's thread for far longer than a frame.
+// The most body bytes (as decoded) handed over in one turn of the event loop, over every call
+// into libcurl in it (six sockets may be ready at once). Past it the transfer is paused and taken
+// up again on the next turn: libcurl would otherwise read up to a hundred buffers of a fast
+// socket in one call, which for a compressed reply holds the window's thread for far longer than
+// a frame.
 constexpr qint64 kBytesPerTurn = 256 * 1024;
 
 // Compressed bytes are decoded a slice at a time, and the turn's share checked after each: one
@@ -227,7 +228,11 @@ public:
 
     // Whether this turn has handed over its share of body bytes; the caller then pauses.
     bool turnIsFull() const { return m_turnBytes >= kBytesPerTurn; }
-    void handedOver(size_t bytes) { m_turnBytes += qint64(bytes); }
+    void handedOver(size_t bytes) {
+        m_turnBytes += qint64(bytes);
+        // The share is this turn's: it is handed out afresh once the event loop has turned.
+        if (!m_turnOver.isActive()) m_turnOver.start();
+    }
 
     // The transfer's write callback has paused it: it goes on next turn.
     void pausedUntilNextTurn(HttpTransfer* transfer) {
@@ -262,6 +267,9 @@ private:
         m_resumeTimer.setSingleShot(true);
         m_resumeTimer.setInterval(0);
         connect(&m_resumeTimer, &QTimer::timeout, this, &CurlMulti::resume);
+        m_turnOver.setSingleShot(true);
+        m_turnOver.setInterval(0);
+        connect(&m_turnOver, &QTimer::timeout, this, [this] { m_turnBytes = 0; });
     }
 
     static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void* socketData) {
@@ -311,7 +319,6 @@ private:
     // One call into libcurl: it reads or writes what the socket has (a buffer at a time), runs
     // its timers, and then the finished transfers are handed back.
     void act(curl_socket_t socket, int flags) {
-        m_turnBytes = 0;
         int running = 0;
         curl_multi_socket_action(m_multi, socket, flags, &running);
         collect();
@@ -321,7 +328,6 @@ private:
     // this turn's share), then libcurl hands over what it kept back (a transfer may pause again at
     // once) and asks for a call of its own through its timer, which reads on.
     void resume() {
-        m_turnBytes = 0;
         QList<QPointer<HttpTransfer>> paused;
         paused.swap(m_paused);
         QList<QPointer<HttpTransfer>> ended;
@@ -381,8 +387,9 @@ private:
     CURLM* m_multi = nullptr;
     QTimer m_timer;
     QSet<HttpTransfer*> m_live;
-    // Body bytes handed over since the current call into libcurl began.
+    // Body bytes handed over in this turn of the event loop.
     qint64 m_turnBytes = 0;
+    QTimer m_turnOver;
     QList<QPointer<HttpTransfer>> m_paused;
     QTimer m_resumeTimer;
 };
