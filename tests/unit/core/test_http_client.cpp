@@ -860,13 +860,18 @@ private slots:
         HttpTransport::setStallLimit(1000ms);
         testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, m_port);
         QVERIFY(relay.listen());
-        std::vector<QCoro::Task<HttpResponse>> together;
-        for (int i = 0; i < 8; ++i)
-            together.push_back(HttpClient::send("GET", QUrl(relay.origin() + QStringLiteral("/late/600")), {}, {}, std::nullopt));
-        for (const HttpResponse& response : runBounded(whenAll(std::move(together)))) {
-            QCOMPARE(response.status, 200);
-            QCOMPARE(response.body, QByteArray("late"));
-        }
+        const QUrl target(relay.origin() + QStringLiteral("/late/600"));
+        const auto outcome = [&target]() -> QCoro::Task<QString> {
+            try {
+                const HttpResponse response = co_await HttpClient::send("GET", target, {}, {}, std::nullopt);
+                co_return QString::number(response.status) + QLatin1Char(' ') + QString::fromUtf8(response.body);
+            } catch (const TarnwickError& e) {
+                co_return e.text();
+            }
+        };
+        std::vector<QCoro::Task<QString>> together;
+        for (int i = 0; i < 8; ++i) together.push_back(outcome());
+        for (const QString& answer : runBounded(whenAll(std::move(together)))) QCOMPARE(answer, QStringLiteral("200 late"));
         QVERIFY2(relay.connections() <= int(HttpTransport::kMaxConnectionsPerHost), qPrintable(QString::number(relay.connections())));
     }
 
