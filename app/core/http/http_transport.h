@@ -14,9 +14,9 @@
 // sees, so a few KB could unpack to tens of MiB before being refused. Here every decoded piece is
 // counted against the cap before it is kept, and any other encoding is refused.
 //
-// A reply is handed over in bounded pieces: past a few hundred KiB (as decoded) in one call into
-// libcurl the transfer pauses until the next turn of the event loop, so a fast sender (a
-// compressed venue list decodes many times over) never holds the window's thread for long.
+// A reply is handed over in bounded pieces: past a few hundred KiB (as decoded) in one turn of
+// the event loop, over every transfer, a transfer pauses until the next turn, so a fast sender
+// (a compressed venue list decodes many times over) never holds the window's thread for long.
 //
 // One HttpTransfer is one request and its reply; redirects are not followed here (the callers
 // each have their own rule). TLS peers and host names are always verified.
