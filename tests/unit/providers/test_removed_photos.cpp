@@ -178,13 +178,15 @@ private slots:
     // removal of pending photos or of catches, then the same folder synced twice.
     void oneFilePerPhotoAfterRemovalAndTwoImports_data() {
         QTest::addColumn<QString>("removal");
-        QTest::newRow("clear all data") << "clear";
-        QTest::newRow("delete pending photos") << "pending";
-        QTest::newRow("delete catches") << "catches";
-        QTest::newRow("clear all data after deleting catches") << "catches, clear";
+        QTest::addColumn<int>("reused"); // copies named again by the first import instead of copied again
+        QTest::newRow("clear all data") << "clear" << 10;
+        QTest::newRow("delete pending photos") << "pending" << 3;
+        QTest::newRow("delete catches") << "catches" << 3;
+        QTest::newRow("clear all data after deleting catches") << "catches, clear" << 10;
     }
     void oneFilePerPhotoAfterRemovalAndTwoImports() {
         QFETCH(QString, removal);
+        QFETCH(int, reused);
         ImportFixture world;
         for (int i = 0; i < 6; ++i) {
             world.photo(QStringLiteral("c%1.jpg").arg(i), {GeoPoint{52.0 + i, -7.0}, DateTime::local(2024, 4, 1 + i, 10)}, i);
@@ -211,7 +213,9 @@ private slots:
         }
 
         for (int round = 1; round <= 2; ++round) {
+            LogCapture log;
             runSync(world, world.sourceFolder());
+            QCOMPARE(log.startingWith("RawSyncService", "Reusing the library's copy ").size(), round == 1 ? reused : 0);
             QCOMPARE(world.storedCatches().size(), 6);
             QCOMPARE(world.storedPendingPhotos().size(), 4);
             QCOMPARE(world.libraryPhotos().size(), photos);
