@@ -43,7 +43,8 @@ public:
     // the rest of its group still makes its catch. A photo whose EXIF data cannot be made sense
     // of counts as one without position; a day whose trip the journal refuses is logged and
     // skipped. A library that cannot be written (LibraryWriteError: disk full, folder not
-    // writable, drive gone) and other failures (a save, an unconfigured library) end the stream
+    // writable, drive gone), one another process holds now (LibraryLostError: its lock file was
+    // removed meanwhile) and other failures (a save, an unconfigured library) end the stream
     // with the error;
     // what was recorded before stays, and copies no record names are removed.
     // The holders must outlive the stream.

@@ -176,6 +176,8 @@ std::shared_ptr<LibraryLock> LibraryLock::confirm(const QString& root) {
 }
 
 std::shared_ptr<LibraryLock> LibraryLock::ensureConfirmed(const QString& root) {
+    // A library folder that is gone (its drive) is no other process's: the next write says so.
+    if (!QFileInfo(appFolderOf(root)).isDir()) return nullptr;
     std::shared_ptr<LibraryLock> lock = confirm(root);
     if (!lock) throw LibraryLostError();
     return lock;

@@ -80,7 +80,8 @@ public:
     // destructive, and before a run's writes. A lock file that was removed is taken again when
     // the name is free (and a warning says so); null when another process holds it now.
     static std::shared_ptr<LibraryLock> confirm(const QString& root);
-    // confirm, or LibraryLostError.
+    // confirm, or LibraryLostError (none while the library folder itself is gone: the writes
+    // that follow fail on their own).
     static std::shared_ptr<LibraryLock> ensureConfirmed(const QString& root);
 
     ~LibraryLock();
