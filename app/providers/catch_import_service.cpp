@@ -13,6 +13,7 @@
 #include "providers/trip_weather.h"
 #include "services/exif_service.h"
 #include "services/imported_photo_index.h"
+#include "services/library_lock.h"
 #include "services/photo_library_service.h"
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
@@ -173,12 +174,21 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
                 continue;
             }
             const QString id = ids.at(i);
-            const QString relative = co_await PhotoLibraryService::instance().importPendingPhoto(entry.path, id);
-            copies.copyStarted(relative);
+            // A removed pending photo's copy of this very photo: named again, not copied again.
+            std::optional<QString> kept = co_await known->findReusable(entry.path, PhotoLibraryService::pendingFolder());
+            QString relative;
+            if (kept) {
+                relative = *kept;
+                copies.reused(relative);
+            } else {
+                relative = co_await PhotoLibraryService::instance().importPendingPhoto(entry.path, id);
+                copies.copyStarted(relative);
+            }
             auto photo = std::make_shared<PendingPhoto>();
             photo->id = id;
             photo->imagePath = relative;
             photo->date = entry.date;
+            copies.confirmLibrary();
             co_await pendingPhotos.addPendingPhoto(photo);
             copies.recorded(relative);
             known->addCopy(relative, entry.path);
@@ -186,6 +196,8 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
             ++pendingCount;
         } catch (const LibraryWriteError&) {
             throw; // no photo can go into this library: the import ends, and says why
+        } catch (const LibraryLostError&) {
+            throw; // another process holds the library now
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             Log::error(kTag, QStringLiteral("Failed to save pending photo: ") + Log::path(entry.path), error);
@@ -292,6 +304,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
             const PhotoImportEntry& first = copied.first();
             const DateTime catchDate = placement.holder ? placement.holder->date
                                                         : first.exif->dateTime.value_or(fallbackDate);
+            copies.confirmLibrary();
             CatchPtr record;
             if (placement.holder) {
                 // Photos that group with photos imported before join their catch.
@@ -316,6 +329,8 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
             for (qsizetype k = 0; k < copied.size(); ++k) known->addCopy(paths.at(k), copied.at(k).path);
         } catch (const LibraryWriteError&) {
             throw; // no group can go into this library: the import ends, and says why
+        } catch (const LibraryLostError&) {
+            throw; // another process holds the library now
         } catch (...) {
             Log::error(kTag, QStringLiteral("Failed to import photo group"), std::current_exception());
             ++failedGroups;
@@ -324,6 +339,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
     Log::info(kTag, QStringLiteral("Batch imported ") + QString::number(saved) + QStringLiteral(" catches from ") +
                         QString::number(photosSaved) + QStringLiteral(" photos"));
 
+    if (!photoCatches.isEmpty()) copies.confirmLibrary();
     QSet<qint64> daysSeen;
     QList<FishingTripPtr> needWeather;
     for (const CatchPtr& record : std::as_const(photoCatches)) {

@@ -29,6 +29,12 @@ bool sharesPhotoPath(const QList<CatchPtr>& listed, const QStringList& paths) {
     return false;
 }
 
+// What a sync or an import makes of a photo: a catch the angler has given nothing of their own.
+bool isBare(const Catch& record) {
+    return !record.species && !record.description && !record.weightGrams && !record.lengthMm && !record.method &&
+           !record.bait && !record.rig;
+}
+
 } // namespace
 
 void setJournalStepHookForTesting(std::function<QCoro::Task<void>()> hook) { stepHook() = std::move(hook); }
@@ -110,6 +116,47 @@ QCoro::Task<void> CatchNotifier::removeCatch(QString id) {
     }
     setState(std::move(next));
     Log::info(kTag, QStringLiteral("Removed catch: ") + id);
+}
+
+QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
+    QStringList replaced;
+    for (const auto& listed : *state()) {
+        if (listed->id == record->id) continue;
+        bool shares = false;
+        bool ownPhoto = false;
+        for (const QString& path : listed->imagePaths) {
+            if (record->imagePaths.contains(path)) shares = true;
+            else ownPhoto = true;
+        }
+        if (!shares) continue;
+        if (ownPhoto || !isBare(*listed)) {
+            Log::warn(kTag, QStringLiteral("Undo refused: catch ") + listed->id + QStringLiteral(" holds a photo of ") + record->id);
+            throw UndoRefusedError(QStringLiteral("its photos belong to another catch now"));
+        }
+        replaced.append(listed->id);
+    }
+    co_await journalStepHook();
+    co_await m_database.replaceCatches(replaced, record);
+    if (!mounted()) co_return;
+    auto next = std::make_shared<QList<CatchPtr>>();
+    bool listed = false;
+    for (const auto& other : *state()) {
+        if (replaced.contains(other->id)) continue;
+        if (other->id == record->id) {
+            if (!listed) next->append(record);
+            listed = true;
+            continue;
+        }
+        next->append(other);
+    }
+    if (!listed) next->append(record);
+    setState(std::move(next));
+    for (const QString& id : std::as_const(replaced)) {
+        Log::info(kTag, QStringLiteral("Catch ") + id + QStringLiteral(" made from the photos of ") + record->id +
+                            QStringLiteral(" gave way to its Undo"));
+    }
+    Log::info(kTag, QStringLiteral("Restored catch: ") + record->title + QStringLiteral(" (id=") + record->id +
+                        QLatin1Char(')'));
 }
 
 const NotifierProvider<CatchNotifier> catchProvider{[](Ref& ref) {

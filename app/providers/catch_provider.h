@@ -6,6 +6,7 @@
 // another one is set.
 
 #include "core/state/provider_container.h"
+#include "exceptions/exceptions.h"
 #include "models/catch.h"
 
 #include <QList>
@@ -22,6 +23,13 @@ class DatabaseService;
 
 using CatchList = std::shared_ptr<const QList<CatchPtr>>;
 
+// A removed catch cannot be put back. Its text is what the snack bar shows after "Could not undo: ".
+class UndoRefusedError : public StateError {
+public:
+    using StateError::StateError;
+    QString text() const override { return message(); }
+};
+
 class CatchNotifier : public Notifier<CatchList> {
 public:
     explicit CatchNotifier(Ref& ref);
@@ -33,6 +41,11 @@ public:
     // No database step: replaces every listed catch of the same id by the record.
     void updateCatchInState(const CatchPtr& record);
     QCoro::Task<void> removeCatch(QString id);
+    // The Undo of a removal: stores the removed record again, with its details and photos. Bare
+    // catches that a sync or import made meanwhile from its kept photos (no details of the
+    // angler's, no photo of their own) give way to it; UndoRefusedError when another catch holds
+    // one of its photos.
+    QCoro::Task<void> restoreCatch(CatchPtr record);
 
 private:
     DatabaseService& m_database;

@@ -68,16 +68,22 @@ QString RawSyncService::titleFromFilename(const QString& fileName) {
     return name.replace(u'_', u' ');
 }
 
-QStringList RawSyncService::_listImageFiles(const QString& folder) {
-    QStringList files;
+QStringList RawSyncService::_listImageEntries(const QString& folder) {
+    QStringList entries;
     if (!QFileInfo(folder).isDir())
-        return files;
+        return entries;
     const QString base = QFileInfo(folder).absoluteFilePath() + QLatin1Char('/');
     // The names' own bytes, in the order the file system lists them: a name that is not valid
     // UTF-8 (an older camera's Latin-1) is listed and opened like any other.
     for (const QString& name : listFolderEntries(folder)) {
-        if (!isImageName(name)) continue;
-        const QString path = base + name;
+        if (isImageName(name)) entries.append(base + name);
+    }
+    return entries;
+}
+
+QStringList RawSyncService::_listImageFiles(const QString& folder) {
+    QStringList files;
+    for (const QString& path : _listImageEntries(folder)) {
         const std::optional<FileFacts> facts = statFile(path);
         if (facts && facts->regular) files.append(path);
     }
@@ -154,16 +160,14 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
         const QString folder = photo.located
                                    ? PhotoLibraryService::datedFolder(exif->dateTime.value_or(photo.fallbackDate))
                                    : PhotoLibraryService::pendingFolder();
-        if (photo.located) {
-            // A removed catch's copy of this very photo, still kept for its Undo: named again
-            // instead of copied a second time.
-            if (const std::optional<QString> kept = co_await run.known.findReusable(file, folder)) {
-                photo.relative = *kept;
-                photo.copy = QtFuture::makeReadyFuture(PhotoCopyOutcome{true, QString(), 0, false, std::nullopt});
-                run.copies.reused(*kept);
-                Log::info(kTag, QStringLiteral("Reusing the library's copy ") + *kept + QStringLiteral(" of ") + shownName(file));
-                co_return;
-            }
+        // A removed record's copy of this very photo, kept for its Undo or not yet cleaned away:
+        // named again instead of copied a second time.
+        if (const std::optional<QString> kept = co_await run.known.findReusable(file, folder)) {
+            photo.relative = *kept;
+            photo.copy = QtFuture::makeReadyFuture(PhotoCopyOutcome{true, QString(), 0, false, std::nullopt});
+            run.copies.reused(*kept);
+            Log::info(kTag, QStringLiteral("Reusing the library's copy ") + *kept + QStringLiteral(" of ") + shownName(file));
+            co_return;
         }
         photo.relative = PhotoLibraryService::relativePathFor(folder, run.ids.at(index), file);
         const bool hash = run.known.worthHashing(file);
@@ -195,7 +199,8 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     Log::info(kTag, QStringLiteral("Starting folder sync: ") + Log::path(folder));
 
     if (!QFileInfo::exists(folder)) co_return;
-    const QStringList files = _listImageFiles(folder);
+    // Entries that are no file are the run's too: skipped, counted and named at their turn.
+    const QStringList files = _listImageEntries(folder);
     if (files.isEmpty()) co_return;
     const int total = int(files.size());
     Log::info(kTag, QStringLiteral("Found ") + QString::number(total) + QStringLiteral(" image files"));
@@ -309,6 +314,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         pending->id = ids.at(i);
         pending->imagePath = photo.relative;
         pending->date = exif ? exif->dateTime : std::nullopt;
+        copies.confirmLibrary();
         co_await pendingPhotos->addPendingPhoto(pending);
         copies.recorded(photo.relative);
     }
@@ -371,6 +377,8 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
 
         const LocatedPhoto& first = *copied.first();
         const GeoPoint position = first.entry.exif->location;
+        // Nothing more is written once another process holds the library.
+        copies.confirmLibrary();
         CatchPtr record;
         if (placement.holder) {
             // Photos that group with photos imported before join their catch.
@@ -401,6 +409,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     }
 
     if (trips && !folderCatches.isEmpty()) {
+        copies.confirmLibrary();
         QElapsedTimer tripTimer;
         tripTimer.start();
         QSet<qint64> daysSeen;

@@ -38,12 +38,13 @@ public:
     // folder's catches, new or imported before, gets its trip and weather (only with a trip
     // holder). Photos already in the library (same content) are skipped before anything is
     // copied; new photos of a group whose other photos are in a catch join that catch. A photo
-    // whose file cannot be read or does not decode as a JPEG or PNG, or whose copy fails, is
+    // whose file cannot be read or is no whole JPEG or PNG (or no file at all), or whose copy fails, is
     // skipped with a warning naming it and counted in the records' `skipped`; nothing records it, so the next run tries it again, and
     // the rest of its group still makes its catch. A photo whose EXIF data cannot be made sense
     // of counts as one without position; a day whose trip the journal refuses is logged and
     // skipped. A library that cannot be written (LibraryWriteError: disk full, folder not
-    // writable, drive gone) and other failures (a save, an unconfigured library) end the stream
+    // writable, drive gone), one another process holds now (LibraryLostError: its lock file was
+    // removed meanwhile) and other failures (a save, an unconfigured library) end the stream
     // with the error;
     // what was recorded before stays, and copies no record names are removed.
     // The holders must outlive the stream.
@@ -58,6 +59,10 @@ public:
     // folder, in the order the file system lists them. A link to a file counts as a file;
     // sub-folders are not entered. Empty for a missing folder.
     static QStringList _listImageFiles(const QString& folder);
+    // Every entry lying directly in the folder with such a name, files or not, in the same order:
+    // the run's photos. One that is no file (a folder, a FIFO, a link that leads nowhere) is
+    // skipped, counted and named at its turn like a photo that cannot be read.
+    static QStringList _listImageEntries(const QString& folder);
 };
 
 } // namespace tarnwick

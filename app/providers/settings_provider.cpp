@@ -56,6 +56,11 @@ LibraryTrouble troubleFor(const QString& folder, const std::exception_ptr& error
         return {LibraryTroubleKind::openOnAnotherComputer, folder, e.text(), e.host()};
     } catch (const LibraryInUseError& e) {
         return {LibraryTroubleKind::openElsewhere, folder, e.text(), {}};
+    } catch (const LibraryNotWritableError& e) {
+        if (const std::optional<QString> reason = e.reason()) {
+            return {LibraryTroubleKind::failed, folder, QStringLiteral("Could not open your library folder (") + *reason +
+                                                            QStringLiteral("). ") + e.advice(), {}};
+        }
     } catch (...) {
     }
     return {LibraryTroubleKind::failed, folder,

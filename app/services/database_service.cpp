@@ -9,6 +9,7 @@
 #include "exceptions/exceptions.h"
 #include "services/legacy_journal_import.h"
 #include "services/library_lock.h"
+#include "services/photo_library_service.h"
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
 #include "utils/log.h"
@@ -152,6 +153,21 @@ QCoro::Task<void> DatabaseService::deleteCatch(QString id) {
     Log::info(kTag, QStringLiteral("Deleted catch ") + id);
 }
 
+QCoro::Task<void> DatabaseService::replaceCatches(QStringList replacedIds, CatchPtr record) {
+    _validateCatch(*record);
+    if (record->id.isEmpty())
+        record->id = newIdentifier();
+    if (!m_database)
+        co_return;
+    JournalDatabase& db = *m_database;
+    db.transaction([&] {
+        for (const QString& id : replacedIds) db.catchesDao().deleteById(id);
+        db.catchesDao().upsert(*record);
+    });
+    for (const QString& id : replacedIds) Log::info(kTag, QStringLiteral("Deleted catch ") + id);
+    Log::info(kTag, QStringLiteral("Saved catch ") + record->id);
+}
+
 QCoro::Task<QList<FishingTripPtr>> DatabaseService::getAllTrips() {
     if (!m_database)
         co_return QList<FishingTripPtr>{};
@@ -234,14 +250,24 @@ QCoro::Task<void> DatabaseService::deletePoi(QString id) {
 QCoro::Task<void> DatabaseService::clearAll() {
     if (!m_database)
         co_return;
+    // Only while the library is still this process's: another window may have opened it since its
+    // lock file was removed.
+    if (m_lock && m_libraryRoot) LibraryLock::ensureConfirmed(*m_libraryRoot);
     JournalDatabase& db = *m_database;
+    QStringList photos;
     db.transaction([&] {
+        for (const CatchPtr& record : db.catchesDao().getAll()) photos.append(record->imagePaths);
+        for (const PendingPhotoPtr& photo : db.pendingPhotosDao().getAll()) photos.append(photo->imagePath);
         db.catchesDao().clearAll();
         db.tripsDao().clearAll();
         db.poisDao().clearAll();
         db.pendingPhotosDao().clearAll();
     });
     Log::info(kTag, QStringLiteral("All data cleared"));
+    // Nothing brings the records back: their copies are for a re-import to reuse, else for the
+    // next clean-up. Only this store's library (a test's own store may have another).
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    if (library.root() == m_libraryRoot) library.noteRemovedPhotos(photos, false);
 }
 
 } // namespace tarnwick

@@ -47,6 +47,9 @@ public:
     // ValidationException for an invalid catch; an empty id is replaced on the record itself.
     QCoro::Task<void> saveCatch(CatchPtr record);
     QCoro::Task<void> deleteCatch(QString id);
+    // Saves the catch in place of the catches of `replacedIds`, in one transaction (an Undo whose
+    // photos were taken up meanwhile by catches made from them). ValidationException as saveCatch.
+    QCoro::Task<void> replaceCatches(QStringList replacedIds, CatchPtr record);
 
     QCoro::Task<QList<FishingTripPtr>> getAllTrips();
     // The trip of the date's calendar day, or null.
@@ -64,7 +67,9 @@ public:
     QCoro::Task<bool> isPoiTagCarried(QString tag);
     QCoro::Task<void> deletePoi(QString id);
 
-    // Empties the four record tables in one transaction; the import marker stays.
+    // Empties the four record tables in one transaction; the import marker stays. Their photos
+    // are noted as removed for good (a re-import reuses them, the next sync's clean-up removes
+    // the rest). LibraryLostError when another process holds the library now.
     QCoro::Task<void> clearAll();
 
     bool hasDatabase() const { return m_database != nullptr; }

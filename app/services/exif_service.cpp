@@ -12,6 +12,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -141,7 +142,98 @@ public:
         return format;
     }
 
+    // Whether the image is whole as far as its structure tells, without decoding its picture:
+    // its header gives a size, and it ends as its format ends. A JPEG's picture data run to its
+    // end marker, which a photo cut short (a card pulled out mid-write) lacks; data a camera
+    // appends after that marker (a motion photo's video) do not count against it. A damaged
+    // photo whose header and end are whole is still read.
+    bool isWhole(const QByteArray& format) const {
+        QFile file;
+        if (!file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return false;
+        bool whole = false;
+        {
+            QImageReader reader(&file, format);
+            whole = reader.size().isValid();
+        }
+        if (whole && format == "jpeg") whole = jpegEnds(file);
+        else if (whole && format == "png") whole = pngEnds(file);
+        ::lseek(m_fd, 0, SEEK_SET);
+        return whole;
+    }
+
 private:
+    // The end marker right at the end (nearly every photo), else found by walking the segments
+    // and the picture data of every scan.
+    static bool jpegEnds(QFile& file) {
+        const qint64 size = file.size();
+        if (size < 4) return false;
+        if (!file.seek(size - 2) || file.read(2) != QByteArray("\xFF\xD9", 2)) return jpegEndsWithin(file);
+        return true;
+    }
+    static bool jpegEndsWithin(QFile& file) {
+        if (!file.seek(2)) return false;
+        constexpr qint64 kChunk = 1 << 20;
+        bool inScan = false;
+        QByteArray buffer;
+        qsizetype at = 0;
+        auto byte = [&]() -> int {
+            if (at >= buffer.size()) {
+                buffer = file.read(kChunk);
+                at = 0;
+                if (buffer.isEmpty()) return -1;
+            }
+            return static_cast<unsigned char>(buffer[at++]);
+        };
+        for (;;) {
+            int b = byte();
+            if (b < 0) return false;
+            if (b != 0xFF) {
+                if (inScan) continue;
+                return false; // a segment must start with a marker
+            }
+            do {
+                b = byte();
+            } while (b == 0xFF);
+            if (b < 0) return false;
+            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) continue; // stuffed byte or restart marker
+            if (b == 0xD9) return true;
+            // A segment with its length: skip it; a scan's picture data follow its header.
+            const int high = byte();
+            const int low = byte();
+            if (high < 0 || low < 0) return false;
+            qint64 skip = ((high << 8) | low) - 2;
+            if (skip < 0) return false;
+            while (skip > 0) {
+                const qint64 inBuffer = std::min<qint64>(skip, buffer.size() - at);
+                at += qsizetype(inBuffer);
+                skip -= inBuffer;
+                if (skip > 0) {
+                    buffer = file.read(kChunk);
+                    at = 0;
+                    if (buffer.isEmpty()) return false;
+                }
+            }
+            inScan = b == 0xDA;
+        }
+    }
+    // The IEND chunk, at the end or reached by walking the chunks.
+    static bool pngEnds(QFile& file) {
+        static const QByteArray kEnd("\x00\x00\x00\x00IEND\xAE\x42\x60\x82", 12);
+        const qint64 size = file.size();
+        if (size >= 8 + 12 && file.seek(size - 12) && file.read(12) == kEnd) return true;
+        qint64 at = 8;
+        while (at + 12 <= size) {
+            if (!file.seek(at)) return false;
+            const QByteArray head = file.read(8);
+            if (head.size() != 8) return false;
+            const quint32 length = (quint32(uchar(head[0])) << 24) | (quint32(uchar(head[1])) << 16) |
+                                   (quint32(uchar(head[2])) << 8) | quint32(uchar(head[3]));
+            if (head.mid(4, 4) == "IEND") return true;
+            at += 12 + qint64(length);
+        }
+        return false;
+    }
+
     int m_fd = -1;
 };
 
@@ -157,6 +249,10 @@ ExifTags ExifService::_readTags(const QString& path, ImageFormats formats) {
         throw NotAnImageError(QStringLiteral("Cannot read ") + shownName(path) +
                               (formats == ImageFormats::photos ? QStringLiteral(": not a JPEG or PNG image")
                                                                : QStringLiteral(": not an image")));
+    }
+    // A signature alone is no photo: two bytes of one, or a file cut short.
+    if (!file.isWhole(format)) {
+        throw NotAnImageError(QStringLiteral("Cannot read ") + shownName(path) + QStringLiteral(": the image is cut short or damaged"));
     }
     const std::string readerName = file.readerName(path);
 

@@ -38,6 +38,29 @@ private:
     QString m_host;
 };
 
+// The library's lock file cannot be written because of the disk or the folder (full, read-only,
+// not writable): the library cannot be opened until that changes. errorCode() is the system's
+// error number.
+class LibraryNotWritableError : public FileSystemError {
+public:
+    LibraryNotWritableError(QString message, int errorCode) : FileSystemError(std::move(message)), m_errorCode(errorCode) {}
+    int errorCode() const { return m_errorCode; }
+    // "the disk is full", "the disk is read-only", "the folder is not writable"; none for another cause.
+    std::optional<QString> reason() const;
+    // What to do about it: free space, or make the folder writable or choose another.
+    QString advice() const;
+
+private:
+    int m_errorCode;
+};
+
+// This process's lock file was removed meanwhile (by hand, by a file-sync tool) and another
+// process holds the library now: this one stops writing to it. Its text is what the screens show.
+class LibraryLostError : public LibraryInUseError {
+public:
+    LibraryLostError();
+};
+
 class LibraryLock {
 public:
     static constexpr const char* kFileName = ".library-lock";
@@ -50,8 +73,16 @@ public:
     // be written.
     static std::shared_ptr<LibraryLock> acquire(const QString& root,
                                                 const std::optional<QString>& takeOverFrom = std::nullopt);
-    // This process's share of the library's lock, or null when it does not hold it.
+    // This process's share of the library's lock, or null when it does not hold it (as far as
+    // this process knows: the file itself is not looked at).
     static std::shared_ptr<LibraryLock> held(const QString& root);
+    // The share, only while the lock file on disk is still this process's: before anything
+    // destructive, and before a run's writes. A lock file that was removed is taken again when
+    // the name is free (and a warning says so); null when another process holds it now.
+    static std::shared_ptr<LibraryLock> confirm(const QString& root);
+    // confirm, or LibraryLostError (none while the library folder itself is gone: the writes
+    // that follow fail on their own).
+    static std::shared_ptr<LibraryLock> ensureConfirmed(const QString& root);
 
     ~LibraryLock();
     LibraryLock(const LibraryLock&) = delete;
@@ -61,10 +92,15 @@ public:
 
 private:
     LibraryLock(QString key, QString path);
+    // Remembers which file on disk is the one this process made.
+    void noteIdentity();
+    bool stillOnDisk() const;
 
     QString m_key;
     QString m_path;
     std::unique_ptr<QLockFile> m_file;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
 };
 
 } // namespace tarnwick

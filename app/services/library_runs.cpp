@@ -1,5 +1,6 @@
 #include "services/library_runs.h"
 
+#include "services/library_lock.h"
 #include "services/photo_library_service.h"
 #include "utils/log.h"
 
@@ -47,6 +48,8 @@ QString libraryFailureText(const std::exception_ptr& error, const QString& prefi
         std::rethrow_exception(error);
     } catch (const LibraryBusyError& busy) {
         return busy.text();
+    } catch (const LibraryNotWritableError& refused) {
+        if (const std::optional<QString> reason = refused.reason()) return prefix + *reason + QStringLiteral(". ") + refused.advice();
     } catch (...) {
     }
     return prefix + errorText(error);

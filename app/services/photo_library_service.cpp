@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtConcurrent/qtconcurrenttask.h>
 
 #include <qcoro/qcorofuture.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +197,14 @@ const QString kRemovedFolder = QStringLiteral(".removed");
 QSet<QString>& liveRemovedNotes() {
     static QSet<QString> notes;
     return notes;
+}
+
+// The clean-ups of runs that ended while copies of theirs still ran (on Qt's global pool).
+QList<QFuture<void>>& pendingCleanUps() {
+    static QList<QFuture<void>> cleanUps;
+    // Those done are dropped as new ones come.
+    cleanUps.removeIf([](const QFuture<void>& cleanUp) { return cleanUp.isFinished(); });
+    return cleanUps;
 }
 
 // Library copies a run in this program reuses and has not recorded yet: never cleaned away.
@@ -417,7 +427,7 @@ QFileInfo PhotoLibraryService::resolvePhoto(const QString& relativePath) const {
     return file;
 }
 
-void PhotoLibraryService::noteRemovedPhotos(const QStringList& relativePaths) {
+void PhotoLibraryService::noteRemovedPhotos(const QStringList& relativePaths, bool undoable) {
     if (!m_root || relativePaths.isEmpty()) return;
     try {
         const QString folder = appFolder() + QLatin1Char('/') + kRemovedFolder;
@@ -434,7 +444,7 @@ void PhotoLibraryService::noteRemovedPhotos(const QStringList& relativePaths) {
             QFile::remove(note);
             throw FileSystemError(errnoText());
         }
-        liveRemovedNotes().insert(note);
+        if (undoable) liveRemovedNotes().insert(note);
     } catch (const TarnwickError& error) {
         // Without the note the copies only stay behind, as before; nothing is lost.
         Log::warn(kTag, QStringLiteral("Could not note the photos of a removed record"), error);
@@ -469,7 +479,7 @@ void UnrecordedCopies::removeUnrecoverableCopies(const QSet<QString>& referenced
     const QDir notes(*library.root() + QStringLiteral("/Tarnwick/") + kRemovedFolder);
     if (!notes.exists() || QFileInfo(notes.path()).isSymLink()) return;
     // Only the holder of the library knows that no other window can still undo a removal there.
-    if (!LibraryLock::held(*library.root())) return;
+    if (!LibraryLock::confirm(*library.root())) return;
     int removed = 0;
     for (const QString& name : notes.entryList({QStringLiteral("*.paths")}, QDir::Files | QDir::Hidden)) {
         const QString note = notes.filePath(name);
@@ -502,25 +512,44 @@ void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
     const QString appFolder = *library.root() + QStringLiteral("/Tarnwick/");
     const QDir notes(appFolder + kIncomingFolder);
     if (!notes.exists() || QFileInfo(notes.path()).isSymLink()) return;
-    if (!LibraryLock::held(*library.root())) {
+    if (!LibraryLock::confirm(*library.root())) {
         // Without the library's lock another process may have a run going: its notes are not ours to judge.
         Log::warn(kTag, QStringLiteral("Left the notes of earlier imports alone: this window does not hold the library"));
         return;
     }
     QStringList stale;
     QSet<QString> ids;
+    std::vector<int> claimed; // the dead runs' notes, locked by this run until they are gone
     for (const QString& name : notes.entryList({QStringLiteral("*.ids")}, QDir::Files | QDir::Hidden)) {
         const QString note = notes.filePath(name);
         if (liveNotes().contains(note)) continue;
-        QFile file(note);
-        if (!file.open(QIODevice::ReadOnly)) continue;
+        const int fd = ::open(QFile::encodeName(note).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A live run keeps its note locked, whatever became of the library's lock file meanwhile.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            Log::info(kTag, QStringLiteral("Left the note of a run still going alone: ") + name);
+            ::close(fd);
+            continue;
+        }
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            ::close(fd);
+            continue;
+        }
         for (const QByteArray& line : file.readAll().split('\n')) {
             if (!line.isEmpty()) ids.insert(QString::fromLatin1(line));
         }
+        claimed.push_back(fd);
         stale.append(note);
     }
     if (stale.isEmpty()) return;
 
+    // A killed run's copy that a removed record named is no leftover: its Undo (or, once none can
+    // bring it back, the clean-up of removed records) decides about it, and a copy another run
+    // of this program reuses is that run's.
+    QSet<QString> spared = referenced;
+    for (const QString& relative : library.removedPhotoPaths()) spared.insert(relative);
+    for (auto it = claimedCopies().cbegin(); it != claimedCopies().cend(); ++it) spared.insert(it.key());
     int removed = 0;
     if (!ids.isEmpty() && !QFileInfo(appFolder + QStringLiteral("photos")).isSymLink()) {
         // Links are not followed: what lies behind one is not the library's.
@@ -532,11 +561,12 @@ void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
             const QString id = name.section(QLatin1Char('.'), 0, 0);
             if (!ids.contains(id)) continue;
             const QString relative = file.mid(appFolder.size());
-            if (referenced.contains(relative)) continue;
+            if (spared.contains(relative)) continue;
             if (::unlink(QFile::encodeName(file).constData()) == 0) ++removed;
         }
     }
     for (const QString& note : stale) QFile::remove(note);
+    for (const int fd : claimed) ::close(fd);
     Log::info(kTag, QStringLiteral("Removed ") + QString::number(removed) +
                         QStringLiteral(" copies left by an interrupted import"));
 }
@@ -554,15 +584,21 @@ UnrecordedCopies::UnrecordedCopies(const QStringList& ids) {
         const QString note = folder + QLatin1Char('/') + newIdentifier() + QStringLiteral(".ids");
         const int fd = ::open(QFile::encodeName(note).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) throw FileSystemError(errnoText());
+        // The note's proof of life: locked while this run lives, and let go by the system when the
+        // process dies, so no other process takes a live run's copies for leftovers. (A file
+        // system without such locks still gets the note.)
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Log::warn(kTag, QStringLiteral("Could not lock the note of this import"));
         const QByteArray text = ids.join(QLatin1Char('\n')).toLatin1() + '\n';
         const bool written = writeAll(fd, text.constData(), text.size()) && syncData(fd);
-        ::close(fd);
         if (!written) {
+            const QString why = errnoText();
+            ::close(fd);
             QFile::remove(note);
-            throw FileSystemError(errnoText());
+            throw FileSystemError(why);
         }
         syncFolderOf(QFile::encodeName(note));
         m_note = note;
+        m_noteFd = fd;
         liveNotes().insert(note);
     } catch (const TarnwickError& error) {
         // Without the note a killed run may leave copies behind; the run itself still works.
@@ -571,25 +607,60 @@ UnrecordedCopies::UnrecordedCopies(const QStringList& ids) {
 }
 
 UnrecordedCopies::~UnrecordedCopies() {
-    // Copies still running finish first, so none is left half made behind the clean-up.
-    for (QFuture<PhotoCopyOutcome>& copy : m_copies) copy.waitForFinished();
+    // Copies not started yet never start; this thread (the window's) waits for none.
+    bool running = false;
+    for (QFuture<PhotoCopyOutcome>& copy : m_copies) {
+        copy.cancel();
+        running = running || !copy.isFinished();
+    }
     // Reused copies are not this run's to remove: unrecorded, they stay for the next clean-up.
     for (const QString& relative : std::as_const(m_reused)) {
         if (--claimedCopies()[relative] <= 0) claimedCopies().remove(relative);
     }
     PhotoLibraryService& library = PhotoLibraryService::instance();
+    QStringList unrecorded;
     for (const QString& relative : std::as_const(m_started)) {
-        if (m_recorded.contains(relative)) continue;
-        try {
-            library.removeCopy(relative);
-        } catch (const TarnwickError&) {
-            break; // no library any more: nothing of ours to remove
+        if (!m_recorded.contains(relative)) unrecorded.append(relative);
+    }
+    if (!m_note.isEmpty()) liveNotes().remove(m_note);
+    if (!running) {
+        for (const QString& relative : std::as_const(unrecorded)) {
+            try {
+                library.removeCopy(relative);
+            } catch (const TarnwickError&) {
+                break; // no library any more: nothing of ours to remove
+            }
         }
+        if (!m_note.isEmpty()) QFile::remove(m_note);
+        if (m_noteFd >= 0) ::close(m_noteFd);
+        return;
     }
-    if (!m_note.isEmpty()) {
-        QFile::remove(m_note);
-        liveNotes().remove(m_note);
+    // Copies still running finish on the pool, then their leftovers and the note go there: none is
+    // left half made behind the clean-up, and the note stays locked (alive) until then.
+    QList<QByteArray> files;
+    if (library.root()) {
+        const QString appFolder = *library.root() + QStringLiteral("/Tarnwick/");
+        for (const QString& relative : std::as_const(unrecorded)) files.append(QFile::encodeName(appFolder + relative));
     }
+    Log::info(kTag, QStringLiteral("Removing ") + QString::number(files.size()) +
+                        QStringLiteral(" unrecorded copies once the copies still running have finished"));
+    auto cleanUp = [copies = m_copies, files, note = QFile::encodeName(m_note), fd = m_noteFd]() mutable {
+        for (QFuture<PhotoCopyOutcome>& copy : copies) copy.waitForFinished();
+        for (const QByteArray& file : std::as_const(files)) ::unlink(file.constData());
+        if (!note.isEmpty()) ::unlink(note.constData());
+        if (fd >= 0) ::close(fd);
+    };
+    pendingCleanUps().append(QtConcurrent::run(std::move(cleanUp)));
+}
+
+void UnrecordedCopies::_waitForCleanUpsForTesting() {
+    for (QFuture<void>& cleanUp : pendingCleanUps()) cleanUp.waitForFinished();
+    pendingCleanUps().clear();
+}
+
+void UnrecordedCopies::confirmLibrary() const {
+    const std::optional<QString> root = PhotoLibraryService::instance().root();
+    if (m_lock && root) LibraryLock::ensureConfirmed(*root);
 }
 
 void UnrecordedCopies::copyStarted(const QString& relative, QFuture<PhotoCopyOutcome> copy) {

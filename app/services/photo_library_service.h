@@ -82,10 +82,10 @@ public:
     QFileInfo resolvePhoto(const QString& relativePath) const;
 
     // Notes the photos of a record the angler removed (its Undo needs them, so they stay for now):
-    // once this program can no longer undo it, the next sync's clean-up removes those of them no
-    // record names, and until then a re-import can reuse them instead of copying again.
-    // Failures are only logged.
-    void noteRemovedPhotos(const QStringList& relativePaths);
+    // once this program can no longer undo it (at once when `undoable` is false: Clear All Data,
+    // a pending photo's removal), the next sync's clean-up removes those of them no record names,
+    // and until then a re-import can reuse them instead of copying again. Failures are only logged.
+    void noteRemovedPhotos(const QStringList& relativePaths, bool undoable = true);
     // The photos of every such note (live or not), library-relative.
     QStringList removedPhotoPaths() const;
 
@@ -131,10 +131,11 @@ private:
 // the noted copies that no record names. A run that ends (or fails) removes its own leftovers
 // and its note.
 //
-// A note is certainly a dead run's only while this process holds the library's lock (no other
-// process can have a run going in it) and the note is none of this process's live runs. A run
-// holds a share of the lock for its whole life, so a switch of library folder meanwhile does not
-// let another process in while its note is live.
+// A note is a dead run's only while this process holds the library's lock (its file on disk
+// still this process's), the note is none of this process's live runs and no process keeps it
+// locked: a run locks its note for its whole life, so even a run whose lock file was removed by
+// hand is never taken for dead. A run holds a share of the lock for its whole life, so a switch
+// of library folder meanwhile does not let another process in while its note is live.
 class UnrecordedCopies {
 public:
     // Removes the leftovers of runs that did not end (their notes, and the noted copies that no
@@ -145,8 +146,12 @@ public:
 
     // Notes the identifiers (durably) before any of them is used for a copy.
     explicit UnrecordedCopies(const QStringList& ids);
-    // Ends the run: removes its copies that no record names, then its note.
+    // Ends the run: removes its copies that no record names, then its note. Copies not started
+    // yet are cancelled; those still running are waited for on the pool, never on this thread,
+    // and the removal follows there.
     ~UnrecordedCopies();
+    // Waits for the removals handed to the pool (tests look at the library right after a run).
+    static void _waitForCleanUpsForTesting();
     UnrecordedCopies(const UnrecordedCopies&) = delete;
     UnrecordedCopies& operator=(const UnrecordedCopies&) = delete;
 
@@ -165,10 +170,14 @@ public:
     void reused(const QString& relative);
     void recorded(const QString& relative);
     void recorded(const QStringList& relatives);
+    // Before each record of the run: LibraryLostError once another process holds the library
+    // (its lock file was removed meanwhile), so the run writes nothing more into it.
+    void confirmLibrary() const;
 
 private:
     std::shared_ptr<LibraryLock> m_lock;
     QString m_note;
+    int m_noteFd = -1;
     QStringList m_started;
     QStringList m_reused;
     QList<QFuture<PhotoCopyOutcome>> m_copies;

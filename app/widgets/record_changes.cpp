@@ -20,7 +20,7 @@ QCoro::Task<void> restoreRecords(ProviderContainer* container, FishingTripPtr tr
     std::exception_ptr failure;
     try {
         if (trip && !trip->id.isEmpty()) co_await container->notifier(fishingTripProvider).addTrip(trip);
-        for (const CatchPtr& record : catches) co_await container->notifier(catchProvider).addCatch(record);
+        for (const CatchPtr& record : catches) co_await container->notifier(catchProvider).restoreCatch(record);
     } catch (...) {
         failure = std::current_exception();
     }

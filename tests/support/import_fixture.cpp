@@ -15,7 +15,7 @@
 
 namespace tarnwick {
 
-ImportFixture::ImportFixture() {
+ImportFixture::ImportFixture(bool configured) {
     if (!library.isValid() || !m_source.isValid()) qFatal("ImportFixture: no temporary folder");
     if (!server.listen()) qFatal("ImportFixture: the stand-in cannot listen");
     const StandInHandler weather = testing::weatherRoute();
@@ -28,9 +28,13 @@ ImportFixture::ImportFixture() {
         if (request.path == QLatin1String("/api/weather")) m_weatherArrivals.append(server.inFlight(request.path));
     });
     ServiceConfig::setServiceOrigin(server.origin());
+    if (configured) configureLibrary();
+    m_container = std::make_unique<ProviderContainer>();
+}
+
+void ImportFixture::configureLibrary() {
     runTask(DatabaseService::instance().configure(library.root()));
     PhotoLibraryService::instance().configure(library.root());
-    m_container = std::make_unique<ProviderContainer>();
 }
 
 ImportFixture::~ImportFixture() {
@@ -58,6 +62,8 @@ QList<PendingPhotoPtr> ImportFixture::storedPendingPhotos() const {
 QList<FishingTripPtr> ImportFixture::storedTrips() const { return runTask(DatabaseService::instance().getAllTrips()); }
 
 QStringList ImportFixture::libraryPhotos() const {
+    // A run that ended while copies still ran removes its leftovers on the pool.
+    UnrecordedCopies::_waitForCleanUpsForTesting();
     QStringList out;
     for (const QString& file : library.files(QStringLiteral("Tarnwick/photos"))) {
         out.append(file.mid(QStringLiteral("Tarnwick/").size()));

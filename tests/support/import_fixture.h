@@ -28,8 +28,11 @@ class PendingPhotoNotifier;
 
 class ImportFixture {
 public:
-    ImportFixture();
+    // `configured` false leaves the journal and the photo library to configureLibrary() (a test
+    // lets another process take the library first).
+    explicit ImportFixture(bool configured = true);
     ~ImportFixture();
+    void configureLibrary();
     ImportFixture(const ImportFixture&) = delete;
     ImportFixture& operator=(const ImportFixture&) = delete;
 

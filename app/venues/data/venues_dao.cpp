@@ -25,7 +25,18 @@ QList<Venue> venuesOf(const VenuesTable& table, const QList<SqlRow>& rows) {
     return out;
 }
 
+std::function<QCoro::Task<void>()>& stepHook() {
+    static std::function<QCoro::Task<void>()> hook;
+    return hook;
+}
+
+QCoro::Task<void> awaitStepHook() {
+    if (stepHook()) co_await stepHook()();
+}
+
 } // namespace
+
+void setVenueStepHookForTesting(std::function<QCoro::Task<void>()> hook) { stepHook() = std::move(hook); }
 
 QCoro::Task<QList<Venue>> VenuesDao::getAll() {
     co_return venuesOf(m_db.venues(), m_db.connection().select(VenuesTable::tableSchema().selectSql()));
@@ -51,6 +62,7 @@ QCoro::Task<void> VenuesDao::upsert(Venue venue) {
 }
 
 QCoro::Task<void> VenuesDao::upsertMany(QList<Venue> venues) {
+    co_await awaitStepHook();
     if (venues.isEmpty()) co_return;
     m_db.connection().batch([&](SqlBatch& batch) {
         QList<VenueBox> boxes;
@@ -80,6 +92,7 @@ QCoro::Task<QList<Venue>> VenuesDao::findInBounds(double north, double east, dou
 }
 
 QCoro::Task<QList<IdAndVersion>> VenuesDao::allIdsAndVersions() {
+    co_await awaitStepHook();
     QList<IdAndVersion> out;
     m_db.connection().forEachRow(QStringLiteral("SELECT id, published_version FROM venues"), {},
                                  [&](SqlStatement& st) {

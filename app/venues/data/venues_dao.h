@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace tarnwick {
@@ -42,5 +43,9 @@ public:
 private:
     VenueDatabase& m_db;
 };
+
+// Test seam: awaited at the start of allIdsAndVersions and upsertMany, so a test can suspend a
+// step there (as a slower store would). None in the program.
+void setVenueStepHookForTesting(std::function<QCoro::Task<void>()> hook);
 
 } // namespace tarnwick

@@ -30,6 +30,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tarnwick {
 
 namespace {
@@ -84,6 +89,25 @@ QString newerCatalogueText() {
                           "not affected.");
 }
 
+// Why a catalogue that is not damaged still could not be opened, as the angler is told.
+QString unopenedCatalogueText(const QString& file, const std::exception_ptr& error) {
+    const QFileInfo info(file);
+    QString why;
+    // Opened as SQLite opens it, for the system's own answer.
+    const int fd = info.isDir() ? -1 : ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    const bool refusedAccess = fd < 0 && (errno == EACCES || errno == EPERM);
+    if (fd >= 0) ::close(fd);
+    if (info.isDir()) {
+        why = QStringLiteral("venue.db is a folder");
+    } else if (refusedAccess) {
+        why = QStringLiteral("Tarnwick may not read and write venue.db");
+    } else {
+        why = QStringLiteral("venue.db could not be read: ") + errorText(error);
+    }
+    return QStringLiteral("The venue catalogue in this library could not be opened (") + why +
+           QStringLiteral("), so venues are not available here; your catches and trips are not affected.");
+}
+
 } // namespace
 
 VenueStorageService& VenueStorageService::instance() {
@@ -96,7 +120,7 @@ VenueStorageService::~VenueStorageService() = default;
 
 QCoro::Task<void> VenueStorageService::dropDatabase() {
     m_dao = nullptr;
-    std::unique_ptr<VenueDatabase> db = std::move(m_db);
+    std::shared_ptr<VenueDatabase> db = std::move(m_db);
     if (!db) co_return;
     co_await db->close();
 }
@@ -144,20 +168,22 @@ void VenueStorageService::openDatabase(const QString& root) {
 // cannot be read never keeps the library from opening: a damaged file is set aside and a new one
 // made, one of a newer version is left as it is and the catalogue stays unavailable.
 QCoro::Task<void> VenueStorageService::openCatalogue(QString root) {
-    enum class Refused { no, damaged, newer };
+    enum class Refused { no, damaged, newer, other };
     Refused refused = Refused::no;
     std::exception_ptr error;
     try {
         // Its first statement opens the file.
         co_await _migrateLegacyJsonIfPresent(root);
     } catch (const SqlMigrationError& e) {
-        if (e.storedVersion() <= e.schemaVersion()) throw;
-        refused = Refused::newer;
+        refused = e.storedVersion() > e.schemaVersion() ? Refused::newer : Refused::other;
         error = std::current_exception();
     } catch (const SqlError& e) {
         const int code = e.resultCode() & 0xff;
-        if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) throw;
-        refused = Refused::damaged;
+        refused = code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Refused::damaged : Refused::other;
+        error = std::current_exception();
+    } catch (const std::exception&) {
+        // An upgrade that meets rows it cannot read, among others.
+        refused = Refused::other;
         error = std::current_exception();
     }
     if (refused == Refused::no) co_return;
@@ -167,6 +193,15 @@ QCoro::Task<void> VenueStorageService::openCatalogue(QString root) {
     if (refused == Refused::newer) {
         m_unavailable = newerCatalogueText();
         Log::warn(kTag, QStringLiteral("Venue database of a newer version left untouched; the catalogue is unavailable"), error);
+        m_notice = m_unavailable;
+        co_return;
+    }
+    if (refused == Refused::other) {
+        // Nothing says the file is damaged (a folder in its place, permissions, an upgrade that
+        // failed): it is left as it is, and the library opens without venues.
+        m_unavailable = unopenedCatalogueText(file, error);
+        Log::warn(kTag, QStringLiteral("Venue database could not be opened and was left as it is; the catalogue is unavailable"),
+                  error);
         m_notice = m_unavailable;
         co_return;
     }
@@ -368,13 +403,20 @@ QCoro::Task<void> VenueStorageService::syncPopularVenues(QString countryCode) {
         } else {
             const json::Json body = json::parse(response.body);
             if (!body.is_array()) throw FormatError(QStringLiteral("The popular venues are not a JSON array"));
-            // The database may have been switched while the request ran.
-            if (!m_dao || m_generation != generation) {
-                throw StateError(QStringLiteral("The library folder changed during the download"));
-            }
-            VenuesDao& dao = *m_dao;
+            // The database may have been switched while the request ran, or while a step of its
+            // own awaited: the step holds the database it started on, and writes nothing once
+            // another is open.
+            const auto sameDatabase = [this, generation] {
+                if (!m_dao || m_generation != generation) {
+                    throw StateError(QStringLiteral("The library folder changed during the download"));
+                }
+            };
+            sameDatabase();
+            const std::shared_ptr<VenueDatabase> db = m_db;
+            VenuesDao& dao = db->venuesDao();
             QHash<QString, qint64> stored;
             const QList<IdAndVersion> known = co_await dao.allIdsAndVersions();
+            sameDatabase();
             for (const IdAndVersion& entry : known) stored.insert(entry.id, entry.version.value_or(0));
 
             QList<Venue> changed;

@@ -78,7 +78,8 @@ private:
 
     // Declared first so that it goes last, after the database is closed.
     std::shared_ptr<LibraryLock> m_lock;
-    std::unique_ptr<VenueDatabase> m_db;
+    // Shared with a download's step, which keeps it alive across its awaits.
+    std::shared_ptr<VenueDatabase> m_db;
     VenuesDao* m_dao = nullptr;
     std::optional<QString> m_root;
     std::optional<QString> m_unavailable;

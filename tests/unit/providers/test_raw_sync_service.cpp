@@ -356,6 +356,75 @@ private slots:
         }
     }
 
+    // A file that only starts like a photo (a signature, a photo cut short) is no photo, and an
+    // entry with a photo's name that is no file at all cannot be read: each is skipped, counted
+    // and named like any photo that cannot be read, never made a pending photo or dropped
+    // unsaid. A whole photo with data after its end (a motion photo's video) is still a photo.
+    void somethingThatIsNoWholePhotoIsSkippedCountedAndNamed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("two bytes FF D8") << "FFD8" << false;
+        QTest::newRow("the first 3 bytes of a JPEG") << "head3" << false;
+        QTest::newRow("the first 100 bytes of a JPEG") << "head100" << false;
+        QTest::newRow("half a JPEG without its end") << "half" << false;
+        QTest::newRow("a JPEG signature and random bytes") << "random" << false;
+        QTest::newRow("a PNG cut to 20 bytes") << "png20" << false;
+        QTest::newRow("a FIFO") << "fifo" << false;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("a link that leads nowhere") << "dangling" << false;
+        QTest::newRow("a whole JPEG with data after its end") << "trailer" << true;
+    }
+    void somethingThatIsNoWholePhotoIsSkippedCountedAndNamed() {
+        QFETCH(QString, kind);
+        QFETCH(bool, imported);
+        ImportFixture world;
+        QTemporaryDir made;
+        // A photo of some size, so that half of it is half of its picture data.
+        QImage picture(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+        }
+        const QString jpeg = writeExifImage(made.filePath("whole.jpg"), picture, {kRiver, DateTime::local(2024, 5, 3, 8)});
+        const QString png = writeExifImage(made.filePath("whole.png"), picture, {kRiver, DateTime::local(2024, 5, 3, 8)});
+        const auto bytesOf = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray photo = bytesOf(jpeg);
+        QVERIFY(photo.size() > 1000);
+        const QString bad = world.sourceFile("bad.jpg");
+        const auto write = [&bad](const QByteArray& bytes) {
+            QFile file(bad);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        if (kind == QLatin1String("FFD8")) QVERIFY(write("\xFF\xD8"));
+        else if (kind == QLatin1String("head3")) QVERIFY(write(photo.left(3)));
+        else if (kind == QLatin1String("head100")) QVERIFY(write(photo.left(100)));
+        else if (kind == QLatin1String("half")) QVERIFY(write(photo.left(photo.size() / 2)));
+        else if (kind == QLatin1String("png20")) QVERIFY(write(bytesOf(png).left(20)));
+        else if (kind == QLatin1String("trailer")) QVERIFY(write(photo + QByteArray(3000, '\x5A') + "ftypmp42"));
+        else if (kind == QLatin1String("random")) {
+            QByteArray bytes("\xFF\xD8\xFF\xE0");
+            quint32 state = 12345;
+            for (int i = 0; i < 8192; ++i) bytes.append(char((state = state * 1103515245u + 12345u) >> 24));
+            QVERIFY(write(bytes));
+        } else if (kind == QLatin1String("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0644), 0);
+        else if (kind == QLatin1String("folder")) QVERIFY(QDir().mkpath(bad));
+        else QVERIFY(QFile::link(made.filePath("gone.jpg"), bad));
+        world.photo("y.jpg", {kLough, DateTime::local(2024, 5, 2, 8)}, 5);
+        LogCapture log;
+
+        const QList<SyncProgress> records = runSync(world, world.sourceFolder());
+        QCOMPARE(records.last().total, 2);
+        QCOMPARE(records.last().skipped, imported ? 0 : 1);
+        QCOMPARE(world.storedCatches().size(), imported ? 2 : 1);
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+        QCOMPARE(world.libraryPhotos(), recordedPaths(world));
+        const auto skipped = log.startingWith("RawSyncService", "Skipped bad.jpg: it could not be read");
+        QCOMPARE(skipped.size(), imported ? 0 : 1);
+        if (!imported) QCOMPARE(skipped[0].level, 900);
+    }
+
     // A library that cannot be written (its disk full or read-only, the library folder gone with
     // its drive) is no photo's fault: the run ends at once with an error that names the library
     // and the reason, records nothing it could not copy and leaves no copy behind. (The disks are

@@ -22,6 +22,7 @@
 
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -219,7 +220,7 @@ private slots:
         QTest::newRow("journal busy") << "busy" << "database is locked";
         QTest::newRow("journal of a newer schema") << "newerJournal" << "newer version of Tarnwick";
         QTest::newRow("journal not a database") << "junkJournal" << "not a database";
-        QTest::newRow("lock file cannot be written") << "lockNotWritable" << "Could not write the library's lock file";
+        QTest::newRow("lock file cannot be written") << "lockNotWritable" << "the folder is not writable). Make the folder writable, or choose a library folder you can write to.";
     }
     void aStoredFolderThatFailsForNowIsKept() {
         QFETCH(QString, fault);
@@ -298,8 +299,12 @@ private slots:
         QVERIFY(!state->lastError);
         QVERIFY(state->libraryTrouble);
         QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::failed));
-        QVERIFY2(state->libraryTrouble->message.startsWith("Could not open your library folder ("),
-                 qPrintable(state->libraryTrouble->message));
+        // Why, and what to do, not the lock file's name.
+        const QString expected = full ? QStringLiteral("Could not open your library folder (the disk is full). Free some "
+                                                       "space on that disk, then try again.")
+                                      : QStringLiteral("Could not open your library folder (the disk is read-only). Make the "
+                                                       "folder writable, or choose a library folder you can write to.");
+        QCOMPARE(state->libraryTrouble->message, expected);
         QCOMPARE(prefs().values.value("library_root_path"), QVariant(root));
 
         if (full) disk.makeRoom();
@@ -360,15 +365,22 @@ private slots:
     }
 
     // The venue catalogue can be downloaded again; the journal is the log. A damaged venue.db is
-    // set aside beside itself, a new one made, and the angler told once; one of a newer version
-    // is left as it is and the catalogue is unavailable. The journal opens either way.
+    // set aside beside itself, a new one made, and the angler told once; one that cannot be opened
+    // for any other reason (a newer version, a folder in its place, no permission to read it, an
+    // upgrade that fails) is left as it is and the catalogue is unavailable, saying why. The
+    // journal opens either way.
     void aCatalogueThatCannotBeReadDoesNotKeepTheJournalShut_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("damaged") << "damaged";
-        QTest::newRow("newer version") << "newer";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("damaged") << "damaged" << "";
+        QTest::newRow("newer version") << "newer" << "newer version of Tarnwick";
+        QTest::newRow("a folder") << "folder" << "(venue.db is a folder)";
+        QTest::newRow("another owner's, mode 600") << "foreign" << "(Tarnwick may not read and write venue.db)";
+        QTest::newRow("its upgrade fails") << "upgrade" << "could not be opened (venue.db could not be read: ";
     }
     void aCatalogueThatCannotBeReadDoesNotKeepTheJournalShut() {
         QFETCH(QString, fault);
+        QFETCH(QString, why);
         const QString root = m_library->root();
         {
             DatabaseService journal;
@@ -379,19 +391,38 @@ private slots:
             runTask(journal.saveCatch(record));
         }
         QByteArray venueBytes(4096, 'x');
-        if (fault == QStringLiteral("newer")) {
+        std::optional<PermissionsEnforced> enforced;
+        if (fault == QStringLiteral("newer") || fault == QStringLiteral("upgrade")) {
             {
-                SqlDatabase newer(m_library->appPath("venue.db"), SqlMigration{99, {}, {}});
-                newer.userVersion();
+                // An older catalogue whose rows the upgrade cannot read.
+                SqlDatabase older(m_library->appPath("venue.db"),
+                                  fault == QStringLiteral("newer")
+                                      ? SqlMigration{99, {}, {}}
+                                      : SqlMigration{1, [](SqlDatabase& db) {
+                                            db.execute(QStringLiteral("CREATE TABLE venues(x)"));
+                                            db.execute(QStringLiteral("INSERT INTO venues VALUES (1)"));
+                                        }, {}});
+                older.userVersion();
             }
             venueBytes = m_library->readFile("Tarnwick/venue.db");
+        } else if (fault == QStringLiteral("folder")) {
+            m_library->makeFolder("Tarnwick/venue.db");
         } else {
             m_library->writeFile("Tarnwick/venue.db", venueBytes);
+        }
+        if (fault == QStringLiteral("foreign")) {
+            QVERIFY(QFile::setPermissions(m_library->appPath("venue.db"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            // Another account's file, as root can make one; permissions then bind as they do for the angler.
+            if (::chown(QFile::encodeName(m_library->appPath("venue.db")).constData(), 65534, 65534) != 0) {
+                QSKIP("The file cannot be given to another account here (not root)");
+            }
+            enforced.emplace();
         }
         prefs().values.insert("library_root_path", root);
         LogCapture log;
         ProviderContainer container;
         const auto state = load(container);
+        enforced.reset();
 
         QCOMPARE(state->libraryRootPath, std::optional<QString>(root));
         QVERIFY(!state->libraryTrouble);
@@ -409,9 +440,11 @@ private slots:
             QCOMPARE(log.startingWith("VenueStorage", "Set a damaged venue database aside as ").size(), 1);
         } else {
             QVERIFY(aside.isEmpty());
-            QCOMPARE(m_library->readFile("Tarnwick/venue.db"), venueBytes);
-            QVERIFY2(state->libraryNotice->contains("newer version of Tarnwick"), qPrintable(*state->libraryNotice));
-            QVERIFY(VenueStorageService::instance().unavailableReason());
+            if (fault == QStringLiteral("folder")) QVERIFY(QFileInfo(m_library->appPath("venue.db")).isDir());
+            else QCOMPARE(m_library->readFile("Tarnwick/venue.db"), venueBytes);
+            QVERIFY2(state->libraryNotice->contains(why), qPrintable(*state->libraryNotice));
+            QVERIFY(state->libraryNotice->endsWith("your catches and trips are not affected."));
+            QCOMPARE(VenueStorageService::instance().unavailableReason(), state->libraryNotice);
             QVERIFY_THROWS_EXCEPTION(StateError, runTask(VenueStorageService::instance().save(Venue{})));
         }
 

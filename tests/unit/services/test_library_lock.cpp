@@ -5,11 +5,16 @@
 #include "core/sql/sql_database.h"
 #include "core/sql/sql_error.h"
 #include "core/state/provider_container.h"
+#include "providers/catch_provider.h"
+#include "providers/pending_photo_provider.h"
+#include "providers/raw_sync_service.h"
 #include "providers/settings_provider.h"
 #include "services/database_service.h"
 #include "services/library_lock.h"
 #include "services/photo_library_service.h"
 #include "support/fake_platform.h"
+#include "support/import_fixture.h"
+#include "support/log_capture.h"
 #include "support/permissions_enforced.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
@@ -23,6 +28,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -35,6 +41,7 @@ namespace {
 
 const char* const kHoldArg = "--hold-library";
 const char* const kTryArg = "--try-library";
+const char* const kRunArg = "--run-in-library";
 const QString kInUse = QStringLiteral("This library is open in another Tarnwick window.");
 
 // The helper: takes the library's lock and prints "held" (or "in use"), then, when holding, keeps
@@ -86,6 +93,52 @@ int runHelper(int argc, char** argv) {
     return 0;
 }
 
+// The helper of a live run: opens the library, notes a run and copies the photo `argv[3]` under
+// two of its identifiers, prints "running <copy> <copy>", and leaves them unrecorded. At the line
+// "go" it asks, as a run does before its next record, whether the library is still its own, and
+// prints "kept <lock owner>" or "stopped <why>"; it ends when its input closes.
+int runLiveRun(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString root = QString::fromLocal8Bit(argv[2]);
+    const QString source = QString::fromLocal8Bit(argv[3]);
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    try {
+        library.configure(root);
+    } catch (const std::exception& error) {
+        std::fprintf(stdout, "error %s\n", error.what());
+        return 4;
+    }
+    const QStringList ids{QStringLiteral("6f1c1a52-0f7e-4d1b-9a38-0d4a3c2f5e11"), QStringLiteral("7a2d2b63-1e8f-4e2c-8b49-1e5b4d3a6f22")};
+    UnrecordedCopies run(ids);
+    QStringList copies;
+    for (const QString& id : ids) {
+        const QString relative = PhotoLibraryService::relativePathFor(QStringLiteral("photos/2024/05"), id, source);
+        QFuture<PhotoCopyOutcome> copy = library.startCopy(source, relative);
+        copy.waitForFinished();
+        if (!copy.result().copied) return 5;
+        run.copyStarted(relative, copy);
+        copies.append(relative);
+    }
+    std::fprintf(stdout, "running %s\n", qPrintable(copies.join(QLatin1Char(' '))));
+    std::fflush(stdout);
+    char line[64] = {};
+    if (!std::fgets(line, sizeof line, stdin)) return 6;
+    try {
+        run.confirmLibrary();
+        qint64 pid = 0;
+        QString host;
+        QString appName;
+        QLockFile(root + QStringLiteral("/Tarnwick/.library-lock")).getLockInfo(&pid, &host, &appName);
+        std::fprintf(stdout, "kept %lld\n", static_cast<long long>(pid));
+    } catch (const LibraryLostError& lost) {
+        std::fprintf(stdout, "stopped %s\n", qPrintable(lost.text()));
+    }
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    return 0;
+}
+
 // Another process holding the library until it is released or killed.
 class OtherWindow {
 public:
@@ -103,6 +156,7 @@ public:
         m_process.closeWriteChannel();
         m_process.waitForFinished(10000);
     }
+    qint64 pid() const { return m_process.processId(); }
     // Ends it as a crash would: the lock file stays behind.
     void kill() {
         m_process.kill();
@@ -121,6 +175,11 @@ QString anotherProcessFinds(const QString& root, const QString& mode = {}) {
     process.start(QCoreApplication::applicationFilePath(), args);
     if (!process.waitForFinished(10000)) return QStringLiteral("no answer");
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QCoro::Task<void> drain(QCoro::AsyncGenerator<SyncProgress> stream) {
+    auto it = co_await stream.begin();
+    while (it != stream.end()) co_await ++it;
 }
 
 qint64 lockOwner(const QString& lockPath) {
@@ -221,6 +280,99 @@ private slots:
         QVERIFY(!library.exists("Tarnwick/photos/2024/05/" + id + ".jpg"));
         QVERIFY(!library.exists("Tarnwick/.incoming/live-run.ids"));
         QVERIFY(library.exists("Tarnwick/journal.db"));
+    }
+
+    // Another process has a run going (its note, two copies no record names yet) when its lock
+    // file is removed by hand or by a file-sync tool. This process may then open the library and
+    // sync into it, but its recovery never takes the live run's copies for leftovers. The other
+    // process, before its next record, stops writing and says why; or, when nobody took the
+    // library meanwhile, takes its lock file again.
+    void aRunWhoseLockFileWasRemovedKeepsItsCopies_data() {
+        QTest::addColumn<bool>("openedHere");
+        QTest::newRow("opened here meanwhile") << true;
+        QTest::newRow("nobody took it") << false;
+    }
+    void aRunWhoseLockFileWasRemovedKeepsItsCopies() {
+        QFETCH(bool, openedHere);
+        ImportFixture world(false);
+        QTemporaryDir made;
+        const QString source = writeExifPhoto(made.filePath("live.jpg"), {GeoPoint{53.1, -7.1}, DateTime::local(2024, 5, 2, 9)}, 77);
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QLatin1String(kRunArg), world.library.root(), source});
+        QVERIFY(other.waitForStarted(10000));
+        QVERIFY(other.waitForReadyRead(10000));
+        const QList<QByteArray> running = other.readLine().trimmed().split(' ');
+        QCOMPARE(running.size(), 3);
+        QCOMPARE(running.first(), QByteArray("running"));
+        const QStringList live{QString::fromLatin1(running[1]), QString::fromLatin1(running[2])};
+        const QString lockFile = world.library.appPath(QLatin1String(LibraryLock::kFileName));
+        QVERIFY(QFile::remove(lockFile));
+
+        if (openedHere) {
+            LogCapture log;
+            world.configureLibrary();
+            for (int i = 0; i < 8; ++i) {
+                world.photo(QStringLiteral("p%1.jpg").arg(i), {GeoPoint{52.0 + i, -8.0}, DateTime::local(2024, 4, 1 + i, 10)}, i);
+            }
+            runTask(drain(RawSyncService::sync(world.catches(), world.sourceFolder(), &world.pendingPhotos(), nullptr)));
+            QCOMPARE(world.storedCatches().size(), 8);
+            for (const QString& copy : live) QVERIFY2(world.library.exists("Tarnwick/" + copy), qPrintable(copy));
+            QVERIFY(world.library.files("Tarnwick/.incoming").size() == 1); // the live run's note
+            QVERIFY(log.startingWith("PhotoLibrary", "Left the note of a run still going alone: ").size() == 1);
+            QCOMPARE(lockOwner(lockFile), QCoreApplication::applicationPid());
+        }
+
+        other.write("go\n");
+        QVERIFY(other.waitForReadyRead(10000));
+        const QByteArray answer = other.readLine().trimmed();
+        if (openedHere) {
+            QCOMPARE(answer, "stopped This library's lock file was removed, and another Tarnwick window has opened the library "
+                             "since. This window stopped writing to it.");
+            QCOMPARE(lockOwner(lockFile), QCoreApplication::applicationPid());
+        } else {
+            QCOMPARE(answer, "kept " + QByteArray::number(other.processId()));
+            QCOMPARE(lockOwner(lockFile), other.processId());
+        }
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+        if (!openedHere) QVERIFY(!QFileInfo::exists(lockFile)); // let go as it ended
+    }
+
+    // This process's own sync when its lock file is removed and another process opens the
+    // library: the run records nothing more from its next catch on, says why, and leaves no copy
+    // no record names; Clear All Data is refused too.
+    void aSyncWhoseLibraryWasTakenStopsWriting() {
+        ImportFixture world;
+        for (int i = 0; i < 6; ++i) {
+            world.photo(QStringLiteral("p%1.jpg").arg(i), {GeoPoint{52.0 + i, -8.0}, DateTime::local(2024, 4, 1 + i, 10)}, i);
+        }
+        const QString lockFile = world.library.appPath(QLatin1String(LibraryLock::kFileName));
+        std::unique_ptr<OtherWindow> other;
+        int steps = 0;
+        setJournalStepHookForTesting([&]() -> QCoro::Task<void> {
+            if (++steps == 3) {
+                QFile::remove(lockFile);
+                other = std::make_unique<OtherWindow>(world.library.root());
+            }
+            co_return;
+        });
+        try {
+            runTask(drain(RawSyncService::sync(world.catches(), world.sourceFolder(), &world.pendingPhotos(), nullptr)));
+            setJournalStepHookForTesting({});
+            QFAIL("the run must stop once another process holds the library");
+        } catch (const LibraryLostError& lost) {
+            setJournalStepHookForTesting({});
+            QVERIFY(lost.text().startsWith("This library's lock file was removed"));
+        }
+        QVERIFY(other);
+        QCOMPARE(world.storedCatches().size(), 3);
+        QStringList recorded;
+        for (const CatchPtr& record : world.storedCatches()) recorded.append(record->imagePaths);
+        recorded.sort();
+        QCOMPARE(world.libraryPhotos(), recorded);
+        QVERIFY_THROWS_EXCEPTION(LibraryLostError, runTask(DatabaseService::instance().clearAll()));
+        QCOMPARE(world.storedCatches().size(), 3);
+        QCOMPARE(lockOwner(lockFile), other->pid()); // still the other's
     }
 
     // A lock whose owner cannot be running any more is taken over; one that may still be is not.
@@ -396,18 +548,23 @@ private slots:
             QVERIFY(!held.exists("Tarnwick/journal.db"));
         }
 
-        // Refused by its last service, after the first two had moved: they go back. (A folder
-        // where its database should be cannot be opened.)
+        // A catalogue its last service cannot open (a folder where its database should be) keeps
+        // the library from none of them: the switch goes through without venues, and the lock
+        // moves with it.
         newer.makeFolder(QStringLiteral("Tarnwick/venue.db"));
-        QVERIFY_THROWS_EXCEPTION(SqlError, runTask(settings.setLibraryRootPath(newer.root())));
-        stillOnSecond();
-        QCOMPARE(anotherProcessFinds(newer.root()), QStringLiteral("held"));
+        runTask(settings.setLibraryRootPath(newer.root()));
+        QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(newer.root()));
+        QCOMPARE(DatabaseService::instance().libraryRoot(), std::optional<QString>(newer.root()));
+        QVERIFY(VenueStorageService::instance().unavailableReason());
+        QCOMPARE(anotherProcessFinds(second.root()), QStringLiteral("held"));
+        QCOMPARE(anotherProcessFinds(newer.root()), QStringLiteral("in use"));
     }
 };
 
 int main(int argc, char** argv) {
     if (argc >= 3 && (std::strcmp(argv[1], kHoldArg) == 0 || std::strcmp(argv[1], kTryArg) == 0))
         return runHelper(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], kRunArg) == 0) return runLiveRun(argc, argv);
     QCoreApplication app(argc, argv);
     TestLibraryLock test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -5,6 +5,7 @@
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QFuture>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -215,6 +216,35 @@ private slots:
     }
 
     // Nothing but what holding the library takes: its application folder with the lock file.
+    // A run that ends while its copies are queued or running never waits for them on this
+    // thread (the window's): those not started are cancelled and never made; those running
+    // finish on the pool, where what they made goes too, and then the run's note.
+    void anEndedRunWaitsForNoCopyOnThisThread() {
+        lib.configure(m_library->path());
+        const QString source = m_sources.filePath("big.jpg");
+        QByteArray bytes(8 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 + (i >> 12));
+        writeFile(source, bytes);
+        QList<QFuture<PhotoCopyOutcome>> copies;
+        {
+            QStringList ids;
+            for (int i = 0; i < 12; ++i) ids.append(QStringLiteral("0f8fad5b-d9cb-469f-a165-7086772895%1").arg(i, 2, 10, QLatin1Char('0')));
+            UnrecordedCopies run(ids);
+            for (const QString& id : std::as_const(ids)) {
+                const QString relative = QStringLiteral("photos/2024/05/") + id + QStringLiteral(".jpg");
+                QFuture<PhotoCopyOutcome> copy = lib.startCopy(source, relative);
+                run.copyStarted(relative, copy);
+                copies.append(copy);
+            }
+        }
+        int cancelled = 0;
+        for (const QFuture<PhotoCopyOutcome>& copy : std::as_const(copies)) cancelled += copy.isCanceled() ? 1 : 0;
+        QVERIFY2(cancelled > 0, "copies not started yet were run to their end");
+        UnrecordedCopies::_waitForCleanUpsForTesting();
+        QCOMPARE(QDir(appFolder() + "photos/2024/05").entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QCOMPARE(QDir(appFolder() + ".incoming").entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
     void configureRecordsTheRootAndHoldsTheLibrary() {
         LogCapture log;
         const QString root = m_library->path() + QStringLiteral("/not-there");

@@ -1,6 +1,8 @@
 // The popular-venue download against the local stand-in of the web service.
 #include "venues/services/venue_storage_service.h"
 
+#include "venues/data/venues_dao.h"
+
 #include "core/http/service_config.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -94,6 +96,36 @@ private slots:
         const auto done = log.startingWith(kTag, QStringLiteral("Popular sync (IE) completed in "));
         QCOMPARE(done.size(), 1);
         QVERIFY2(done.first().message.endsWith(QStringLiteral("ms: 1 new, 2 updated, 2 unchanged")), qPrintable(done.first().message));
+    }
+
+    // The library folder is switched while a step of the download waits on its store (as a slower
+    // store would make it): the step keeps the catalogue it started on alive, so nothing dangles;
+    // that catalogue, closed by the switch, refuses the step, and the download writes into
+    // neither library.
+    void aSwitchWhileAStepWaitsLeavesNothingDangling_data() {
+        QTest::addColumn<int>("step");
+        QTest::newRow("reading the stored versions") << 1;
+        QTest::newRow("writing the new venues") << 2;
+    }
+    void aSwitchWhileAStepWaitsLeavesNothingDangling() {
+        QFETCH(int, step);
+        TempLibrary other;
+        serve(json::Json::array({serverVenue(QStringLiteral("a"), QStringLiteral("A"), 1),
+                                 serverVenue(QStringLiteral("b"), QStringLiteral("B"), 1)}));
+        int steps = 0;
+        setVenueStepHookForTesting([&]() -> QCoro::Task<void> {
+            if (++steps == step) co_await service.configure(other.root());
+        });
+        LogCapture log;
+        sync();
+        setVenueStepHookForTesting({});
+        QCOMPARE(steps, step);
+        QCOMPARE(service.libraryRoot(), std::optional<QString>(other.root()));
+        QVERIFY(stored().isEmpty());
+        QCOMPARE(log.count(kTag, kFailed), 1);
+        runTask(service._resetForTesting());
+        runTask(service.configure(m_lib->root()));
+        QVERIFY(stored().isEmpty());
     }
 
     // A venue off the earth (it would put an endless box into the spatial index) is skipped with a

@@ -315,13 +315,20 @@ private slots:
         QCOMPARE(namesOf(runTask(service.loadAll())), QStringList{QStringLiteral("Own")});
     }
 
-    void aFailedConfigureForgetsTheFolderAndTriesAgain() {
-        // "venue.db" is a folder, so the first statement cannot open it.
+    // A catalogue that cannot be opened (here "venue.db" is a folder, so the first statement
+    // cannot open it) is left as it is and unavailable, saying why; configured again once the
+    // fault is gone, it opens.
+    void aCatalogueThatCannotBeOpenedIsTriedAgain() {
         QVERIFY(QDir().mkpath(m_lib->appPath(QStringLiteral("venue.db"))));
-        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(service.configure(m_lib->root())));
+        runTask(service.configure(m_lib->root()));
         QVERIFY(!service.isConfigured());
-        QCOMPARE(service.libraryRoot(), std::optional<QString>());
+        QCOMPARE(service.libraryRoot(), std::optional<QString>(m_lib->root()));
+        QVERIFY2(service.unavailableReason() && service.unavailableReason()->contains(QStringLiteral("(venue.db is a folder)")),
+                 qPrintable(service.unavailableReason().value_or(QString())));
+        QCOMPARE(service.takeNotice(), service.unavailableReason());
         QVERIFY(runTask(service.loadAll()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(StateError, runTask(service.save(makeVenue(QStringLiteral("a"), QStringLiteral("A"), 53, -7))));
+        QVERIFY(QFileInfo(m_lib->appPath(QStringLiteral("venue.db"))).isDir());
 
         QVERIFY(QDir(m_lib->appPath(QStringLiteral("venue.db"))).removeRecursively());
         runTask(service.configure(m_lib->root()));
