@@ -139,6 +139,34 @@ TestCase {
         compare(panel.width, data.map ? 400 : data.width)
     }
 
+    // The day's markers lie whole inside the map with a margin, when the page opens and after
+    // the window changes size under it.
+    function test_mapMarkersStayInTheFrame() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", latitude: 53.44, longitude: -9.25 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", hour: 9, latitude: 53.30, longitude: -9.60 })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11, latitude: 53.62, longitude: -8.90 })
+        root.width = 1000
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        const map = child("trip_map")
+        tryVerify(function() { return map.ready })
+        function inFrame() {
+            for (const name of ["trip_map_catch_0", "trip_map_catch_1"]) {
+                const marker = child(name)
+                const box = marker.mapToItem(map, 0, 0)
+                if (box.x < 8 || box.y < 8 || box.x + marker.width > map.width - 8 || box.y + marker.height > map.height - 8)
+                    return false
+            }
+            return true
+        }
+        tryVerify(inFrame, 3000, "a marker is cut at the first view")
+        for (const size of [{ w: 860, h: 760 }, { w: 1000, h: 420 }, { w: 1400, h: 760 }]) {
+            root.width = size.w
+            root.height = size.h
+            tryVerify(inFrame, 3000, "a marker is cut at " + size.w + " x " + size.h)
+        }
+        root.height = 760
+    }
+
     // Tab walks the panel's controls down to the last catch card; each one it lands on is scrolled
     // into the panel's view.
     function test_tabScrollsTheFocusedCardIntoView() {
