@@ -218,7 +218,7 @@ TopBarPage {
                     anchors.margins: 3
                     radius: width / 2
                     color: "transparent"
-                    border.width: 1
+                    border.width: 2
                     border.color: Theme.surface
                 }
             }
