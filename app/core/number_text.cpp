@@ -79,7 +79,9 @@ QString toFixedAwayFromZero(double value, int decimals) {
     const std::size_t intDigits = kept.size() - static_cast<std::size_t>(decimals);
     std::string out = kept.substr(0, intDigits);
     if (decimals > 0) out += "." + kept.substr(intDigits);
-    if (value < 0) out.insert(out.begin(), '-');
+    // A value that rounds to zero reads as zero: "-0.0" would tell of a sign that is not shown.
+    const bool allZero = kept.find_first_not_of('0') == std::string::npos;
+    if (value < 0 && !allZero) out.insert(out.begin(), '-');
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 

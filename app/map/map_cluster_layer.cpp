@@ -518,6 +518,25 @@ void MapClusterLayer::warmUp() {
     if (made == kPerTurn) scheduleWarmUp();
 }
 
+QVariantList MapClusterLayer::shownItems() const {
+    QVariantList out;
+    if (!m_map) return out;
+    const auto add = [&](const QHash<int, MapMarker*>& items, bool cluster) {
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            const MapMarker* m = it.value();
+            if (!m || !m->isVisible()) continue;
+            const QPointF at = m->mapToItem(m_map, QPointF(m->width() / 2, m->height() / 2));
+            out.append(QVariantMap{{QStringLiteral("index"), it.key()},
+                                   {QStringLiteral("cluster"), cluster},
+                                   {QStringLiteral("x"), at.x()},
+                                   {QStringLiteral("y"), at.y()}});
+        }
+    };
+    add(m_singles, false);
+    add(m_symbols, true);
+    return out;
+}
+
 void MapClusterLayer::tapCluster(int key) {
     // While a symbol of replaced markers waits for the new level, its members are not known.
     if (!m_map || !m_map->ready() || m_level < 0 || m_stale || !m_cache[size_t(m_level)]) return;

@@ -83,6 +83,10 @@ public:
     Q_INVOKABLE int itemCount() const { return int(m_singles.size() + m_symbols.size()); }
     // Runs a tap on the cluster whose first member is `key` (what a tap on its symbol does).
     Q_INVOKABLE void tapCluster(int key);
+    // What is drawn now, for the keyboard: each shown single marker {index, cluster: false} and
+    // each shown cluster symbol {index: its key for tapCluster, cluster: true}, with the centre
+    // {x, y} of its box on the map.
+    Q_INVOKABLE QVariantList shownItems() const;
     // How many levels the workers have clustered (jobs dropped unrun do not count).
     int clusteringRuns() const { return m_gate->runs.load(); }
 

@@ -226,13 +226,14 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     QList<LocatedPhoto> located;
     QHash<QString, qsizetype> locatedByPath;
     int skipped = 0;
+    QStringList skippedNames;
     int done = 0;
     for (int i = 0; i < total; ++i) {
         const QString file = files.at(i);
         const QString baseName = shownName(file);
         // Progress counts photos done (copied and recorded, or left out), so the bar is full
         // only when the run is: located photos are done once their catch is recorded below.
-        SyncProgress record{total, done, baseName, skipped};
+        SyncProgress record{total, done, baseName, skipped, skippedNames};
         co_yield record;
         // One turn of the event loop per photo, so the progress view paints while EXIF data are
         // read on this thread.
@@ -246,6 +247,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         if (photo.cannotRead) {
             logSkipped(baseName, kNotRead, photo.readError);
             ++skipped;
+            skippedNames.append(baseName);
             ++done;
             continue;
         }
@@ -307,6 +309,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         }
         if (!copiedPending) {
             ++skipped;
+            skippedNames.append(baseName);
             continue;
         }
         Log::info(kTag, QStringLiteral("No GPS in ") + baseName + QStringLiteral(", saving as pending"));
@@ -347,7 +350,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         QList<qsizetype> failed;
         for (qsizetype k = 0; k < fresh.size(); ++k) {
             const LocatedPhoto* photo = fresh.at(k);
-            SyncProgress copying{total, done, shownName(photo->entry.path), skipped};
+            SyncProgress copying{total, done, shownName(photo->entry.path), skipped, skippedNames};
             co_yield copying;
             // One turn of the event loop per photo here too: a copy that is already finished is
             // taken without one.
@@ -362,6 +365,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             }
             if (!copiedOne) {
                 ++skipped;
+                skippedNames.append(shownName(photo->entry.path));
                 ++done;
                 failed.append(k);
                 continue;
@@ -461,7 +465,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     Log::info(kTag, QStringLiteral("Sync finished in ") + QString::number(runTimer.elapsed()) +
                         QStringLiteral("ms \u2014 ") + QString::number(saved) + QStringLiteral(" catches, ") +
                         QString::number(total - saved) + QStringLiteral(" skipped/pending"));
-    SyncProgress last{total, total, QString(), skipped};
+    SyncProgress last{total, total, QString(), skipped, skippedNames};
     co_yield last;
 }
 

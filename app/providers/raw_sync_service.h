@@ -19,6 +19,7 @@ struct SyncProgress {
     int processed = 0;   // photos done (copied and recorded, or left out); total only in the last record
     QString currentFile; // base name of the photo being handled; empty in the last record
     int skipped = 0;     // photos so far that could not be read or copied (left for the next run)
+    QStringList skippedNames; // their base names, in the order they were skipped
 
     bool operator==(const SyncProgress&) const = default;
 };
@@ -39,7 +40,7 @@ public:
     // holder). Photos already in the library (same content) are skipped before anything is
     // copied; new photos of a group whose other photos are in a catch join that catch. A photo
     // whose file cannot be read or is no whole JPEG or PNG (or no file at all), or whose copy fails, is
-    // skipped with a warning naming it and counted in the records' `skipped`; nothing records it, so the next run tries it again, and
+    // skipped with a warning naming it and counted (and named) in the records' `skipped`; nothing records it, so the next run tries it again, and
     // the rest of its group still makes its catch. A photo whose EXIF data cannot be made sense
     // of counts as one without position; a day whose trip the journal refuses is logged and
     // skipped. A library that cannot be written (LibraryWriteError: disk full, folder not

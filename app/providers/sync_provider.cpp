@@ -29,13 +29,15 @@ QString toString(SyncStatus status) {
 
 SyncState SyncState::copyWith(std::optional<SyncStatus> newStatus, std::optional<int> newTotal,
                               std::optional<int> newProcessed, std::optional<QString> newCurrentFile,
-                              std::optional<int> newSkipped, std::optional<QString> newFailure) const {
+                              std::optional<int> newSkipped, std::optional<QString> newFailure,
+                              std::optional<QStringList> newSkippedNames) const {
     return SyncState{newStatus.value_or(status),
                      newTotal.value_or(total),
                      newProcessed.value_or(processed),
                      newCurrentFile ? *newCurrentFile : currentFile,
                      newSkipped.value_or(skipped),
-                     newFailure ? *newFailure : failure};
+                     newFailure ? *newFailure : failure,
+                     newSkippedNames ? *newSkippedNames : skippedNames};
 }
 
 QString syncFailureText(const std::exception_ptr& error) {
@@ -63,7 +65,7 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder
     if (state().status == SyncStatus::syncing) co_return;
     Log::info(kTag, QStringLiteral("Sync started: ") + Log::path(folder));
     // The counts of the last run stay until the first record; its skipped photos are not this run's.
-    setState(state().copyWith(SyncStatus::syncing, std::nullopt, std::nullopt, std::nullopt, 0, QString()));
+    setState(state().copyWith(SyncStatus::syncing, std::nullopt, std::nullopt, std::nullopt, 0, QString(), QStringList()));
     QString failure;
 
     try {
@@ -77,7 +79,7 @@ QCoro::Task<void> SyncNotifier::startSync(CatchNotifier& catches, QString folder
             if (!mounted()) break;
             const SyncProgress progress = *it;
             setState(state().copyWith(std::nullopt, progress.total, progress.processed, progress.currentFile,
-                                      progress.skipped));
+                                      progress.skipped, std::nullopt, progress.skippedNames));
             Log::info(kTag, QStringLiteral("Sync progress: ") + QString::number(progress.processed) + QLatin1Char('/') +
                                 QString::number(progress.total));
             co_await ++it;

@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -29,12 +30,14 @@ struct SyncState {
     QString currentFile; // base name of the photo being handled; empty in the last record
     int skipped = 0;     // photos of this run that could not be read or copied (0 when a run starts)
     QString failure;     // why the run failed, for the angler ("" while it runs and when it did not)
+    QStringList skippedNames; // base names of the skipped photos, for the angler
 
     SyncState copyWith(std::optional<SyncStatus> status = std::nullopt, std::optional<int> total = std::nullopt,
                        std::optional<int> processed = std::nullopt,
                        std::optional<QString> currentFile = std::nullopt,
                        std::optional<int> skipped = std::nullopt,
-                       std::optional<QString> failure = std::nullopt) const;
+                       std::optional<QString> failure = std::nullopt,
+                       std::optional<QStringList> skippedNames = std::nullopt) const;
 
     bool operator==(const SyncState&) const = default;
 };

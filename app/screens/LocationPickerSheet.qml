@@ -110,12 +110,12 @@ TopBarPage {
                     completionPopup.close()
                 }
 
-                Popup {
+                ListPopup {
                     id: completionPopup
+                    objectName: "picker_venue_completion_list"
                     y: venueField.height
                     width: venueField.width
                     height: Math.min(240, completions.contentHeight + 8)
-                    padding: 4
                     visible: false
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                     ListView {
@@ -147,6 +147,12 @@ TopBarPage {
                             width: completions.width
                             text: modelData
                             hoverEnabled: true
+                            contentItem: PlainLabel {
+                                text: option.text
+                                color: Theme.onSurface
+                                elide: Text.ElideRight
+                                verticalAlignment: Text.AlignVCenter
+                            }
                             background: Rectangle {
                                 color: option.current ? Theme.withAlpha(Theme.onSurface, 0.12)
                                      : option.hovered ? Theme.withAlpha(Theme.onSurface, 0.06) : "transparent"

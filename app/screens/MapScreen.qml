@@ -12,11 +12,15 @@ TopBarPage {
     readonly property alias model: screenModel
     readonly property alias map: map
 
-    // A card closed while it held the keys hands them to the map, with its ring.
+    // A card closed while it held the keys hands them back, with the ring: to the marker it was
+    // opened from by the keys, else to the map.
     function closeCard() {
         const keys = venueCard.holdsFocus || catchCard.holdsFocus
+        const fromMarker = markerKeys.openedCard
         screenModel.dismissPreview()
-        if (keys) map.forceActiveFocus(Qt.TabFocusReason)
+        if (!keys) return
+        if (fromMarker) markerKeys.forceActiveFocus(Qt.TabFocusReason)
+        else map.forceActiveFocus(Qt.TabFocusReason)
     }
 
     MapScreenModel {
@@ -73,6 +77,7 @@ TopBarPage {
                 onPointTapped: index => screenModel.onCatchMarkerTap(index)
             }
             MapClusterLayer {
+                id: clusterLayer
                 objectName: "map_venue_clusters"
                 model: screenModel.venueMarkers
                 maxClusterRadius: 60
@@ -101,6 +106,122 @@ TopBarPage {
             control: map
             around: map
             inset: true
+        }
+
+        // The keyboard's way to the markers, next after the map in the Tab order: it stands on
+        // the markers and cluster symbols in view (left to right), the arrows step to the next
+        // or previous one, and Enter or Space opens a marker's card, which takes the keys, or a
+        // cluster as a tap does. A ring marks the one it is on.
+        // With no marker in view Tab passes over it.
+        T.Control {
+            id: markerKeys
+            objectName: "map_marker_keys"
+            // No size of its own, so every press goes on to the markers and the map below; the
+            // ring is drawn at the marker's place on the map.
+            x: map.x
+            y: map.y
+            width: 0
+            height: 0
+            focusPolicy: Qt.TabFocus
+            property var markers: []
+            property int current: -1
+            // The card shown was opened from here.
+            property bool openedCard: false
+            readonly property var currentMarker: current >= 0 && current < markers.length ? markers[current] : null
+
+            function refresh() {
+                const before = currentMarker
+                markers = screenModel.keyboardMarkers(map.width, map.height, clusterLayer.shownItems())
+                const at = before ? markers.findIndex(m => m.kind === before.kind && m.index === before.index) : -1
+                current = at >= 0 ? at : (markers.length > 0 ? 0 : -1)
+            }
+            function step(by) {
+                if (markers.length > 0) current = (current + by + markers.length) % markers.length
+            }
+            function openCurrent() {
+                const marker = currentMarker
+                if (!marker) return
+                // A cluster opens as a tap opens it (zoomed in or spread); the keys stay here.
+                if (marker.kind === "cluster") {
+                    clusterLayer.tapCluster(marker.index)
+                    return
+                }
+                if (marker.kind === "venue") screenModel.onVenueMarkerTap(marker.index)
+                else screenModel.onCatchMarkerTap(marker.index)
+                openedCard = true
+                const card = marker.kind === "venue" ? venueCard : catchCard
+                if (card.visible) card.forceActiveFocus(Qt.TabFocusReason)
+            }
+
+            // With nothing to stand on, the keys go on in the direction they came (the reason is
+            // known once the focus has arrived).
+            function passOn() {
+                if (!activeFocus || markers.length > 0) return
+                const back = focusReason === Qt.BacktabFocusReason
+                const next = nextItemInFocusChain(!back)
+                if (next && next !== markerKeys) next.forceActiveFocus(focusReason)
+            }
+            onActiveFocusChanged: {
+                if (!activeFocus) return
+                refresh()
+                if (markers.length === 0) Qt.callLater(passOn)
+            }
+            Connections {
+                target: map.controller
+                function onCameraChanged() { if (markerKeys.activeFocus) markerKeys.refresh() }
+            }
+            Connections {
+                target: screenModel
+                function onSelectionChanged() {
+                    if (!screenModel.venueSelected && !screenModel.catchSelected) markerKeys.openedCard = false
+                }
+                function onCatchesChanged() { if (markerKeys.activeFocus) markerKeys.refresh() }
+                function onLegendChanged() { if (markerKeys.activeFocus) markerKeys.refresh() }
+                function onCatchesShownChanged() { if (markerKeys.activeFocus) markerKeys.refresh() }
+            }
+            // Clusters are made a moment after the camera settles.
+            Connections {
+                target: clusterLayer
+                function onLevelChanged() { if (markerKeys.activeFocus) markerKeys.refresh() }
+                function onSpreadChanged() { if (markerKeys.activeFocus) markerKeys.refresh() }
+            }
+            Keys.onPressed: (event) => {
+                if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) return
+                if (event.key === Qt.Key_Right || event.key === Qt.Key_Down) {
+                    markerKeys.step(1)
+                } else if (event.key === Qt.Key_Left || event.key === Qt.Key_Up) {
+                    markerKeys.step(-1)
+                } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                    if (!event.isAutoRepeat) markerKeys.openCurrent()
+                } else {
+                    return
+                }
+                event.accepted = true
+            }
+
+            Rectangle {
+                objectName: "map_marker_ring"
+                readonly property var marker: markerKeys.currentMarker
+                visible: markerKeys.visualFocus && marker !== null
+                // Around the marker's box, or the larger cluster symbol.
+                width: marker && marker.kind === "cluster" ? 52 : 32
+                height: width
+                radius: width / 2
+                x: marker ? marker.x - width / 2 : 0
+                y: marker ? marker.y - height / 2 : 0
+                color: "transparent"
+                border.width: 3
+                border.color: Theme.primary
+                // A thin line of the page's colour inside, so the ring stands out on any tile.
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 3
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Theme.surface
+                }
+            }
         }
 
         // Legend: the library's venues per type; a tap hides or shows a type.
@@ -187,7 +308,8 @@ TopBarPage {
             text: screenModel.catchesChipLabel
             iconName: "circle"
             showCheckmark: false
-            iconColor: screenModel.catchesShown ? "#2196F3" : "grey"
+            raised: true
+            iconColor: screenModel.catchesShown ? "#2196F3" : Theme.onSurfaceVariant
             checked: screenModel.catchesShown
             onToggled: screenModel.catchesShown = checked
         }

@@ -21,6 +21,17 @@ SlippyMap {
     backgroundColor: "#E0E0E0"
     interactive: true
 
+    // The first fit may come while the page is still laying out, at a size it does not keep:
+    // the fit is made again whenever the map's size or the day's points change, so no marker
+    // is left at or beyond the frame.
+    function refit() {
+        if (ready && width > 0 && height > 0 && pageModel.mapFitPoints.length >= 2)
+            controller.fitPoints(pageModel.mapFitPoints, initialFitPadding)
+    }
+    onWidthChanged: refit()
+    onHeightChanged: refit()
+    onInitialChanged: refit()
+
     MapPolygon {
         objectName: "trip_map_venue_area"
         visible: map.outline.points !== undefined && map.outline.isArea

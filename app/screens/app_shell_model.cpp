@@ -11,7 +11,10 @@
 #include "window_import_page.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -25,6 +28,7 @@ struct SyncView {
     int total = 0;
     int processed = 0;
     int skipped = 0;
+    QStringList skippedNames;
     QString failure;
     bool operator==(const SyncView&) const = default;
 };
@@ -52,19 +56,27 @@ struct AppShellModel::Watch {
         : container(c),
           index(c, navigationIndexProvider, [owner] { emit owner->navigationIndexChanged(); }),
           sync(c, syncProvider.select([](const SyncState& s) {
-                   return SyncView{s.status == SyncStatus::syncing, s.total, s.processed, s.skipped, s.failure};
+                   return SyncView{s.status == SyncStatus::syncing, s.total, s.processed, s.skipped, s.skippedNames,
+                                   s.failure};
                }),
                [owner] { owner->syncStateChanged(); }) {}
 };
 
-QString syncSkippedText(int count) {
-    return count == 1 ? QStringLiteral("1 photo could not be read and was skipped")
-                      : QString::number(count) + QStringLiteral(" photos could not be read and were skipped");
+QString syncSkippedText(int count, const QStringList& names) {
+    // As many names as the photo import shows, so the angler can find the files.
+    constexpr qsizetype kNamesShown = 3;
+    QString text = count == 1 ? QStringLiteral("1 photo could not be read and was skipped")
+                              : QString::number(count) + QStringLiteral(" photos could not be read and were skipped");
+    if (names.isEmpty()) return text;
+    text += QStringLiteral(": ") + names.mid(0, kNamesShown).join(QStringLiteral(", "));
+    const qsizetype more = std::max<qsizetype>(count, names.size()) - std::min(kNamesShown, names.size());
+    if (more > 0) text += QStringLiteral(" and ") + QString::number(more) + QStringLiteral(" more");
+    return text;
 }
 
-QString syncFailedText(const QString& failure, int skipped) {
+QString syncFailedText(const QString& failure, int skipped, const QStringList& names) {
     QString text = QStringLiteral("Import failed: ") + failure;
-    if (skipped > 0) text += QStringLiteral("; ") + syncSkippedText(skipped);
+    if (skipped > 0) text += QStringLiteral("; ") + syncSkippedText(skipped, names);
     return text;
 }
 
@@ -80,9 +92,9 @@ void AppShellModel::syncStateChanged() {
     // The end of a sync this shell saw running: the photos it had to leave out are told once.
     // A failed run says so and why, and stays until the angler has read it.
     if (m_wasSyncing && !now.syncing && !now.failure.isEmpty()) {
-        windowServices().showSnackBar(syncFailedText(now.failure, now.skipped), std::nullopt);
+        windowServices().showSnackBar(syncFailedText(now.failure, now.skipped, now.skippedNames), std::nullopt);
     } else if (m_wasSyncing && !now.syncing && now.skipped > 0) {
-        windowServices().showSnackBar(syncSkippedText(now.skipped));
+        windowServices().showSnackBar(syncSkippedText(now.skipped, now.skippedNames));
     }
     m_wasSyncing = now.syncing;
     emit syncChanged();

@@ -6,16 +6,18 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 namespace tarnwick {
 
-// "1 photo could not be read and was skipped", "3 photos could not be read and were skipped".
-QString syncSkippedText(int count);
+// "1 photo could not be read and was skipped: a.jpg", "5 photos could not be read and were
+// skipped: a.jpg, b.jpg, c.jpg and 2 more" (the first three names; no names, no colon).
+QString syncSkippedText(int count, const QStringList& names = {});
 // "Import failed: <why>", then "; " and the skipped photos' text when there are any.
-QString syncFailedText(const QString& failure, int skipped);
+QString syncFailedText(const QString& failure, int skipped, const QStringList& names = {});
 
 class AppShellModel : public QObject {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include "widgets/catch_list_tile_model.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tarnwick {
 
@@ -224,6 +225,41 @@ void MapScreenModel::onCatchMarkerTap(int index) {
     m_selectedVenue.reset();
     watchSelectedVenue();
     emit selectionChanged();
+}
+
+QVariantList MapScreenModel::keyboardMarkers(double width, double height, const QVariantList& venueItems) const {
+    struct Shown {
+        QString kind;
+        int index;
+        QPointF at;
+    };
+    std::vector<Shown> shown;
+    if (!m_controller || !m_controller->ready()) return {};
+    const auto add = [&](const QString& kind, int index, QPointF at) {
+        if (at.x() >= 0 && at.y() >= 0 && at.x() <= width && at.y() <= height) shown.push_back({kind, index, at});
+    };
+    if (m_catchesShown && m_watch && m_watch->catches.value()) {
+        const CatchList all = m_watch->catches.value();
+        for (qsizetype i = 0; i < all->size(); ++i)
+            add(QStringLiteral("catch"), int(i), m_controller->toScreen(all->at(i)->latitude, all->at(i)->longitude));
+    }
+    for (const QVariant& item : venueItems) {
+        const QVariantMap v = item.toMap();
+        const bool cluster = v.value(QStringLiteral("cluster")).toBool();
+        add(cluster ? QStringLiteral("cluster") : QStringLiteral("venue"), v.value(QStringLiteral("index")).toInt(),
+            QPointF(v.value(QStringLiteral("x")).toDouble(), v.value(QStringLiteral("y")).toDouble()));
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        return a.at.x() != b.at.x() ? a.at.x() < b.at.x() : a.at.y() < b.at.y();
+    });
+    QVariantList out;
+    out.reserve(qsizetype(shown.size()));
+    for (const Shown& s : shown)
+        out.append(QVariantMap{{QStringLiteral("kind"), s.kind},
+                               {QStringLiteral("index"), s.index},
+                               {QStringLiteral("x"), s.at.x()},
+                               {QStringLiteral("y"), s.at.y()}});
+    return out;
 }
 
 void MapScreenModel::dismissPreview() {

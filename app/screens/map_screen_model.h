@@ -110,6 +110,12 @@ public:
     Q_INVOKABLE void openSelectedVenue();
     // The pause handler of the map's events.
     Q_INVOKABLE void onMapEvent(int type, int source);
+    // The markers the keyboard steps through: those within the map's width × height now, each
+    // {kind: "catch" | "venue" | "cluster", index, x, y} at its place on the map, left to right
+    // and, at one x, top to bottom: the catches (only while shown), and the venue markers and
+    // cluster symbols drawn (`venueItems`, as the cluster layer's shownItems gives them). Empty
+    // before the map's first layout.
+    Q_INVOKABLE QVariantList keyboardMarkers(double width, double height, const QVariantList& venueItems) const;
 
 signals:
     void mapControllerChanged();

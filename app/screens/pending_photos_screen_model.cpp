@@ -87,6 +87,7 @@ QCoro::Task<bool> PendingPhotosScreenModel::remove(QString id) {
     request.text = QStringLiteral("This will remove the photo from the pending list. The file itself will not be deleted.");
     request.confirmLabel = QStringLiteral("Delete");
     request.cancelLabel = QStringLiteral("Cancel");
+    request.confirmKind = QStringLiteral("destructive");
     request.key = QStringLiteral("pending_delete_dialog");
     const auto answer = co_await windowServices().confirm(request);
     if (!shown || answer != true || !m_watch) co_return false;

@@ -18,6 +18,7 @@
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "services/library_runs.h"
+#include "ui/app_navigator.h"
 #include "ui/still_shown.h"
 #include "ui/window_services.h"
 #include "utils/log.h"
@@ -307,12 +308,22 @@ QCoro::Task<void> SettingsScreenModel::deleteAccountTask() {
         Log::warn(kTag, QStringLiteral("Account deleted, but the stored sign-in could not be removed"),
                   std::current_exception());
     }
-    if (shown) windowServices().showSnackBar(QStringLiteral("Account deleted."), 4000);
+    if (!shown) co_return;
+    windowServices().showSnackBar(QStringLiteral("Account deleted."), 4000);
+    leaveSignedOut();
 }
 
 QCoro::Task<void> SettingsScreenModel::signOutTask() {
     if (!m_watch) co_return;
+    const StillShown shown(this);
     co_await m_watch->container.notifier(authProvider).signOut();
+    if (shown) leaveSignedOut();
+}
+
+void SettingsScreenModel::leaveSignedOut() {
+    // Signed out, this page has no account left to show: the sign-in screen under it takes the
+    // window at once, not after a Back.
+    AppNavigator::instance()->pop();
 }
 
 } // namespace tarnwick

@@ -83,6 +83,7 @@ signals:
     void deletingAccountChanged();
 
 private:
+    void leaveSignedOut();
     const SettingsState& settings() const;
 
     struct Watch;

@@ -20,6 +20,8 @@ T.Popup {
     readonly property bool draggable: initialFraction > 0
     readonly property real maxSheetWidth: 640
     property Item content: null
+    // Tells the window's overlay host that this popup stands at the foot of the window.
+    readonly property bool bottomSheet: true
 
     // While a content-sized sheet is dragged down, and while it slides in and out.
     property real dragOffset: 0

@@ -11,6 +11,8 @@ T.AbstractButton {
     property bool deletable: false
     // The leading icon's own colour (a point-of-interest type's), when set.
     property var iconColor: undefined
+    // Over a map or a photo: unselected, it stands on the theme's surface, not on what lies below.
+    property bool raised: false
     signal deleteClicked()
 
     readonly property bool _selected: checkable && checked
@@ -68,7 +70,7 @@ T.AbstractButton {
     }
     background: Rectangle {
         radius: 8
-        color: chip._selected ? Theme.secondaryContainer : "transparent"
+        color: chip._selected ? Theme.secondaryContainer : chip.raised ? Theme.surfaceContainerLow : "transparent"
         border.width: chip._selected ? 0 : 1
         border.color: chip.enabled ? Theme.outlineVariant : Theme.withAlpha(Theme.onSurface, 0.12)
         Rectangle {

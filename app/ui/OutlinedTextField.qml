@@ -141,7 +141,8 @@ T.TextField {
             // A crossed-out eye while hidden, an open eye while shown.
             iconName: control.passwordHidden ? "visibility_off" : "visibility"
             toolTip: control.passwordHidden ? "Show password" : "Hide password"
-            focusPolicy: Qt.NoFocus
+            // Tab reaches it after its field; a click leaves the keys in the field.
+            focusPolicy: Qt.TabFocus
             onClicked: control.passwordToggleClicked()
         }
     }

@@ -12,6 +12,14 @@ Item {
     readonly property var openPopups: _open
 
     property var _open: []
+    // The upper edge of the open bottom sheets (the host's height while none is open): the snack
+    // bar stands above it, so it never covers a sheet's buttons.
+    readonly property real _sheetTop: {
+        let top = host.height
+        for (const popup of _open)
+            if (popup.bottomSheet === true && popup.visible) top = Math.min(top, popup.y)
+        return top
+    }
 
     Component.onCompleted: WindowServices.attachHost(host)
     Component.onDestruction: WindowServices.detachHost(host)
@@ -111,7 +119,7 @@ Item {
     SnackBar {
         id: snack
         parent: host
-        liftBy: host.snackBarBottomMargin
+        liftBy: Math.max(host.snackBarBottomMargin, host.height - host._sheetTop)
         onActionTriggered: (id) => WindowServices.triggerSnackBarAction(id)
         onDismissed: (id) => WindowServices.snackBarClosed(id)
     }

@@ -31,5 +31,63 @@ StackView {
         return false
     }
 
-    onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
+    // The control that had the keys when a page was covered, and how it got them: a page
+    // uncovered by a pop gives them back the same way, so a card reached by the keys (then
+    // opened, then closed by Esc) shows its ring again. One entry per covered page.
+    property var _covered: []
+    property Item _top: null
+    property int _topDepth: 0
+    // The last control of the top page that had the keys, and how it got them (read as it gets
+    // them: a control's reason changes again when it loses them).
+    property Item _held: null
+    property int _heldReason: Qt.OtherFocusReason
+
+    function _inside(item, page) { return item !== null && page !== null && stack._lies(item, page) }
+
+    Connections {
+        target: stack.Window.window
+        function onActiveFocusItemChanged() {
+            // The window outlives the stack by a moment while it is torn down.
+            if (!stack) return
+            const item = stack.Window.activeFocusItem
+            if (!stack._inside(item, stack._top)) return
+            stack._held = item
+            stack._heldReason = item.focusReason !== undefined ? item.focusReason : Qt.OtherFocusReason
+        }
+    }
+    // A control may learn its reason only after the window's focus item changed.
+    Connections {
+        target: stack._held
+        ignoreUnknownSignals: true
+        function onFocusReasonChanged() {
+            if (stack._held && stack._held.activeFocus) stack._heldReason = stack._held.focusReason
+        }
+    }
+
+    // The uncovered page's focus scope may already have handed the control the keys, for no
+    // reason it tells; taken and given again, the control learns how it had them.
+    function _giveBack(item, reason) {
+        if (item.activeFocus && item.focusReason !== undefined && item.focusReason !== reason) item.focus = false
+        item.forceActiveFocus(reason)
+    }
+
+    onCurrentItemChanged: {
+        const previous = _top
+        if (previous && depth > _topDepth && _inside(_held, previous))
+            _covered = _covered.concat([{ page: previous, item: _held, reason: _heldReason }])
+        _held = null
+        _top = currentItem
+        _topDepth = depth
+        if (!currentItem) {
+            _covered = []
+            return
+        }
+        const entry = _covered.find(e => e.page === currentItem)
+        // Pages no longer on the stack are forgotten with the one uncovered now.
+        _covered = _covered.filter(e => e.page !== currentItem && stack.find(p => p === e.page) !== null)
+        if (entry && entry.item && entry.item.visible && entry.item.enabled && _inside(entry.item, currentItem))
+            stack._giveBack(entry.item, entry.reason)
+        else
+            currentItem.forceActiveFocus()
+    }
 }

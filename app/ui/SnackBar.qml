@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 import Tarnwick
 
 // The window's one snack bar: a short message at the foot of the window with an optional action.
-// It stays above sheets and dialogs and takes no focus. show() replaces what it shows. Without a
+// It stays above sheets and dialogs, stands above an open bottom sheet, and takes no focus. show() replaces what it shows. Without a
 // time-out it offers a close button. Child keys: "<key>_text", "<key>_action", "<key>_close".
 T.Popup {
     id: bar
@@ -48,7 +48,8 @@ T.Popup {
                              implicitContentHeight + topPadding + bottomPadding)
     width: Math.min(parent ? parent.width - 24 : 0, 600)
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - 12 - liftBy : 0
+    // Lifted out of the way of what stands at the foot, but never above the window's top.
+    y: parent ? Math.max(12, parent.height - height - 12 - liftBy) : 0
     leftPadding: 16
     rightPadding: actionButton.visible || closeButton.visible ? 8 : 16
     topPadding: 4

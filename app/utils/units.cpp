@@ -38,14 +38,22 @@ QString formatWeight(UnitSystem system, double grams) {
             return fixed(grams / 1000.0, 2) + QStringLiteral(" kg");
         return wholeText(grams) + QStringLiteral(" g");
     }
+    // Ounces that round up to a whole pound carry into the pounds: 15.96 oz reads "1 lb 0.0 oz",
+    // never "16.0 oz".
+    static const QString kWholePound = QStringLiteral("16.0");
     const double oz = grams / 28.3495;
-    if (!(oz >= 16.0)) // also below 16: NaN
-        return fixed(oz, 1) + QStringLiteral(" oz");
+    if (!(oz >= 16.0)) { // also below 16: NaN
+        const QString ounces = fixed(oz, 1);
+        if (ounces == kWholePound) return QStringLiteral("1 lb 0.0 oz");
+        return ounces + QStringLiteral(" oz");
+    }
     const double lb = std::floor(oz / 16.0);
     const double rem = oz - lb * 16.0;
-    if (rem >= 0.1)
-        return wholeText(lb) + QStringLiteral(" lb ") + fixed(rem, 1) + QStringLiteral(" oz");
-    return wholeText(lb) + QStringLiteral(" lb");
+    if (!(rem >= 0.1))
+        return wholeText(lb) + QStringLiteral(" lb");
+    const QString ounces = fixed(rem, 1);
+    if (ounces == kWholePound) return wholeText(lb + 1.0) + QStringLiteral(" lb 0.0 oz");
+    return wholeText(lb) + QStringLiteral(" lb ") + ounces + QStringLiteral(" oz");
 }
 
 QString formatTemperature(UnitSystem system, double celsius) {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick
@@ -55,20 +56,36 @@ Column {
             ToolTip.text: calendarModel.weekView ? "Previous week" : "Previous month"
             onClicked: calendarModel.previous()
         }
-        PlainLabel {
+        // The month's title opens the month picker: by a click, or by Enter or Space once Tab
+        // reached it (a long press goes to today). The week's title is a plain text.
+        T.AbstractButton {
+            id: title
             objectName: "calendar_title"
+            readonly property bool opensPicker: !calendarModel.weekView
             anchors.left: prev.right
             anchors.right: toggle.left
             anchors.verticalCenter: parent.verticalCenter
-            horizontalAlignment: Text.AlignHCenter
+            implicitHeight: 40
+            focusPolicy: opensPicker ? Qt.StrongFocus : Qt.NoFocus
+            hoverEnabled: opensPicker
+            EnterPress.enabled: opensPicker
             text: calendarModel.title
-            textStyle: "titleLarge"
-            elide: Text.ElideRight
-            TapHandler {
-                onTapped: calendarModel.openPicker()
-                onLongPressed: calendarModel.goToToday()
+            contentItem: PlainLabel {
+                text: title.text
+                textStyle: "titleLarge"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
             }
-            HoverHandler { cursorShape: calendarModel.weekView ? Qt.ArrowCursor : Qt.PointingHandCursor }
+            background: Rectangle {
+                radius: 8
+                color: Theme.onSurface
+                opacity: !title.opensPicker ? 0 : title.pressed ? 0.12 : title.hovered || title.visualFocus ? 0.08 : 0
+            }
+            FocusRing { shapeRadius: 8 }
+            onClicked: if (opensPicker) calendarModel.openPicker()
+            onPressAndHold: calendarModel.goToToday()
+            HoverHandler { cursorShape: title.opensPicker ? Qt.PointingHandCursor : Qt.ArrowCursor }
         }
         IconButton {
             id: toggle

@@ -18,11 +18,11 @@ QString oneDecimal(std::optional<double> value) {
     return value ? toFixedAwayFromZero(*value, 1) : QString();
 }
 
-// The values a day's weather can take, in the unit the field shows; no upper bound where there is
-// none in nature worth guessing (wind, rain).
+// The values a day's weather can take, in the unit the field shows. Wind and rain are bounded by
+// the records with a margin (about 410 km/h of gust, 1,825 mm of rain in a day).
 struct Range {
     double low;
-    std::optional<double> high;
+    double high;
 };
 
 Range rangeOf(const QString& key, UnitSystem system) {
@@ -31,7 +31,8 @@ Range rangeOf(const QString& key, UnitSystem system) {
         return imperial ? Range{-130.0, 140.0} : Range{-90.0, 60.0}; // -90 to 60 °C
     if (key == QLatin1String("pressure")) return {850.0, 1100.0};
     if (key == QLatin1String("humidity")) return {0.0, 100.0};
-    return {0.0, std::nullopt}; // wind, precipitation
+    if (key == QLatin1String("wind")) return imperial ? Range{0.0, 310.0} : Range{0.0, 500.0};
+    return {0.0, 2000.0}; // precipitation, always in mm
 }
 
 QString rangeText(const QString& key, UnitSystem system) {
@@ -42,8 +43,8 @@ QString rangeText(const QString& key, UnitSystem system) {
     if (key == QLatin1String("pressure")) return QStringLiteral("Enter a pressure from 850 to 1100 hPa");
     if (key == QLatin1String("humidity")) return QStringLiteral("Enter a humidity from 0 to 100 %");
     if (key == QLatin1String("wind"))
-        return imperial ? QStringLiteral("Enter a speed of 0 mph or more") : QStringLiteral("Enter a speed of 0 km/h or more");
-    return QStringLiteral("Enter an amount of 0 mm or more");
+        return imperial ? QStringLiteral("Enter a speed from 0 to 310 mph") : QStringLiteral("Enter a speed from 0 to 500 km/h");
+    return QStringLiteral("Enter an amount from 0 to 2000 mm");
 }
 
 } // namespace
@@ -196,14 +197,21 @@ QVariant WeatherEditFormModel::save(const QString& high, const QString& low, con
             continue;
         }
         const Range range = rangeOf(key, m_system);
-        if (*value < range.low || (range.high && *value > *range.high)) refused.insert(key, rangeText(key, m_system));
+        if (*value < range.low || *value > range.high) refused.insert(key, rangeText(key, m_system));
     }
 
     WeatherInput input =
         buildWeatherInput(m_system, high, low, wind, pressure, humidity, precipitation, m_code, m_direction);
     // The texts show rounded values: one left as it started keeps the stored value exactly.
-    for (const Field& field : fields)
-        if (!edited(field)) input.*field.slot = field.stored;
+    for (const Field& field : fields) {
+        if (!edited(field)) {
+            input.*field.slot = field.stored;
+        } else if (!field.text.trimmed().isEmpty() && !(input.*field.slot)) {
+            // A typed value the conversion could not store is refused, never dropped in silence.
+            const QString key = QLatin1String(field.key);
+            if (!refused.contains(key)) refused.insert(key, rangeText(key, m_system));
+        }
+    }
     if (!m_directionChosen) input.windDirectionDegrees = m_trip.windDirectionDegrees;
 
     // A High below the Low is refused under the one typed (the High when both were); two stored

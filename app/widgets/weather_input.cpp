@@ -44,6 +44,12 @@ std::optional<QString> text(const QVariantMap& map, const QString& key) {
     return value.toString();
 }
 
+// A conversion that overflows gives no value rather than an infinity the store would drop.
+std::optional<double> finiteOrNone(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 template <class T>
 void put(QVariantMap& map, const QString& key, const std::optional<T>& value) {
     if (value) map.insert(key, QVariant::fromValue(*value));
@@ -118,13 +124,13 @@ QString windSpeedToDisplay(std::optional<double> kmh, UnitSystem system) {
 std::optional<double> displayToTemperatureCelsius(const QString& text, UnitSystem system) {
     const std::optional<double> value = readDecimalField(text);
     if (!value || system != UnitSystem::imperial) return value;
-    return (*value - 32.0) * 5.0 / 9.0;
+    return finiteOrNone((*value - 32.0) * 5.0 / 9.0);
 }
 
 std::optional<double> displayToWindSpeedKmh(const QString& text, UnitSystem system) {
     const std::optional<double> value = readDecimalField(text);
     if (!value || system != UnitSystem::imperial) return value;
-    return *value * kKmPerMile;
+    return finiteOrNone(*value * kKmPerMile);
 }
 
 QVariantMap tripWeatherToVariant(const FishingTrip& trip) {

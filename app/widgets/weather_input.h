@@ -42,7 +42,8 @@ std::optional<double> readDecimalField(const QString& text);
 // Stored to shown: one decimal, in °F or mph when imperial; "" for none.
 QString temperatureToDisplay(std::optional<double> celsius, UnitSystem system);
 QString windSpeedToDisplay(std::optional<double> kmh, UnitSystem system);
-// Shown to stored: (F − 32) × 5 / 9 and mph × 1.60934 when imperial; none when unreadable.
+// Shown to stored: (F − 32) × 5 / 9 and mph × 1.60934 when imperial; none when unreadable or
+// when the conversion is not finite.
 std::optional<double> displayToTemperatureCelsius(const QString& text, UnitSystem system);
 std::optional<double> displayToWindSpeedKmh(const QString& text, UnitSystem system);
 

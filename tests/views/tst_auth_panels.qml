@@ -173,6 +173,29 @@ TestCase {
         verify(child("auth_password").activeFocus, "Tab did not go on to the password")
     }
 
+    // Tab goes from the password on to its show/hide eye, with its ring; Enter or Space shows
+    // the password there, and a click on the eye leaves the keys in the field.
+    function test_passwordEyeByKeys_data() {
+        return [{ tag: "Enter", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space }]
+    }
+    function test_passwordEyeByKeys(data) {
+        press("auth_email_sign_in")
+        waitForRendering(screen)
+        const field = child("auth_password")
+        const eye = findChild(field, "auth_password_visibility")
+        field.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(eye.activeFocus, "Tab skips the eye")
+        verify(findChild(eye, "focus_ring").visible)
+        compare(field.echoMode, TextInput.Password)
+        keyClick(data.key)
+        tryCompare(field, "echoMode", TextInput.Normal)
+        mouseClick(field)
+        mouseClick(eye)
+        tryCompare(field, "echoMode", TextInput.Password)
+        verify(field.activeFocus, "a click on the eye took the keys from the field")
+    }
+
     // The browser sign-in refused at once (the loopback port taken by another program): its
     // message shows below the panel, the panel stays where it was, and no warning is given.
     function test_refusedBrowserSignInShowsItsMessage_data() {

@@ -212,6 +212,26 @@ TestCase {
         compare(find(trips, "trips_calendar_header").text, "0 sessions this month")
     }
 
+    // Tab reaches the month's title after the previous-month button, with its ring; Enter or
+    // Space opens the month picker there.
+    function test_monthTitleByKeys_data() {
+        return [{ tag: "Enter", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space }]
+    }
+    function test_monthTitleByKeys(data) {
+        const trips = make(tripsComponent)
+        openCalendar(trips)
+        find(trips, "calendar_prev").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        const title = find(trips, "calendar_title")
+        tryVerify(function() { return title.activeFocus }, 3000, "Tab skips the month's title")
+        verify(findChild(title, "focus_ring").visible)
+        keyClick(data.key)
+        let dialog = null
+        tryVerify(function() { dialog = find(root, "month_year_picker"); return dialog !== null && dialog.opened }, 3000)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { const d = find(root, "month_year_picker"); return d === null || !d.opened }, 3000)
+    }
+
     function test_monthYearPickerLimits_data() {
         return [
             { tag: "2025 in 2024", year: 2025, month: 3, prev: true, next: false, highlighted: "month_3" },

@@ -164,6 +164,44 @@ TestCase {
         verify(!page.model.hasPoint)
     }
 
+    function luminance(c) {
+        const lin = (v) => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+    }
+    function contrast(a, b) {
+        const la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // The open suggestion list in both themes: a panel of the theme, every venue readable on it.
+    function test_suggestionsAreThemed_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+    function test_suggestionsAreThemed(data) {
+        const wasDark = Theme.dark
+        Theme.dark = data.dark
+        try {
+            const page = createTemporaryObject(pageComponent, testCase, { result: sink })
+            tryVerify(() => page.map.ready)
+            mouseClick(findChild(page, "picker_venue_search"))
+            const list = findChild(page, "picker_venue_completions")
+            tryVerify(() => list.visible && list.count === 2)
+            const popup = findChild(page, "picker_venue_completion_list")
+            verify(popup !== null, "no suggestion list")
+            const panel = popup.background.color
+            verify(contrast(panel, Theme.onSurface) >= 4.5, "the panel is not of the theme")
+            for (let i = 0; i < list.count; ++i) {
+                tryVerify(() => list.itemAtIndex(i) !== null, 3000, "venue " + i + " not drawn")
+                const ratio = contrast(list.itemAtIndex(i).contentItem.color, panel)
+                verify(ratio >= 4.5, "venue " + i + " contrast " + ratio.toFixed(2))
+            }
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !list.visible)
+        } finally {
+            Theme.dark = wasDark
+        }
+    }
+
     // Esc in the search field with the list open closes only the list; the next Esc leaves the
     // page. The same from a suggestion the arrows are on, which hands the keys back to the field.
     function test_escapeClosesTheListFirst_data() {

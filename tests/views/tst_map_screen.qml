@@ -293,6 +293,9 @@ TestCase {
         verify(map.activeFocus, "Tab does not reach the map")
         verify(map.visualFocus)
         const lake = findChild(screen, "legend_lake")
+        // The markers in view come next, then the legend.
+        keyClick(Qt.Key_Tab)
+        verify(findChild(screen, "map_marker_keys").activeFocus, "Tab does not reach the markers")
         keyClick(Qt.Key_Tab)
         verify(lake.activeFocus, "Tab does not reach the legend")
         verify(findChild(lake, "focus_ring").visible)
@@ -347,6 +350,129 @@ TestCase {
         compare(openSpy.count, opening ? 1 : 0)
         verify(!card.visible)
         if (!opening) verify(screen.map.activeFocus && screen.map.visualFocus, "the keys did not go to the map")
+    }
+
+    // Tab from the map steps onto the markers in view, left to right, with a ring on the one the
+    // keys are on; the arrows go on to the next, Enter opens its card with the keys, and Esc
+    // closes the card and gives the keys back to the marker. Tab then goes on to the legend.
+    function test_markersByKeys() {
+        addLibrary()
+        MapFixture.addCatch({ id: "c1", title: "Evening pike", species: "Pike", latitude: 53.3, longitude: -7.6,
+                              imagePaths: ["photos/2024/06/c1.jpg"], date: "2024-06-01T19:00:00" })
+        const screen = makeScreen()
+        const keys = findChild(screen, "map_marker_keys")
+        const ring = findChild(screen, "map_marker_ring")
+        // Close enough that no venue is in a cluster.
+        screen.map.controller.move(53.2, -8.1, 9)
+        const layer = findChild(screen, "map_venue_clusters")
+        tryVerify(() => layer.shownItems().length === 3 && !layer.shownItems().some(i => i.cluster), 3000)
+        screen.map.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(keys.activeFocus, "Tab from the map does not reach the markers")
+        // The three shown venues (the hidden canal is not drawn) and the catch, left to right.
+        const markers = keys.markers
+        compare(markers.length, 4)
+        for (let i = 1; i < markers.length; ++i) verify(markers[i].x >= markers[i - 1].x)
+        compare(markers[0].kind, "venue")
+        compare(markers[0].index, screen.model.venueMarkers.indexOfName("Lough Derg"))
+        compare(markers[3].kind, "catch")
+        verify(ring.visible)
+        const first = screen.map.controller.toScreen(52.95, -8.3)
+        fuzzyCompare(ring.x + ring.width / 2, first.x, 0.5)
+        fuzzyCompare(ring.y + ring.height / 2, first.y, 0.5)
+
+        // Left from the first goes round to the catch; Enter opens its card, which takes the keys.
+        keyClick(Qt.Key_Left)
+        compare(keys.current, 3)
+        keyClick(Qt.Key_Return)
+        const catchCard = findChild(screen, "catch_preview_card")
+        verify(catchCard.visible)
+        compare(screen.model.catchHeadline, "Pike")
+        verify(catchCard.activeFocus && catchCard.visualFocus, "the card did not take the keys")
+        keyClick(Qt.Key_Escape)
+        verify(!catchCard.visible)
+        verify(keys.activeFocus, "the keys did not go back to the marker")
+        verify(ring.visible)
+        compare(keys.current, 3)
+
+        // Right goes round to Lough Derg; Enter opens its card, and Enter there its page.
+        keyClick(Qt.Key_Right)
+        compare(keys.current, 0)
+        keyClick(Qt.Key_Space)
+        const venueCard = findChild(screen, "venue_preview_card")
+        verify(venueCard.visible)
+        compare(screen.model.venueName, "Lough Derg")
+        openSpy.target = venueCard
+        openSpy.clear()
+        keyClick(Qt.Key_Return)
+        compare(openSpy.count, 1)
+        screen.model.dismissPreview()
+
+        keys.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(findChild(screen, "legend_lake").activeFocus, "Tab from the markers does not go on to the legend")
+        verify(!ring.visible)
+    }
+
+    function luminance(c) {
+        const lin = (v) => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+    }
+    function contrast(a, b) {
+        const la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // The Catches chip switched off stands on the theme's surface, not on the map's tiles: its
+    // text is readable in both themes.
+    function test_catchesChipOffIsReadable_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+    function test_catchesChipOffIsReadable(data) {
+        const wasDark = Theme.dark
+        Theme.dark = data.dark
+        try {
+            const screen = makeScreen()
+            const chip = findChild(screen, "map_catches_chip")
+            mouseClick(chip)
+            compare(screen.model.catchesShown, false)
+            const ground = chip.background.color
+            verify(ground.a > 0.9, "the chip lets the map show through")
+            const ratio = contrast(chip._foreground, ground)
+            verify(ratio >= 4.5, "contrast " + ratio.toFixed(2))
+        } finally {
+            Theme.dark = wasDark
+        }
+    }
+
+    // Far out the venues lie in one cluster symbol: the keys stand on it, and Enter opens it as a
+    // tap does, zooming in.
+    function test_clusterByKeys() {
+        addLibrary()
+        const screen = makeScreen()
+        screen.map.controller.move(53.2, -8.1, 5)
+        const layer = findChild(screen, "map_venue_clusters")
+        tryVerify(() => layer.shownItems().length === 1 && layer.shownItems()[0].cluster, 3000)
+        const keys = findChild(screen, "map_marker_keys")
+        keys.forceActiveFocus(Qt.TabFocusReason)
+        compare(keys.markers.length, 1)
+        compare(keys.currentMarker.kind, "cluster")
+        const zoom = screen.map.zoom
+        keyClick(Qt.Key_Return)
+        tryVerify(() => screen.map.zoom > zoom + 1, 3000, "Enter did not open the cluster")
+        verify(keys.activeFocus)
+    }
+
+    // With no marker in view, Tab passes from the map straight on, both ways.
+    function test_noMarkersNoStop() {
+        const screen = makeScreen()
+        const keys = findChild(screen, "map_marker_keys")
+        screen.map.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(!keys.activeFocus)
+        verify(!screen.map.activeFocus)
+        keyClick(Qt.Key_Backtab)
+        verify(screen.map.activeFocus, "Shift+Tab does not go back to the map")
     }
 
     // Esc closes an open card wherever the keys are on the screen, and only the card; with no

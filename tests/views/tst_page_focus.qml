@@ -166,6 +166,86 @@ TestCase {
         compare(stack.depth, 1)
     }
 
+    // A question whose answer removes the angler's data opens on Cancel: the repeats of a held
+    // Enter answer nothing, and the next Enter cancels; only the mouse removes.
+    function test_removalQuestionsStartOnCancel_data() {
+        return [
+            { tag: "venue, Remove from library", dialog: "venue_remove_dialog" },
+            { tag: "pending photo, Delete", dialog: "pending_delete_dialog" }
+        ]
+    }
+    function test_removalQuestionsStartOnCancel(data) {
+        const venue = data.dialog === "venue_remove_dialog"
+        let remaining
+        if (venue) {
+            verify(AppNavigator.push("qrc:/Tarnwick/venues/screens/VenueProfileScreen.qml",
+                                     { venue: VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 }) }))
+            settled()
+            remaining = function() { return VenueProfileFixture.isListed("Inch Pond") ? 1 : 0 }
+        } else {
+            clickOn("home_pending_banner")
+            const pending = stack.currentItem.model
+            remaining = function() { return pending.count }
+        }
+        const before = remaining()
+        verify(before > 0)
+        function ask() {
+            if (venue) {
+                clickOn("venue_profile_menu")
+                const item = find(stack.currentItem, "venue_menu_delete")
+                tryVerify(function() { return item.visible }, 3000)
+                mouseClick(item)
+            } else {
+                clickOn("pending_delete_0")
+            }
+            let dialog = null
+            tryVerify(function() { dialog = findChild(root, data.dialog); return dialog !== null && dialog.opened }, 3000)
+            tryVerify(function() { return findChild(root, data.dialog + "_cancel").activeFocus }, 3000)
+            return dialog
+        }
+        const dialog = ask()
+        compare(findChild(root, data.dialog + "_confirm").text, venue ? "Remove" : "Delete")
+        KeyEvents.repeat(dialog.contentItem, Qt.Key_Return, 6)
+        wait(50)
+        verify(dialog.opened, "a held Enter answered")
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        compare(remaining(), before)
+        // The mouse still removes.
+        mouseClick(findChild(root, ask().objectName + "_confirm"))
+        tryVerify(function() { return remaining() === before - 1 }, 3000)
+        settled()
+        stack.pop(null, StackView.Immediate)
+    }
+
+    // A control the keys reached, pressed by Enter, gets the keys back with its ring when Esc
+    // closes the page it opened; one that was clicked gets them back without a ring.
+    function test_escapeGivesTheKeysBackAsTheyCame_data() {
+        return [
+            { tag: "recent trip card, keys", target: "home_recent_0", keys: true },
+            { tag: "settings button, keys", target: "home_settings", keys: true },
+            { tag: "recent trip card, mouse", target: "home_recent_0", keys: false }
+        ]
+    }
+    function test_escapeGivesTheKeysBackAsTheyCame(data) {
+        let target = find(home(), data.target)
+        reveal(target)
+        if (data.keys) {
+            target.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+        } else {
+            clickOn(data.target)
+        }
+        settled()
+        compare(stack.depth, 2)
+        keyClick(Qt.Key_Escape)
+        settled()
+        compare(stack.depth, 1)
+        target = find(home(), data.target)
+        tryVerify(function() { return target.activeFocus }, 3000, "the keys did not come back to " + data.target)
+        compare(findChild(target, "focus_ring").visible, data.keys)
+    }
+
     // The viewer opened by a click on a personal best pages its catches by the arrows.
     function test_viewerOpenedByClickTakesTheArrows() {
         clickOn("home_pb_0")

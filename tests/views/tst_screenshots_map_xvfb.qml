@@ -58,13 +58,15 @@ TestCase {
     }
     function cleanup() { stack.clear(StackView.Immediate) }
 
-    function shoot(file) {
+    // `item`: what to draw, the window root by default; the window's content for open popups.
+    function shoot(file, item) {
+        const target = item || root
         mouseMove(root, root.width - 1, root.height - 1)
         // Tiles arrive from the stand-in and fade in.
         wait(900)
         let done = false
         let saved = false
-        verify(root.grabToImage(function(result) { saved = result.saveToFile(file); done = true }))
+        verify(target.grabToImage(function(result) { saved = result.saveToFile(file); done = true }))
         tryVerify(function() { return done }, 5000)
         verify(saved, file)
     }
@@ -87,6 +89,16 @@ TestCase {
         shoot("map_tab_legend_focus_" + data.tag + ".png")
         findChild(screen, "venue_preview_close").forceActiveFocus(Qt.TabFocusReason)
         shoot("map_tab_card_close_focus_" + data.tag + ".png")
+        // The Catches chip switched off, over the tiles.
+        screen.model.dismissPreview()
+        screen.model.catchesShown = false
+        shoot("map_tab_catches_off_" + data.tag + ".png")
+        screen.model.catchesShown = true
+        // The keyboard's ring on a marker.
+        screen.map.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Right)
+        shoot("map_tab_marker_focus_" + data.tag + ".png")
     }
     function test_map_data() { return shapes_data() }
 
@@ -100,6 +112,14 @@ TestCase {
         mouseClick(findChild(page, "picker_manual_toggle"))
         page.model.applyManualCoordinates("", "-7.5")
         shoot("picker_" + data.tag + ".png")
+        // The venue suggestions open under the search.
+        const field = findChild(page, "picker_venue_search")
+        mouseClick(field)
+        field.selectAll()
+        keyClick(Qt.Key_L)
+        tryVerify(() => findChild(page, "picker_venue_completions").count > 0)
+        shoot("picker_suggestions_" + data.tag + ".png", root.Window.contentItem)
+        keyClick(Qt.Key_Escape)
     }
     function test_picker_data() { return shapes_data() }
 

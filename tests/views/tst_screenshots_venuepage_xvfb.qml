@@ -44,12 +44,14 @@ TestCase {
         CatchFixture.stop()
     }
 
-    function shoot(file) {
+    // `item`: what to draw, the window root by default; the window's content for open popups.
+    function shoot(file, item) {
+        const target = item || root
         mouseMove(root, root.width - 1, root.height - 1)
         wait(400)
         let done = false
         let saved = false
-        verify(root.grabToImage(function(result) {
+        verify(target.grabToImage(function(result) {
             saved = result.saveToFile(file)
             done = true
         }))
@@ -99,6 +101,15 @@ TestCase {
         shoot("venue_page_lake_" + data.tag + ".png")
         page.model.togglePinPlacing()
         shoot("venue_page_lake_pin_" + data.tag + ".png")
+        page.model.togglePinPlacing()
+        // The open ⋮ menu, with the keys on its first entry.
+        const button = findChild(page, "venue_profile_menu")
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => findChild(page, "venue_profile_menu_popup").opened)
+        keyClick(Qt.Key_Down)
+        shoot("venue_page_menu_" + data.tag + ".png", root.Window.contentItem)
+        keyClick(Qt.Key_Escape)
     }
 
     function test_river_data() {

@@ -139,6 +139,34 @@ TestCase {
         compare(panel.width, data.map ? 400 : data.width)
     }
 
+    // The day's markers lie whole inside the map with a margin, when the page opens and after
+    // the window changes size under it.
+    function test_mapMarkersStayInTheFrame() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", latitude: 53.44, longitude: -9.25 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", hour: 9, latitude: 53.30, longitude: -9.60 })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11, latitude: 53.62, longitude: -8.90 })
+        root.width = 1000
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        const map = child("trip_map")
+        tryVerify(function() { return map.ready })
+        function inFrame() {
+            for (const name of ["trip_map_catch_0", "trip_map_catch_1"]) {
+                const marker = child(name)
+                const box = marker.mapToItem(map, 0, 0)
+                if (box.x < 8 || box.y < 8 || box.x + marker.width > map.width - 8 || box.y + marker.height > map.height - 8)
+                    return false
+            }
+            return true
+        }
+        tryVerify(inFrame, 3000, "a marker is cut at the first view")
+        for (const size of [{ w: 860, h: 760 }, { w: 1000, h: 420 }, { w: 1400, h: 760 }]) {
+            root.width = size.w
+            root.height = size.h
+            tryVerify(inFrame, 3000, "a marker is cut at " + size.w + " x " + size.h)
+        }
+        root.height = 760
+    }
+
     // Tab walks the panel's controls down to the last catch card; each one it lands on is scrolled
     // into the panel's view.
     function test_tabScrollsTheFocusedCardIntoView() {
@@ -404,18 +432,30 @@ TestCase {
         return [
             { tag: "metric", units: "metric",
               typed: { weather_humidity: "150", weather_precipitation: "-1", weather_high: "3", weather_low: "5" },
-              errors: { weather_humidity: "Enter a humidity from 0 to 100 %", weather_precipitation: "Enter an amount of 0 mm or more",
+              errors: { weather_humidity: "Enter a humidity from 0 to 100 %", weather_precipitation: "Enter an amount from 0 to 2000 mm",
                         weather_high: "High must not be below Low" },
               fixed: { weather_humidity: "100", weather_precipitation: "", weather_high: "5" },
               stored: { humidityPercent: 100, precipitationMm: undefined, temperatureHighCelsius: 5, temperatureLowCelsius: 5 } },
             { tag: "imperial", units: "imperial",
               typed: { weather_high: "212", weather_low: "50", weather_wind: "-3", weather_pressure: "800" },
-              errors: { weather_high: "Enter a temperature from -130 to 140 °F", weather_wind: "Enter a speed of 0 mph or more",
+              errors: { weather_high: "Enter a temperature from -130 to 140 °F", weather_wind: "Enter a speed from 0 to 310 mph",
                         weather_pressure: "Enter a pressure from 850 to 1100 hPa" },
               fixed: { weather_high: "41", weather_wind: "0", weather_pressure: "1100" },
               again: { weather_high: "High must not be below Low" },
               fixedAgain: { weather_low: "41" },
-              stored: { temperatureHighCelsius: 5, temperatureLowCelsius: 5, windSpeedKmh: 0, pressureHpa: 1100 } }
+              stored: { temperatureHighCelsius: 5, temperatureLowCelsius: 5, windSpeedKmh: 0, pressureHpa: 1100 } },
+            // Wind and rain have an upper bound too; a speed whose conversion overflows is refused
+            // under its field, never stored as nothing.
+            { tag: "metric beyond the records", units: "metric",
+              typed: { weather_high: "20", weather_wind: "1e308", weather_precipitation: "2000.5" },
+              errors: { weather_wind: "Enter a speed from 0 to 500 km/h", weather_precipitation: "Enter an amount from 0 to 2000 mm" },
+              fixed: { weather_wind: "500", weather_precipitation: "2000" },
+              stored: { temperatureHighCelsius: 20, windSpeedKmh: 500, precipitationMm: 2000 } },
+            { tag: "imperial beyond the records", units: "imperial",
+              typed: { weather_high: "50", weather_wind: "1.7e308" },
+              errors: { weather_wind: "Enter a speed from 0 to 310 mph" },
+              fixed: { weather_wind: "310" },
+              stored: { temperatureHighCelsius: 10, windSpeedKmh: 310 * 1.60934 } }
         ]
     }
     function test_weatherRefusesImpossibleValues(data) {

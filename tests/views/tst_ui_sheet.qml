@@ -146,6 +146,35 @@ TestCase {
         compare(answer, undefined)
     }
 
+    // A snack bar that stays (an Undo) stands above a sheet opened under it, so the sheet's buttons
+    // take the mouse; it goes back to the foot when the sheet closes.
+    function test_aSnackBarMakesRoomForASheet_data() {
+        return [{ tag: "small sheet", component: menu, options: {} },
+                { tag: "tall sheet", component: tall, options: {} }]
+    }
+    function test_aSnackBarMakesRoomForASheet(data) {
+        const bar = root.overlayHost.snackBar
+        WindowServices.showSnackBar("Trip and 2 catches deleted", { actionLabel: "Undo", durationMs: null })
+        tryVerify(function() { return bar.opened })
+        const foot = bar.y
+        const sheet = open(data.component, {}, data.options)
+        tryCompare(sheet, "y", root.height - sheet.height)
+        tryVerify(function() { return bar.y + bar.height <= sheet.y }, 3000, "the snack bar covers the sheet")
+        verify(bar.y >= 0)
+        if (data.component === menu) {
+            mouseClick(child("import_folder"))
+            waitForAnswer()
+            compare(answer, "import_folder")
+        } else {
+            keyClick(Qt.Key_Escape)
+            waitForAnswer()
+        }
+        tryCompare(bar, "y", foot)
+        verify(bar.opened)
+        WindowServices.hideSnackBar()
+        tryVerify(function() { return !bar.visible })
+    }
+
     function test_notDismissable() {
         const picker = open(menu, {}, { dismissable: false, key: "venue_picker" })
         keyClick(Qt.Key_Escape)

@@ -324,6 +324,46 @@ TestCase {
         compare(child(page, "venue_profile_subtitle").text, "Lake · Wexford")
     }
 
+    function luminance(c) {
+        const lin = (v) => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+    }
+    function contrast(a, b) {
+        const la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // The open ⋮ menu in both themes: its panel in the theme's colours, both entries readable on
+    // it (the removal in the error colour) and never cut.
+    function test_menuIsThemed_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+    function test_menuIsThemed(data) {
+        const wasDark = Theme.dark
+        Theme.dark = data.dark
+        try {
+            const page = open(VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 }))
+            mouseClick(child(page, "venue_profile_menu"))
+            const popup = child(page, "venue_profile_menu_popup")
+            tryVerify(() => popup.opened)
+            const panel = popup.background.color
+            verify(contrast(panel, Theme.onSurface) >= 4.5, "the panel is not of the theme")
+            for (const key of ["venue_menu_toggle_hidden", "venue_menu_delete"]) {
+                const item = child(page, key)
+                const label = child(page, key + "_text")
+                verify(label !== null, key + " has no label")
+                const ratio = contrast(label.color, panel)
+                verify(ratio >= 4.5, key + " contrast " + ratio.toFixed(2))
+                verify(item.width >= item.implicitWidth, key + " is cut")
+            }
+            compare(String(child(page, "venue_menu_delete_text").color), String(Theme.error))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+        } finally {
+            Theme.dark = wasDark
+        }
+    }
+
     function test_menuTexts_data() {
         return [{ tag: "shown", hidden: false, text: "Hide Venue" }, { tag: "hidden", hidden: true, text: "Show Venue" }]
     }

@@ -128,16 +128,17 @@ TestCase {
         verify(child("venues_filter_panel").visible)
     }
 
-    // The type chips lie in a sideways row wider than a narrow window ("Estuary", "Show hidden"
-    // at its end): the wheel and Shift+wheel bring them into view.
+    // The type chips lie in a sideways row wider than a narrow window ("Canal", "Estuary" at its
+    // end): the wheel and Shift+wheel bring them into view.
     function test_chipRowFollowsTheWheel_data() {
         return [{ tag: "wheel", modifiers: Qt.NoModifier }, { tag: "Shift+wheel", modifiers: Qt.ShiftModifier }]
     }
     function test_chipRowFollowsTheWheel(data) {
-        root.width = 480
+        root.width = 360
         loader.sourceComponent = screenComponent
+        loader.item.windowWidth = 360
         mouseClick(waitFor("venues_filter_toggle"))
-        const last = waitFor("venue_filter_show_hidden")
+        const last = waitFor("venue_filter_estuary")
         const row = last.parent.parent.parent // chip, row, content item, flickable
         tryVerify(function() { return row.width > 0 && row.contentWidth > row.width + 100 })
         compare(row.contentX, 0)
@@ -147,6 +148,27 @@ TestCase {
         verify(end <= row.width + 0.5, "the last chip is in view")
         for (let i = 0; i < 40; ++i) mouseWheel(row, row.width / 2, row.height / 2, 0, 120, Qt.NoButton, data.modifiers)
         tryCompare(row, "contentX", 0)
+    }
+
+    // "With catches" and "Show hidden" lie whole inside the filter column, narrow or wide, with
+    // nothing to scroll.
+    function test_switchChipsAreNeverCut_data() {
+        return [{ tag: "wide", width: 1100 }, { tag: "narrow", width: 480 }, { tag: "narrowest", width: 360 }]
+    }
+    function test_switchChipsAreNeverCut(data) {
+        root.width = data.width
+        loader.sourceComponent = screenComponent
+        loader.item.windowWidth = data.width
+        loader.item.showFilters = true
+        const panel = waitFor("venues_filter_panel")
+        for (const name of ["venue_filter_with_catches", "venue_filter_show_hidden"]) {
+            const chip = waitFor(name)
+            tryVerify(function() { return panel.width > 0 && chip.width > 0 })
+            waitForRendering(panel)
+            const left = chip.mapToItem(panel, 0, 0).x
+            const right = chip.mapToItem(panel, chip.width, 0).x
+            verify(left >= 0 && right <= panel.width + 0.5, name + " cut: " + left + ".." + right + " of " + panel.width)
+        }
     }
 
     // A card's map fits the venue's boundary again when the card changes size with the window.
@@ -283,6 +305,38 @@ TestCase {
         child("venues_search_field").forceActiveFocus()
         compare(menu.text, "All Counties")
         verify(!menu.listOpen)
+    }
+
+    // Tab onto the Region and Fish Species filters opens nothing; Enter, Space or Alt+Down opens
+    // the list, Esc closes it and leaves the keys in the field.
+    function test_filterListsOpenByKeysNotByFocus_data() {
+        return [
+            { tag: "region, Enter", menu: "venue_region_dropdown", key: Qt.Key_Return, modifiers: Qt.NoModifier },
+            { tag: "region, Space", menu: "venue_region_dropdown", key: Qt.Key_Space, modifiers: Qt.NoModifier },
+            { tag: "species, Alt+Down", menu: "venue_species_dropdown", key: Qt.Key_Down, modifiers: Qt.AltModifier },
+            { tag: "species, Enter", menu: "venue_species_dropdown", key: Qt.Key_Enter, modifiers: Qt.NoModifier }
+        ]
+    }
+    function test_filterListsOpenByKeysNotByFocus(data) {
+        VenueFixture.addVenue({ name: "Lough Derg", type: "lake", region: "Tipperary", fishSpecies: ["Pike"] })
+        loader.sourceComponent = screenComponent
+        const screen = loader.item
+        tryCompare(child("venues_count"), "text", "1 venue")
+        screen.showFilters = true
+        const menu = waitFor(data.menu)
+        tryVerify(function() { return menu.width > 0 })
+        const before = menu.text
+        menu.forceActiveFocus(Qt.TabFocusReason)
+        wait(100)
+        verify(menu.activeFocus)
+        verify(!menu.listOpen, "the list opened on focus")
+        keyClick(data.key, data.modifiers)
+        tryVerify(function() { return menu.listOpen }, 3000)
+        compare(menu.text, before)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !menu.listOpen }, 3000)
+        verify(menu.activeFocus)
+        compare(menu.text, before)
     }
 
     function test_catalogueTabPages() {

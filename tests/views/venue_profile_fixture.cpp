@@ -74,6 +74,11 @@ public:
     Q_INVOKABLE int poiCount(const QString& venueName) const {
         return int(requireAppContainer().read(venuePoiProvider(venueName))->size());
     }
+    Q_INVOKABLE bool isListed(const QString& name) const {
+        for (const VenuePtr& listed : *requireAppContainer().read(venueListProvider))
+            if (listed->name == name) return true;
+        return false;
+    }
     Q_INVOKABLE bool isListedHidden(const QString& name) const {
         for (const VenuePtr& listed : *requireAppContainer().read(venueListProvider))
             if (listed->name == name) return listed->hidden;

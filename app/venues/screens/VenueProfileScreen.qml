@@ -82,7 +82,7 @@ Page {
                 ToolTip.text: "More"
                 ToolTip.delay: 500
                 onClicked: venueMenu.open()
-                Menu {
+                KitMenu {
                     id: venueMenu
                     objectName: "venue_profile_menu_popup"
                     y: menuButton.height
@@ -93,41 +93,17 @@ Page {
                         const holder = page.Window.activeFocusItem
                         if (!holder || holder === page.Window.contentItem) menuButton.forceActiveFocus(Qt.PopupFocusReason)
                     }
-                    MenuItem {
+                    KitMenuItem {
                         objectName: "venue_menu_toggle_hidden"
                         text: profile.hidden ? "Show Venue" : "Hide Venue"
-                        icon.source: ""
-                        contentItem: Row {
-                            spacing: 12
-                            Icon {
-                                name: profile.hidden ? "visibility" : "visibility_off"
-                                size: 20
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            PlainLabel {
-                                text: profile.hidden ? "Show Venue" : "Hide Venue"
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                        }
+                        iconName: profile.hidden ? "visibility" : "visibility_off"
                         onTriggered: profile.chooseMenu("toggle_hidden")
                     }
-                    MenuItem {
+                    KitMenuItem {
                         objectName: "venue_menu_delete"
                         text: "Remove from library"
-                        contentItem: Row {
-                            spacing: 12
-                            Icon {
-                                name: "delete"
-                                size: 20
-                                color: Theme.error
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            PlainLabel {
-                                text: "Remove from library"
-                                color: Theme.error
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                        }
+                        iconName: "delete"
+                        destructive: true
                         onTriggered: profile.chooseMenu("delete")
                     }
                 }

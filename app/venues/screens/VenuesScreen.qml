@@ -150,18 +150,25 @@ Page {
                                 onChosen: venuesModel.toggleType(modelData.name)
                             }
                         }
-                        VenueFilterChip {
-                            objectName: "venue_filter_with_catches"
-                            text: "With catches"
-                            selected: venuesModel.withCatches
-                            onChosen: venuesModel.withCatches = !venuesModel.withCatches
-                        }
-                        VenueFilterChip {
-                            objectName: "venue_filter_show_hidden"
-                            text: "Show hidden"
-                            selected: venuesModel.showHidden
-                            onChosen: venuesModel.showHidden = !venuesModel.showHidden
-                        }
+                    }
+                }
+                // The two switches on a line of their own, so neither is ever cut at the column's
+                // edge by the sideways row of types above.
+                Flow {
+                    objectName: "venue_filter_switches"
+                    Layout.fillWidth: true
+                    spacing: 8
+                    VenueFilterChip {
+                        objectName: "venue_filter_with_catches"
+                        text: "With catches"
+                        selected: venuesModel.withCatches
+                        onChosen: venuesModel.withCatches = !venuesModel.withCatches
+                    }
+                    VenueFilterChip {
+                        objectName: "venue_filter_show_hidden"
+                        text: "Show hidden"
+                        selected: venuesModel.showHidden
+                        onChosen: venuesModel.showHidden = !venuesModel.showHidden
                     }
                 }
                 VenueMenu {

@@ -521,7 +521,8 @@ QCoro::Task<void> VenueProfileScreenModel::_removeVenue() {
     request.text = removeVenueText(venue->name);
     request.confirmLabel = QStringLiteral("Remove");
     request.cancelLabel = QStringLiteral("Cancel");
-    request.confirmKind = QStringLiteral("filled");
+    // Nothing brings a removed venue back: the answer is the mouse's or the focused button's.
+    request.confirmKind = QStringLiteral("destructive");
     request.key = QStringLiteral("venue_remove_dialog");
     const std::optional<bool> answer = co_await windowServices().confirm(std::move(request));
     if (!shown || answer != true) co_return;

@@ -6,7 +6,8 @@ import Tarnwick
 // A labelled menu of texts with an "all" entry first (no value). The field shows the chosen entry;
 // pressing it selects that text, and typing narrows the list to the entries containing what is
 // typed (any case). Enter picks the highlighted entry, Esc or leaving the field puts the chosen
-// entry's text back. Keys follow the field's objectName: "<key>_list" (the list's popup) and
+// entry's text back. The list opens on a click, on Enter, Space or Alt+Down (or Down), and on
+// typing; never on focus alone, so Tab passes over the field. Keys follow the field's objectName: "<key>_list" (the list's popup) and
 // "<key>_option_<n>" (the n-th entry shown); the rows live in the window's overlay: reach them
 // through `optionList.itemAtIndex(n)`.
 OutlinedTextField {
@@ -57,16 +58,24 @@ OutlinedTextField {
     onActiveFocusChanged: {
         if (activeFocus) {
             selectAll()
-            popup.open()
         } else {
             popup.close()
             _restore()
         }
     }
-    onPressed: if (activeFocus && !popup.opened) popup.open()
-    Keys.onDownPressed: {
-        if (!popup.opened) popup.open()
+    onPressed: if (!popup.opened) popup.open()
+    Keys.onDownPressed: (event) => {
+        if (!popup.opened) {
+            popup.open()
+            // Alt+Down only opens the list, on the chosen entry.
+            if (event.modifiers & Qt.AltModifier) return
+        }
         optionList.currentIndex = Math.min(optionList.count - 1, optionList.currentIndex + 1)
+    }
+    // Space opens the closed list while nothing is typed; otherwise it is a letter of the name.
+    Keys.onSpacePressed: (event) => {
+        if (!popup.opened && _typed === null && !event.isAutoRepeat) popup.open()
+        else event.accepted = false
     }
     Keys.onUpPressed: optionList.currentIndex = Math.max(0, optionList.currentIndex - 1)
     Keys.onEscapePressed: (event) => {
@@ -78,10 +87,16 @@ OutlinedTextField {
             event.accepted = false
         }
     }
-    onAccepted: {
-        if (optionList.currentIndex >= 0 && optionList.currentIndex < _shown.length)
+    // Enter opens the closed list, and in the open one picks the highlighted entry; a held
+    // key's repeats do neither.
+    function _enter(event) {
+        if (event.isAutoRepeat) return
+        if (!popup.opened) popup.open()
+        else if (optionList.currentIndex >= 0 && optionList.currentIndex < _shown.length)
             choose(_shown[optionList.currentIndex])
     }
+    Keys.onReturnPressed: (event) => _enter(event)
+    Keys.onEnterPressed: (event) => _enter(event)
 
     Icon {
         x: menu.width - width - 12

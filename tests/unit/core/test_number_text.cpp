@@ -72,7 +72,10 @@ private slots:
         QTest::newRow("pads zeros") << 5.0 << 2 << "5.00";
         QTest::newRow("zero") << 0.0 << 2 << "0.00";
         QTest::newRow("no decimals") << 123.456 << 0 << "123";
-        QTest::newRow("small negative keeps sign") << -0.04 << 1 << "-0.0";
+        QTest::newRow("small negative rounds to a plain zero") << -0.04 << 1 << "0.0";
+        QTest::newRow("negative zero rounds to a plain zero") << -0.0 << 2 << "0.00";
+        QTest::newRow("negative below half a step keeps no sign") << -0.004 << 2 << "0.00";
+        QTest::newRow("negative of a whole step keeps its sign") << -0.05 << 1 << "-0.1";
         QTest::newRow("huge falls back to exponent") << 1e21 << 2 << "1e+21";
         QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 1 << "NaN";
     }

@@ -64,7 +64,8 @@ void checkRecords(const QList<SyncProgress>& records, const QString& folder) {
         if (i > 0) QVERIFY(records[i].processed >= records[i - 1].processed);
         if (i + 1 < records.size()) QVERIFY2(records[i].processed < total, "full before the end");
     }
-    QCOMPARE(records.last(), (SyncProgress{total, total, QString(), records.last().skipped}));
+    QCOMPARE(records.last(), (SyncProgress{total, total, QString(), records.last().skipped, records.last().skippedNames}));
+    QCOMPARE(records.last().skippedNames.size(), records.last().skipped);
 }
 
 // Renames a file to raw bytes: a name that is no valid UTF-8.
@@ -90,11 +91,12 @@ bool hasWeather(const FishingTrip& trip) { return trip.temperatureHighCelsius.ha
 namespace QTest {
 template <>
 char* toString(const SyncProgress& p) {
-    return qstrdup(QStringLiteral("(%1, %2, \"%3\", skipped %4)")
+    return qstrdup(QStringLiteral("(%1, %2, \"%3\", skipped %4: %5)")
                        .arg(p.total)
                        .arg(p.processed)
                        .arg(p.currentFile)
                        .arg(p.skipped)
+                       .arg(p.skippedNames.join(", "))
                        .toUtf8()
                        .constData());
 }
@@ -898,7 +900,7 @@ private slots:
         world.library.makeFolder("Tarnwick/photos");
         QVERIFY(QFile::link(outside.path(), world.library.path("Tarnwick/photos/2023")));
         world.photo("a.jpg", {kLough, DateTime::local(2023, 5, 1, 9)}, 1);
-        QCOMPARE(runSync(world, world.sourceFolder()).last(), (SyncProgress{1, 1, QString(), 1}));
+        QCOMPARE(runSync(world, world.sourceFolder()).last(), (SyncProgress{1, 1, QString(), 1, {"a.jpg"}}));
         QCOMPARE(log.startingWith("RawSyncService", "Skipped a.jpg: ").size(), 1);
         QVERIFY(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(world.storedCatches().isEmpty());
@@ -1015,7 +1017,7 @@ private slots:
             mend();
             // Progress counts photos copied and recorded: it never goes back, and ends full.
             for (qsizetype i = 1; i < records.size(); ++i) QVERIFY(records[i].processed >= records[i - 1].processed);
-            QCOMPARE(records.last(), (SyncProgress{30, 30, QString(), 1}));
+            QCOMPARE(records.last(), (SyncProgress{30, 30, QString(), 1, {"bad.jpg"}}));
             const auto skipped = log.startingWith("RawSyncService", "Skipped bad.jpg: ");
             QCOMPARE(skipped.size(), 1);
             QCOMPARE(skipped[0].level, 900);

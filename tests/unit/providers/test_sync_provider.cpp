@@ -43,12 +43,13 @@ QStringList listedNames(const QString& folder) {
 namespace QTest {
 template <>
 char* toString(const SyncState& s) {
-    return qstrdup(QStringLiteral("(%1, %2, %3, \"%4\", skipped %5)")
+    return qstrdup(QStringLiteral("(%1, %2, %3, \"%4\", skipped %5: %6)")
                        .arg(tarnwick::toString(s.status))
                        .arg(s.total)
                        .arg(s.processed)
                        .arg(s.currentFile)
                        .arg(s.skipped)
+                       .arg(s.skippedNames.join(", "))
                        .toUtf8()
                        .constData());
 }
@@ -111,14 +112,15 @@ private slots:
         QCOMPARE(states, (QList<SyncState>{{SyncStatus::syncing, 3, 3, QString()}, {SyncStatus::done, 3, 3, QString()}}));
     }
 
-    // Photos a run could not copy (here the library refuses its pending folder) are counted in
-    // its states; the next run starts again from none.
+    // Photos a run could not copy (here the library refuses its pending folder) are counted and
+    // named in its states; the next run starts again from none.
     void skippedPhotosAreCountedPerRun() {
         ImportFixture world;
         for (int i = 0; i < 2; ++i) world.photo(QStringLiteral("p%1.jpg").arg(i), {std::nullopt, DateTime::local(2024, 5, 2, 7, i)}, i);
         world.library.writeFile("Tarnwick/photos/pending", "not a folder");
         runTask(startSync(world, world.sourceFolder()));
-        QCOMPARE(world.state().read(syncProvider), (SyncState{SyncStatus::done, 2, 2, QString(), 2}));
+        QCOMPARE(world.state().read(syncProvider),
+                 (SyncState{SyncStatus::done, 2, 2, QString(), 2, QString(), listedNames(world.sourceFolder())}));
         QVERIFY(world.storedPendingPhotos().isEmpty());
 
         QFile::remove(world.library.path("Tarnwick/photos/pending"));

@@ -179,11 +179,51 @@ private Q_SLOTS:
         QCOMPARE(shell.navigationIndex(), 1);
     }
 
+    void skippedPhotosTexts_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no names") << 3 << QStringList{} << "3 photos could not be read and were skipped";
+        QTest::newRow("one") << 1 << QStringList{"a.jpg"} << "1 photo could not be read and was skipped: a.jpg";
+        QTest::newRow("three") << 3 << QStringList{"a.jpg", "b.jpg", "c.jpg"}
+                               << "3 photos could not be read and were skipped: a.jpg, b.jpg, c.jpg";
+        QTest::newRow("five") << 5 << QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}
+                              << "5 photos could not be read and were skipped: a.jpg, b.jpg, c.jpg and 2 more";
+    }
+    void skippedPhotosTexts() {
+        QFETCH(int, count);
+        QFETCH(QStringList, names);
+        QFETCH(QString, text);
+        QCOMPARE(syncSkippedText(count, names), text);
+        QCOMPARE(syncFailedText(QStringLiteral("no room"), count, names), QStringLiteral("Import failed: no room; ") + text);
+    }
+
+    // A folder sync that skips what does not read as a photo names those files once it ends.
+    void theShellNamesTheFilesASyncSkipped() {
+        startSignedInLibrary();
+        QTemporaryDir source;
+        writeExifPhoto(source.filePath(QStringLiteral("good.jpg")), PhotoExif{GeoPoint{53.3, -6.2}, DateTime::local(2023, 6, 1, 10)});
+        {
+            QFile text(source.filePath(QStringLiteral("photo.jpg")));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("a shopping list, not a photo\n");
+            QFile empty(source.filePath(QStringLiteral("empty.jpg")));
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        AppShellModel shell;
+        m_platform->folderPicker->answers.push_back(source.path());
+        shell.importFolder();
+        QTRY_VERIFY(syncStatus() == SyncStatus::done);
+        const QString head = QStringLiteral("2 photos could not be read and were skipped: ");
+        QVERIFY2(m_window->snacks == QStringList{head + "photo.jpg, empty.jpg"}
+                     || m_window->snacks == QStringList{head + "empty.jpg, photo.jpg"},
+                 qPrintable(m_window->snacks.join(" | ")));
+    }
+
     // A folder sync that had to skip photos (here the library refuses the month folder of one)
     // says so once it ends; one that skipped none says nothing.
     void theShellTellsOfPhotosASyncSkipped() {
         startSignedInLibrary();
-        QCOMPARE(syncSkippedText(3), QStringLiteral("3 photos could not be read and were skipped"));
         QTemporaryDir source;
         writeExifPhoto(source.filePath(QStringLiteral("old.jpg")), PhotoExif{GeoPoint{53.3, -6.2}, DateTime::local(2023, 6, 1, 10)});
         writeExifPhoto(source.filePath(QStringLiteral("nogps.jpg")), PhotoExif{}, 1);
@@ -193,7 +233,7 @@ private Q_SLOTS:
         shell.importFolder();
         QTRY_VERIFY(syncStatus() == SyncStatus::done);
         QCOMPARE(m_container->read(syncProvider).skipped, 1);
-        QCOMPARE(m_window->snacks, QStringList{QStringLiteral("1 photo could not be read and was skipped")});
+        QCOMPARE(m_window->snacks, QStringList{QStringLiteral("1 photo could not be read and was skipped: old.jpg")});
 
         QFile::remove(m_library->path(QStringLiteral("Tarnwick/photos/2023")));
         m_platform->folderPicker->answers.push_back(source.path());
@@ -222,7 +262,7 @@ private Q_SLOTS:
         QTRY_VERIFY(syncStatus() == SyncStatus::done);
         setJournalStepHookForTesting({});
         QCOMPARE(m_window->snacks, QStringList{QStringLiteral("Import failed: Could not save to the journal: the disk is full; "
-                                                              "1 photo could not be read and was skipped")});
+                                                              "1 photo could not be read and was skipped: nogps.jpg")});
         QCOMPARE(m_window->snackDurations, QList<std::optional<int>>{std::nullopt});
     }
 

@@ -29,13 +29,31 @@
 #include "support/standin/account_routes.h"
 #include "support/standin/stand_in_server.h"
 #include "support/temp_library.h"
+#include "ui/app_navigator.h"
 
 #include <QDir>
+#include <QQuickItem>
 #include <QtTest>
 
 #include <memory>
 
 using namespace tarnwick;
+
+namespace {
+
+// The window's page stack as the navigator sees it: it counts the pages popped.
+class CountingPages : public QQuickItem {
+    Q_OBJECT
+public:
+    int pops = 0;
+    Q_INVOKABLE bool pushPage(const QVariant&, const QVariant&) { return true; }
+    Q_INVOKABLE bool popPage() {
+        ++pops;
+        return true;
+    }
+};
+
+} // namespace
 
 class TestSettingsScreenModel : public QObject {
     Q_OBJECT
@@ -320,6 +338,34 @@ private Q_SLOTS:
         QVERIFY(!m_container->read(authProvider)->token);
         QVERIFY(!m_log->entriesAt("Settings", 900).isEmpty() || !m_log->entriesAt("AuthService", 900).isEmpty());
         m_platform->secureStore->removeFailure.reset();
+    }
+
+    // Signing out, or deleting the account, leaves the settings page at once, so the sign-in
+    // screen under it shows; a refused deletion stays on the page.
+    void signingOutLeavesThePage() {
+        StandInServer server;
+        signInAgainst(server);
+        if (QTest::currentTestFailed()) return;
+        CountingPages pages;
+        AppNavigator::instance()->setHost(&pages);
+        const auto unset = qScopeGuard([] { AppNavigator::instance()->setHost(nullptr); });
+        {
+            SettingsScreenModel model;
+            runTask(model.signOutTask());
+            QVERIFY(!model.signedIn());
+            QCOMPARE(pages.pops, 1);
+        }
+
+        runTask(m_container->notifier(authProvider).login(QStringLiteral("ann@example.ie"), QStringLiteral("secret12")));
+        SettingsScreenModel model;
+        QVERIFY(model.signedIn());
+        server.enqueue("DELETE", QStringLiteral("/api/users/me"),
+                       StandInReply::json(500, R"({"message":"Service unavailable"})"));
+        runTask(model.deleteAccountTask());
+        QCOMPARE(pages.pops, 1);
+        runTask(model.deleteAccountTask());
+        QVERIFY(!model.signedIn());
+        QCOMPARE(pages.pops, 2);
     }
 
     // The deletion has no time limit, so the page shows it as busy until the service answers, and

@@ -24,11 +24,20 @@ private Q_SLOTS:
         QTest::newRow("weight 1125 g ties away") << "weight" << M << 1125.0 << 0.0 << "1.13 kg";
         QTest::newRow("weight 2500 g") << "weight" << M << 2500.0 << 0.0 << "2.50 kg";
         QTest::newRow("weight 0 g imperial") << "weight" << I << 0.0 << 0.0 << "0.0 oz";
-        QTest::newRow("weight 453 g") << "weight" << I << 453.0 << 0.0 << "16.0 oz";
+        QTest::newRow("weight 453 g carries") << "weight" << I << 453.0 << 0.0 << "1 lb 0.0 oz";
+        QTest::newRow("weight 450 g") << "weight" << I << 450.0 << 0.0 << "15.9 oz";
         QTest::newRow("weight 454 g drops small rest") << "weight" << I << 454.0 << 0.0 << "1 lb";
         QTest::newRow("weight 500 g") << "weight" << I << 500.0 << 0.0 << "1 lb 1.6 oz";
         QTest::newRow("weight 5000 g") << "weight" << I << 5000.0 << 0.0 << "11 lb 0.4 oz";
-        QTest::newRow("weight 907.18 g") << "weight" << I << 907.18 << 0.0 << "1 lb 16.0 oz";
+        QTest::newRow("weight 907.18 g carries") << "weight" << I << 907.18 << 0.0 << "2 lb 0.0 oz";
+        QTest::newRow("weight 907 g carries") << "weight" << I << 907.0 << 0.0 << "2 lb 0.0 oz";
+        QTest::newRow("weight 905 g") << "weight" << I << 905.0 << 0.0 << "1 lb 15.9 oz";
+        // What the angler typed as whole pounds, stored in grams.
+        QTest::newRow("3 lb typed") << "weight" << I << 3 * 453.592 << 0.0 << "3 lb 0.0 oz";
+        QTest::newRow("6 lb typed") << "weight" << I << 6 * 453.592 << 0.0 << "6 lb 0.0 oz";
+        QTest::newRow("12 lb typed") << "weight" << I << 12 * 453.592 << 0.0 << "12 lb 0.0 oz";
+        QTest::newRow("24 lb typed") << "weight" << I << 24 * 453.592 << 0.0 << "24 lb 0.0 oz";
+        QTest::newRow("48 lb typed") << "weight" << I << 48 * 453.592 << 0.0 << "48 lb 0.0 oz";
         QTest::newRow("length 455 mm") << "length" << M << 455.0 << 0.0 << "45.5 cm";
         QTest::newRow("length 455 mm in") << "length" << I << 455.0 << 0.0 << "17.9 in";
         QTest::newRow("length 12.5 mm ties away") << "length" << M << 12.5 << 0.0 << "1.3 cm";

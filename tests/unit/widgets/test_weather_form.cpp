@@ -101,6 +101,42 @@ private Q_SLOTS:
         QCOMPARE(empty->directionIndex(), 0);
     }
 
+    // A temperature that rounds to zero opens without a minus sign, as the chips show it.
+    void aZeroOpensWithoutMinus_data() {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<double>("celsius");
+        QTest::newRow("-0.04 °C") << "metric" << -0.04;
+        QTest::newRow("-17.78 °C in °F") << "imperial" << -17.78;
+    }
+    void aZeroOpensWithoutMinus() {
+        QFETCH(QString, units);
+        QFETCH(double, celsius);
+        FishingTrip trip;
+        trip.temperatureHighCelsius = celsius;
+        QObject parent;
+        QCOMPARE(makeForm(&parent, trip, units)->startHigh(), QString("0.0"));
+    }
+
+    // Shown to stored: a text whose conversion overflows gives no value, never an infinity.
+    void conversionsStayFinite_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wind");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("310 mph") << "310" << true << true;
+        QTest::newRow("1.7e308 mph") << "1.7e308" << true << false;
+        QTest::newRow("-1.7e308 °F") << "-1.7e308" << false << false;
+        QTest::newRow("1e307 °F") << "1e307" << false << true;
+    }
+    void conversionsStayFinite() {
+        QFETCH(QString, text);
+        QFETCH(bool, wind);
+        QFETCH(bool, stored);
+        const std::optional<double> value = wind ? displayToWindSpeedKmh(text, UnitSystem::imperial)
+                                                 : displayToTemperatureCelsius(text, UnitSystem::imperial);
+        QCOMPARE(value.has_value(), stored);
+        if (value) QVERIFY(std::isfinite(*value));
+    }
+
     void directionSnapsToNearestPoint_data() {
         QTest::addColumn<double>("degrees");
         QTest::addColumn<QString>("label");
@@ -258,6 +294,9 @@ private Q_SLOTS:
         const QString tempC = QStringLiteral("Enter a temperature from -90 to 60 \u00B0C");
         const QString tempF = QStringLiteral("Enter a temperature from -130 to 140 \u00B0F");
         const QString below = QString::fromLatin1(WeatherEditFormModel::kHighBelowLow);
+        const QString windKmh = QStringLiteral("Enter a speed from 0 to 500 km/h");
+        const QString windMph = QStringLiteral("Enter a speed from 0 to 310 mph");
+        const QString rain = QStringLiteral("Enter an amount from 0 to 2000 mm");
         QTest::newRow("limits pass, metric") << "metric" << none
                                              << QStringList{"60", "-90", "0", "850", "100", "0"} << QVariantMap{};
         QTest::newRow("other limits pass") << "metric" << none << QStringList{"", "", "", "1100", "0", ""}
@@ -267,11 +306,22 @@ private Q_SLOTS:
         QTest::newRow("humidity below 0") << "metric" << none << QStringList{"", "", "", "", "-1", ""}
                                           << QVariantMap{{"humidity", "Enter a humidity from 0 to 100 %"}};
         QTest::newRow("rain -1 mm") << "imperial" << none << QStringList{"", "", "", "", "", "-1"}
-                                    << QVariantMap{{"precipitation", "Enter an amount of 0 mm or more"}};
+                                    << QVariantMap{{"precipitation", rain}};
         QTest::newRow("wind below 0, metric") << "metric" << none << QStringList{"", "", "-0.5", "", "", ""}
-                                              << QVariantMap{{"wind", "Enter a speed of 0 km/h or more"}};
+                                              << QVariantMap{{"wind", windKmh}};
         QTest::newRow("wind below 0, imperial") << "imperial" << none << QStringList{"", "", "-1", "", "", ""}
-                                                << QVariantMap{{"wind", "Enter a speed of 0 mph or more"}};
+                                                << QVariantMap{{"wind", windMph}};
+        QTest::newRow("wind and rain at their bounds, metric") << "metric" << none
+                                                               << QStringList{"", "", "500", "", "", "2000"} << QVariantMap{};
+        QTest::newRow("wind at its bound, imperial") << "imperial" << none << QStringList{"", "", "310", "", "", ""}
+                                                     << QVariantMap{};
+        QTest::newRow("wind and rain beyond the records") << "metric" << none
+                                                          << QStringList{"", "", "500.1", "", "", "2000.1"}
+                                                          << QVariantMap{{"wind", windKmh}, {"precipitation", rain}};
+        QTest::newRow("wind 1e308 km/h") << "metric" << none << QStringList{"", "", "1e308", "", "", ""}
+                                         << QVariantMap{{"wind", windKmh}};
+        QTest::newRow("wind 1.7e308 mph overflows") << "imperial" << none << QStringList{"", "", "1.7e308", "", "", ""}
+                                                    << QVariantMap{{"wind", windMph}};
         QTest::newRow("pressure outside") << "metric" << none << QStringList{"", "", "", "849.9", "", ""}
                                           << QVariantMap{{"pressure", "Enter a pressure from 850 to 1100 hPa"}};
         QTest::newRow("pressure above") << "metric" << none << QStringList{"", "", "", "1100.1", "", ""}
