@@ -1,11 +1,10 @@
 #include "core/http/http_client.h"
 
+#include "core/async/signal_wait.h"
 #include "core/program_version.h"
 #include "exceptions/exceptions.h"
 
 #include <QDeadlineTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <memory>
@@ -40,13 +39,13 @@ QCoro::Task<HttpResponse> HttpClient::send(const QByteArray& method, const QUrl&
         transfer->start(hop);
         if (timeout) {
             const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-            const auto done = co_await qCoro(transfer.get(), &HttpTransfer::finished, left);
+            const bool done = co_await waitForSignal(transfer.get(), &HttpTransfer::finished, left);
             if (!done && !transfer->isFinished()) {
                 transfer->abort(QStringLiteral("Timed out"));
                 throw TimeoutError(QStringLiteral("No answer within %1 ms").arg(timeout->count()));
             }
         } else if (!transfer->isFinished()) {
-            co_await qCoro(transfer.get(), &HttpTransfer::finished);
+            co_await waitForSignal(transfer.get(), &HttpTransfer::finished);
         }
 
         const HttpTransfer::Result& result = transfer->result();
