@@ -168,6 +168,9 @@ SlippyMap::SlippyMap(QQuickItem* parent) : QQuickItem(parent) {
 
 SlippyMap::~SlippyMap() {
     m_animation.stop();
+    // The overlays look for their map when their parent changes: let them do it while this is
+    // still a map, not from the item's destructor, where it would no longer be one.
+    for (QQuickItem* child : childItems()) child->setParentItem(nullptr);
     if (m_controller && m_controller != m_ownController) m_controller->attach(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "providers/fishing_trip_provider.h"
 
 #include "core/async/async.h"
+#include "core/async/signal_wait.h"
 #include "providers/catch_provider.h"
 #include "services/database_service.h"
 #include "services/weather_service.h"
@@ -8,8 +9,6 @@
 #include "utils/log.h"
 
 #include <QObject>
-
-#include <qcoro/qcorosignal.h>
 
 namespace tarnwick {
 
@@ -79,7 +78,7 @@ QCoro::Task<FishingTripPtr> FishingTripNotifier::ensureTripForDate(DateTime date
     if (auto running = m_pending.find(key); running != m_pending.end()) {
         // Another call for this day is still at work: take its trip rather than make a second.
         const std::shared_ptr<PendingTrip> pending = running->second;
-        if (!pending->done) co_await qCoro(pending.get(), &PendingTrip::settled);
+        if (!pending->done) co_await waitForSignal(pending.get(), &PendingTrip::settled);
         if (pending->error) std::rethrow_exception(pending->error);
         Log::info(kTag, QStringLiteral("Reused existing trip for ") + day.toString());
         // A copy: co_return of a shared member would move it away from the other waiters.

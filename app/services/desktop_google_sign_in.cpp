@@ -1,6 +1,7 @@
 #include "services/desktop_google_sign_in.h"
 
 #include "core/async/async.h"
+#include "core/async/signal_wait.h"
 #include "core/http/http_client.h"
 #include "core/http/service_config.h"
 #include "core/json/json.h"
@@ -18,9 +19,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-
-#include <qcoro/qcoroabstractsocket.h>
-#include <qcoro/qcorosignal.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -398,7 +396,7 @@ void DesktopGoogleSignIn::_writeResponse(QHttpServerResponder& responder, const 
 }
 
 QCoro::Task<QString> DesktopGoogleSignIn::_waitForExchangeCode(CallbackServer& server) {
-    if (!server.outcome()) co_await qCoro(&server, &CallbackServer::settled);
+    if (!server.outcome()) co_await waitForSignal(&server, &CallbackServer::settled);
     // The page must reach the browser before the server is closed.
     QPointer<QTcpSocket> socket = server.answeredSocket();
     QElapsedTimer flushing;
@@ -406,7 +404,7 @@ QCoro::Task<QString> DesktopGoogleSignIn::_waitForExchangeCode(CallbackServer& s
     while (socket && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
         const auto left = std::chrono::milliseconds(kPageFlushLimit) - std::chrono::milliseconds(flushing.elapsed());
         if (left.count() <= 0) break;
-        co_await qCoro(socket.data()).waitForBytesWritten(left);
+        co_await waitForSignal(socket.data(), &QTcpSocket::bytesWritten, left);
     }
     // Leave the socket's own signal handling before anything closes it.
     co_await sleepFor(std::chrono::milliseconds(0));

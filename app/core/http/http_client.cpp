@@ -1,11 +1,10 @@
 #include "core/http/http_client.h"
 
+#include "core/async/signal_wait.h"
 #include "core/program_version.h"
 #include "exceptions/exceptions.h"
 
 #include <QDeadlineTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <memory>
@@ -48,10 +47,10 @@ QCoro::Task<HttpResponse> HttpClient::send(const QByteArray& method, const QUrl&
                     throw TimeoutError(QStringLiteral("No answer within %1 ms").arg(timeout->count()));
                 }
                 const auto left = std::chrono::milliseconds((deadline.remainingTimeNSecs() + 999'999) / 1'000'000);
-                co_await qCoro(transfer.get(), &HttpTransfer::finished, left);
+                co_await waitForSignal(transfer.get(), &HttpTransfer::finished, left);
             }
         } else if (!transfer->isFinished()) {
-            co_await qCoro(transfer.get(), &HttpTransfer::finished);
+            co_await waitForSignal(transfer.get(), &HttpTransfer::finished);
         }
 
         const HttpTransfer::Result& result = transfer->result();

@@ -1,5 +1,6 @@
 #include "venues/providers/venue_sharing_provider.h"
 
+#include "core/async/async_gate.h"
 #include "core/number_text.h"
 #include "domain/geo_rules.h"
 #include "providers/catch_provider.h"
@@ -8,10 +9,6 @@
 #include "venues/providers/venue_catch_matcher.h"
 #include "venues/providers/venue_catches_provider.h"
 #include "venues/services/venue_storage_service.h"
-
-#include <QObject>
-
-#include <qcoro/qcorosignal.h>
 
 #include <cmath>
 
@@ -24,28 +21,10 @@ const QString kViewportTag = QStringLiteral("VenuesInViewport");
 
 // Lets one nearby lookup of the suggestions run at a time, also across computations: a computation
 // that replaced another waits for the older one's request to come back before sending its own.
-class LookupGate : public QObject {
-    Q_OBJECT
-public:
-    static LookupGate& instance() {
-        static LookupGate gate;
-        return gate;
-    }
-    QCoro::Task<void> acquire() {
-        while (m_busy) co_await qCoro(this, &LookupGate::released);
-        m_busy = true;
-    }
-    void release() {
-        m_busy = false;
-        Q_EMIT released();
-    }
-
-Q_SIGNALS:
-    void released();
-
-private:
-    bool m_busy = false;
-};
+AsyncGate& lookupGate() {
+    static AsyncGate gate;
+    return gate;
+}
 
 bool nearCentre(const Venue& venue, const Catch& c, double km) {
     return withinWholeKm(GeoPoint{c.latitude, c.longitude}, GeoPoint{venue.latitude, venue.longitude}, km);
@@ -111,23 +90,21 @@ const FutureProvider<QList<VenuePackage>> suggestedVenuesProvider{
         for (const VenuePtr& v : *venues) libraryIds.insert(v->id);
         QList<VenuePackage> suggestions;
         QSet<QString> considered;
-        LookupGate& gate = LookupGate::instance();
+        AsyncGate& gate = lookupGate();
         for (const GeoPoint& at : locations) {
-            co_await gate.acquire();
-            // A newer computation took over while this one waited: it does the lookups.
-            if (!ref.mounted()) {
-                gate.release();
-                co_return suggestions;
-            }
             QList<VenuePackage> found;
-            try {
-                found = co_await VenueApiService::_instance().findNearbyVenues(at.latitude, at.longitude);
-            } catch (...) {
-                Log::info(kSharingTag, QStringLiteral("Nearby lookup failed for (") + shortestNumberText(at.latitude) +
-                                           QLatin1Char(',') + shortestNumberText(at.longitude) +
-                                           QStringLiteral("): ") + errorText(std::current_exception()));
+            {
+                const AsyncGate::Pass pass = co_await gate.enter();
+                // A newer computation took over while this one waited: it does the lookups.
+                if (!ref.mounted()) co_return suggestions;
+                try {
+                    found = co_await VenueApiService::_instance().findNearbyVenues(at.latitude, at.longitude);
+                } catch (...) {
+                    Log::info(kSharingTag, QStringLiteral("Nearby lookup failed for (") + shortestNumberText(at.latitude) +
+                                               QLatin1Char(',') + shortestNumberText(at.longitude) +
+                                               QStringLiteral("): ") + errorText(std::current_exception()));
+                }
             }
-            gate.release();
             if (!ref.mounted()) co_return suggestions;
             for (const VenuePackage& package : found) {
                 const QString& id = package.venue.id;
@@ -188,5 +165,3 @@ const NotifierProvider<ViewportVenuesNotifier> venuesInViewportProvider{[](Ref& 
 }};
 
 } // namespace tarnwick
-
-#include "venue_sharing_provider.moc"

@@ -281,12 +281,14 @@ private slots:
             world.photo(QStringLiteral("p%1.jpg").arg(i), {GeoPoint{53.0 + i, -6.0}, DateTime::local(2024, 5, 2, 7)}, i);
         }
         bool turned = false;
+        // The last turn posted is still pending when the test ends: it goes with this scope.
+        QObject scope;
         QList<bool> turnedBeforeRecord;
         const auto subscription = world.state().listen(syncProvider, [&](const SyncState&, const SyncState& next) {
             if (next.status != SyncStatus::syncing || next.total == 0) return;
             turnedBeforeRecord.append(turned);
             turned = false;
-            QTimer::singleShot(0, [&turned] { turned = true; });
+            QTimer::singleShot(0, &scope, [&turned] { turned = true; });
         });
         runTask(startSync(world, world.sourceFolder()));
         // Three reads, three copies, the end.

@@ -1,6 +1,7 @@
 // The sign-in screen's view-model: field checks on submit only, what reaches the account, the
 // banner text of each kind of failure, and the panel state rules.
 
+#include "core/async/signal_wait.h"
 #include "exceptions/exceptions.h"
 #include "platform/platform.h"
 #include "screens/auth_screen_model.h"
@@ -8,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 using namespace tarnwick;
@@ -26,7 +26,7 @@ public:
     QObject released;
 
     QCoro::Task<void> settle() {
-        if (hold) co_await qCoro(&released, &QObject::objectNameChanged);
+        if (hold) co_await waitForSignal(&released, &QObject::objectNameChanged);
         switch (failure) {
         case Failure::None: co_return;
         case Failure::Http: throw HttpError(message);

@@ -249,6 +249,32 @@ private slots:
         QCOMPARE(m_server->maxInFlight(kNearby), 1);
     }
 
+    void computationsReplacedDuringALookupGiveWayToTheNewest() {
+        // New catches replace the computation twice while the first one's lookup is on the wire:
+        // both newer ones wait at the lookup gate. The answer lets the middle one in, which gives
+        // way at once; the newest one must be let in once, and only once.
+        m_catalogue->venues() = {catalogueVenue("west", 54.0, -9.0)};
+        seed({}, {catchRecord("west").at(54.0, -9.0001)});
+        ProviderContainer c;
+        waitLoaded(c, 0, 1);
+        m_server->enqueue("GET", kNearby, StandInReply::json(200, "not json").withDelay(std::chrono::milliseconds(150)));
+        auto sub = c.listen(suggestedVenuesProvider, [](const auto&, const auto&) {});
+        QTRY_COMPARE(m_server->inFlight(kNearby), 1);
+        for (int replaced = 0; replaced < 2; ++replaced) {
+            c.invalidate(suggestedVenuesProvider);
+            QVERIFY(c.read(suggestedVenuesProvider).isLoading());
+        }
+        const auto last = settled(c, suggestedVenuesProvider);
+        QStringList ids;
+        for (const auto& p : last.value()) ids << p.venue.id;
+        QCOMPARE(ids, QStringList{"west"});
+        // The first computation's request and the newest one's: the middle one asked nothing.
+        QCOMPARE(m_server->requestCount(kNearby), 2);
+        QCOMPARE(m_server->maxInFlight(kNearby), 1);
+        QTest::qWait(50);
+        QCOMPARE(m_server->requestCount(kNearby), 2);
+    }
+
     void noUnmatchedPlacesNoLookups() {
         seed({makeVenue("home", "Home", 53.35, -6.26)}, {catchRecord("c").at(53.40, -6.30)});
         ProviderContainer c;
