@@ -34,8 +34,19 @@ TestCase {
         JournalFixture.addPendingPhotos(2)
         AppNavigator.host = stack
         stack.push(homeComponent, {}, StackView.Immediate)
-        // The window's width gives the two-column layout; wait for it before clicking.
-        tryVerify(function() { return find(home(), "home_left_column") !== null }, 3000)
+        // The window's width gives the two-column layout, which replaces the one-column layout the
+        // page starts with at no width; wait until that one is gone too, or a card found in it is
+        // destroyed under the test.
+        tryVerify(function() {
+            return find(home(), "home_left_column") !== null && find(home(), "home_scroll") === null
+        }, 3000, "the two-column layout alone")
+        // The journal loads its trips, catches and pending photos in turns of their own, and a
+        // load may make the cards again: wait for the whole journal on the page.
+        tryVerify(function() {
+            const card = find(home(), "home_recent_0")
+            return card !== null && card.catchLabel.indexOf("2") >= 0 && find(home(), "home_pb_0") !== null
+                && find(home(), "home_pending_banner") !== null
+        }, 5000, "the journal shown whole")
         wait(20)
     }
     function cleanup() {
@@ -231,6 +242,7 @@ TestCase {
         let target = find(home(), data.target)
         reveal(target)
         if (data.keys) {
+            target = find(home(), data.target)
             target.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Return)
         } else {
@@ -308,8 +320,11 @@ TestCase {
         const depth = stack.depth
         let target = null
         tryVerify(function() { target = find(page, data.target); return target !== null && target.visible }, 3000)
-        for (let i = 0; i < 80 && !target.activeFocus; ++i)
+        for (let i = 0; i < 80; ++i) {
+            target = find(page, data.target) // the card shown now, should its list be made again
+            if (target.activeFocus) break
             keyClick(Qt.Key_Tab)
+        }
         verify(target.activeFocus, data.target + " never reached by Tab")
         clickSpy.target = target
         clickSpy.clear()
