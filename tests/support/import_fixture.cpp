@@ -61,6 +61,14 @@ QList<PendingPhotoPtr> ImportFixture::storedPendingPhotos() const {
 }
 QList<FishingTripPtr> ImportFixture::storedTrips() const { return runTask(DatabaseService::instance().getAllTrips()); }
 
+QStringList ImportFixture::recordedPaths() const {
+    QStringList paths;
+    for (const CatchPtr& record : storedCatches()) paths.append(record->imagePaths);
+    for (const PendingPhotoPtr& photo : storedPendingPhotos()) paths.append(photo->imagePath);
+    paths.sort();
+    return paths;
+}
+
 QStringList ImportFixture::libraryPhotos() const {
     // A run that ended while copies still ran removes its leftovers on the pool.
     UnrecordedCopies::_waitForCleanUpsForTesting();

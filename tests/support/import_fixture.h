@@ -52,6 +52,8 @@ public:
     QList<FishingTripPtr> storedTrips() const;
     // Every file below the application folder's "photos", relative to the application folder.
     QStringList libraryPhotos() const;
+    // Every photo path the journal's catches and pending photos name, sorted.
+    QStringList recordedPaths() const;
 
     // Weather answers wait this long, so the requests of one chunk are all in flight together.
     void setWeatherDelay(std::chrono::milliseconds delay) { m_weatherDelay = delay; }

@@ -916,8 +916,9 @@ private slots:
         // The reason is the last address's: the one before it had no socket, this one refused.
         QTest::newRow("no socket for one address, the next refused")
             << "no socket for the first" << "http://two.test:{port}/" << "Could not connect to two.test:{port}: Connection refused";
-        QTest::newRow("proxy down") << "proxy" << "http://service.test:{port}/"
-                                    << "Could not connect to the proxy 127.0.0.1:{proxy} for service.test:{port}: Connection refused";
+        // The target is never dialled, but a loopback one of its own tells it from the proxy.
+        QTest::newRow("proxy down") << "proxy" << "http://127.0.0.5:{port}/"
+                                    << "Could not connect to the proxy 127.0.0.1:{proxy} for 127.0.0.5:{port}: Connection refused";
         QTest::newRow("header line of 100 KiB") << "big header" << "" << "The reply's header is larger than 100 KiB";
     }
     void failuresAreReportedWhenTheyHappen() {
@@ -972,6 +973,7 @@ private slots:
         exhausted.reset();
         QVERIFY2(failure.contains(error), qPrintable(failure));
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        // Names are answered only by the name server on loopback: the system resolver is never asked.
         if (target.contains(QLatin1String(".invalid")) || target.contains(QLatin1String("two.test")))
             QVERIFY2(!names.questions().isEmpty(), "the name was looked up elsewhere");
     }

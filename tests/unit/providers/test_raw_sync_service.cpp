@@ -73,14 +73,6 @@ bool renameToBytes(const QString& from, const QByteArray& folder, const QByteArr
     return ::rename(QFile::encodeName(from).constData(), (folder + '/' + name).constData()) == 0;
 }
 
-QStringList recordedPaths(ImportFixture& world) {
-    QStringList paths;
-    for (const CatchPtr& record : world.storedCatches()) paths.append(record->imagePaths);
-    for (const PendingPhotoPtr& photo : world.storedPendingPhotos()) paths.append(photo->imagePath);
-    paths.sort();
-    return paths;
-}
-
 const GeoPoint kLough{53.25, -6.5};
 const GeoPoint kRiver{53.5, -7.25};
 
@@ -349,7 +341,7 @@ private slots:
         QCOMPARE(records.last().skipped, imported ? 0 : 1);
         QCOMPARE(world.storedCatches().size(), imported ? 2 : 1);
         QVERIFY(world.storedPendingPhotos().isEmpty());
-        QCOMPARE(world.libraryPhotos(), recordedPaths(world));
+        QCOMPARE(world.libraryPhotos(), world.recordedPaths());
         const auto skipped = log.startingWith("RawSyncService", "Skipped x.jpg: it could not be read");
         QCOMPARE(skipped.size(), imported ? 0 : 1);
         if (!imported) {
@@ -421,7 +413,7 @@ private slots:
         QCOMPARE(records.last().skipped, imported ? 0 : 1);
         QCOMPARE(world.storedCatches().size(), imported ? 2 : 1);
         QVERIFY(world.storedPendingPhotos().isEmpty());
-        QCOMPARE(world.libraryPhotos(), recordedPaths(world));
+        QCOMPARE(world.libraryPhotos(), world.recordedPaths());
         const auto skipped = log.startingWith("RawSyncService", "Skipped bad.jpg: it could not be read");
         QCOMPARE(skipped.size(), imported ? 0 : 1);
         if (!imported) QCOMPARE(skipped[0].level, 900);
@@ -520,7 +512,7 @@ private slots:
                                       QStringLiteral("plain")}));
         QCOMPARE(world.storedPendingPhotos().size(), 2);
         const QStringList copies = world.libraryPhotos();
-        QCOMPARE(copies, recordedPaths(world));
+        QCOMPARE(copies, world.recordedPaths());
         QCOMPARE(copies.size(), 6);
         for (const QString& copy : copies) QCOMPARE(QFileInfo(copy).completeBaseName().size(), 36);
         QVERIFY(log.contains("RawSyncService", QString::fromUtf8("No GPS in Café_4.jpg, saving as pending")));
@@ -552,7 +544,7 @@ private slots:
         LogCapture log;
         runSync(world, world.sourceFolder());
         QCOMPARE(world.storedCatches().size(), 4);
-        QCOMPARE(recordedPaths(world), copies);
+        QCOMPARE(world.recordedPaths(), copies);
         QCOMPARE(world.libraryPhotos(), copies);
         QCOMPARE(log.startingWith("RawSyncService", "Reusing the library's copy ").size(), 2);
 
@@ -563,7 +555,7 @@ private slots:
         runTask(world.catches().removeCatch(third->id));
         const QString orphan = QStringLiteral("photos/2023/01/0f8fad5b-d9cb-469f-a165-70867728950e.jpg");
         world.library.writeFile(QStringLiteral("Tarnwick/") + orphan, "a removed catch's photo");
-        const QString namedAgain = recordedPaths(world).first();
+        const QString namedAgain = world.recordedPaths().first();
         world.library.writeFile("Tarnwick/.removed/earlier.paths", (orphan + "\n" + namedAgain + "\n").toUtf8());
         QTemporaryDir other;
         writeExifPhoto(other.filePath("new.jpg"), {kLough, DateTime::local(2024, 4, 9, 10)}, 30);

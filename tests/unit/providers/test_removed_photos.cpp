@@ -34,14 +34,6 @@ void runSync(ImportFixture& world, const QString& folder) {
     runTask(drain(RawSyncService::sync(world.catches(), folder, &world.pendingPhotos(), &world.trips())));
 }
 
-QStringList recordedPaths(ImportFixture& world) {
-    QStringList paths;
-    for (const CatchPtr& record : world.storedCatches()) paths.append(record->imagePaths);
-    for (const PendingPhotoPtr& photo : world.storedPendingPhotos()) paths.append(photo->imagePath);
-    paths.sort();
-    return paths;
-}
-
 // What a run killed after recording its catches leaves: the note of every identifier it could
 // give its copies (those recorded among them) and a copy no record names.
 void leaveAKilledRunsNote(ImportFixture& world) {
@@ -167,7 +159,7 @@ private slots:
         QVERIFY(!log.contains("CatchProvider", "Duplicate catch skipped: " + removed[1]->imagePath()));
         // Every recorded photo is on disk, once; nothing else is left but a killed run's orphan
         // until the next run's recovery.
-        const QStringList recorded = recordedPaths(world);
+        const QStringList recorded = world.recordedPaths();
         QCOMPARE(QSet<QString>(recorded.cbegin(), recorded.cend()).size(), recorded.size());
         QStringList files = world.libraryPhotos();
         files.removeAll(QStringLiteral("photos/2024/04/0f8fad5b-d9cb-469f-a165-70867728950e.jpg"));
@@ -219,7 +211,7 @@ private slots:
             QCOMPARE(world.storedCatches().size(), 6);
             QCOMPARE(world.storedPendingPhotos().size(), 4);
             QCOMPARE(world.libraryPhotos().size(), photos);
-            QCOMPARE(world.libraryPhotos(), recordedPaths(world));
+            QCOMPARE(world.libraryPhotos(), world.recordedPaths());
         }
     }
 };
