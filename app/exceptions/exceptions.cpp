@@ -1,5 +1,7 @@
 #include "exceptions/exceptions.h"
 
+#include <cerrno>
+
 namespace tarnwick {
 
 namespace {
@@ -26,6 +28,26 @@ QString FormatError::text() const { return prefixed("FormatException", message()
 QString FileSystemError::text() const { return message(); }
 
 QString NetworkError::text() const { return prefixed("NetworkException", message()); }
+
+std::optional<QString> diskFaultReason(int errorCode) {
+    switch (errorCode) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("the disk is full");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("the folder is not writable");
+    default:
+        return std::nullopt;
+    }
+}
+
+QString diskFaultAdvice(int errorCode) {
+    if (errorCode == ENOSPC || errorCode == EDQUOT) return QStringLiteral("Free some space on that disk, then try again.");
+    return QStringLiteral("Make the folder writable, or choose a library folder you can write to.");
+}
 
 QString errorText(const std::exception& error) {
     if (const auto* ours = dynamic_cast<const TarnwickError*>(&error)) return ours->text();

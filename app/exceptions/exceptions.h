@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace tarnwick {
@@ -82,6 +83,12 @@ public:
     using TarnwickError::TarnwickError;
     QString text() const override;
 };
+
+// Why a disk refused a write, by the system's error number: "the disk is full", "the disk is
+// read-only", "the folder is not writable"; none for another cause.
+std::optional<QString> diskFaultReason(int errorCode);
+// What to do about it: free space, or make the folder writable or choose another.
+QString diskFaultAdvice(int errorCode);
 
 // The text form of any caught exception: text() for ours, what() otherwise.
 QString errorText(const std::exception& error);

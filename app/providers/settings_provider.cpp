@@ -61,6 +61,9 @@ LibraryTrouble troubleFor(const QString& folder, const std::exception_ptr& error
             return {LibraryTroubleKind::failed, folder, QStringLiteral("Could not open your library folder (") + *reason +
                                                             QStringLiteral("). ") + e.advice(), {}};
         }
+    } catch (const LibraryLockBlockedError& e) {
+        return {LibraryTroubleKind::failed, folder,
+                QStringLiteral("Could not open your library folder (") + e.reason() + QStringLiteral("). ") + e.advice(), {}};
     } catch (...) {
     }
     return {LibraryTroubleKind::failed, folder,

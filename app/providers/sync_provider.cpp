@@ -46,11 +46,11 @@ QString syncFailureText(const std::exception_ptr& error) {
     } catch (const LibraryWriteError& refused) {
         return refused.text();
     } catch (const SqlError& journal) {
-        // SQLite's own words for its primary code, not the statement that failed.
+        // What the disk refused, else SQLite's own words for its primary code, not the statement
+        // that failed.
         const int code = journal.resultCode() & 0xFF;
         QString reason;
-        if (code == SQLITE_FULL) reason = QStringLiteral("the disk is full");
-        else if (code == SQLITE_READONLY) reason = QStringLiteral("the disk is read-only");
+        if (const std::optional<QString> refused = journal.reason()) reason = *refused;
         else if (code != 0) reason = QString::fromUtf8(sqlite3_errstr(code));
         else reason = journal.text();
         return QStringLiteral("Could not save to the journal: ") + reason;

@@ -69,6 +69,8 @@ QCoro::Task<void> DatabaseService::configure(QString libraryRoot) {
     try {
         const QString appFolder = appFolderOf(libraryRoot);
         m_database = JournalDatabase::forPath(appFolder + QStringLiteral("/journal.db"));
+        // Every write of the journal first confirms that the library is still this process's.
+        m_database->sql().setWriteGuard(LibraryLock::writeGuard(m_lock));
         Log::info(kTag, QStringLiteral("Configured with path: ") + Log::path(libraryRoot));
         co_await _migrateLegacyJsonIfPresent(libraryRoot);
     } catch (...) {
@@ -250,9 +252,8 @@ QCoro::Task<void> DatabaseService::deletePoi(QString id) {
 QCoro::Task<void> DatabaseService::clearAll() {
     if (!m_database)
         co_return;
-    // Only while the library is still this process's: another window may have opened it since its
-    // lock file was removed.
-    if (m_lock && m_libraryRoot) LibraryLock::ensureConfirmed(*m_libraryRoot);
+    // The write guard refuses it once another window has opened the library since its lock file
+    // was removed.
     JournalDatabase& db = *m_database;
     QStringList photos;
     db.transaction([&] {

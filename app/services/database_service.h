@@ -3,6 +3,9 @@
 // trips, pending photos and points of interest in "journal.db" of the library's application
 // folder. Before a library is configured reads are empty and saves store nothing (they still
 // validate and give identifiers), so holders can be made and read before the settings load.
+// Every write first confirms that the library is still this process's (LibraryLostError once
+// another window has opened it since its lock file was removed): the guard sits in the SQL layer,
+// so a new write method is covered as it stands.
 //
 // Statements run synchronously on the GUI thread inside these tasks; nothing here suspends.
 

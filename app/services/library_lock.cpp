@@ -11,8 +11,11 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +26,8 @@ namespace {
 
 const QString kTag = QStringLiteral("LibraryLock");
 
-// Writing the owner takes microseconds; a lock file still empty after this long was left by a
-// crash (or a power cut) between its creation and its first write.
+// Writing the owner takes microseconds; a lock file that names no owner after this long (empty,
+// junk, unreadable) is not a window starting up: a crash, a power cut or someone else left it.
 constexpr qint64 kOwnerlessGraceMs = 10000;
 
 // The libraries this process holds, by the real path of their application folder.
@@ -36,6 +39,66 @@ QHash<QString, std::weak_ptr<LibraryLock>>& heldLocks() {
 
 QString appFolderOf(const QString& root) { return root + QStringLiteral("/Tarnwick"); }
 
+// Lock objects whose file left its name while they held it. Never destroyed (QLockFile's
+// destructor removes whatever stands at the name now); their handles are closed.
+std::vector<QLockFile*>& orphanedLockFiles() {
+    static auto* files = new std::vector<QLockFile*>();
+    return *files;
+}
+
+enum class NotAFile { folder, link, other };
+
+// What stands at the lock file's name when it is no regular file; none for a file or nothing.
+// Looked at before QLockFile reads the name: reading a FIFO there would never return.
+std::optional<NotAFile> notAFile(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+    if (S_ISDIR(info.st_mode)) return NotAFile::folder;
+    if (S_ISLNK(info.st_mode)) return NotAFile::link;
+    return NotAFile::other;
+}
+
+QString kindName(NotAFile kind) {
+    switch (kind) {
+    case NotAFile::folder: return QStringLiteral("folder");
+    case NotAFile::link: return QStringLiteral("link");
+    case NotAFile::other: break;
+    }
+    return QStringLiteral("other");
+}
+
+NotAFile kindNamed(const QString& name) {
+    if (name == QStringLiteral("folder")) return NotAFile::folder;
+    if (name == QStringLiteral("link")) return NotAFile::link;
+    return NotAFile::other;
+}
+
+QString removeAdvice(NotAFile kind) {
+    switch (kind) {
+    case NotAFile::folder: return QStringLiteral("Remove that folder, then try again.");
+    case NotAFile::link: return QStringLiteral("Remove that link, then try again.");
+    case NotAFile::other: break;
+    }
+    return QStringLiteral("Remove it, then try again.");
+}
+
+QString isWhat(NotAFile kind) {
+    switch (kind) {
+    case NotAFile::folder: return QStringLiteral("is a folder");
+    case NotAFile::link: return QStringLiteral("is a link");
+    case NotAFile::other: break;
+    }
+    return QStringLiteral("is not a file");
+}
+
+bool ownerUnreadableAndFresh(const QLockFile& file, const QString& path) {
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    return !file.getLockInfo(&pid, &host, &app) &&
+           QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) <= kOwnerlessGraceMs;
+}
+
 // Why a lock that QLockFile itself would not take over is stale after all, or none when it is
 // (or may be) held. A lock of another computer is never stale unasked: it says which.
 std::optional<QString> staleBecause(const QLockFile& file, const QString& path, const std::optional<QString>& takeOverFrom) {
@@ -43,12 +106,11 @@ std::optional<QString> staleBecause(const QLockFile& file, const QString& path, 
     QString host;
     QString app;
     if (!file.getLockInfo(&pid, &host, &app)) {
-        // One that cannot be read may be another account's live lock: held. Only an empty one,
-        // long past the moment its owner writes itself into it, has no owner.
-        const QFileInfo info(path);
-        if (info.isFile() && !info.isSymLink() && info.size() == 0 &&
-            info.lastModified().msecsTo(QDateTime::currentDateTime()) > kOwnerlessGraceMs) {
-            return QStringLiteral("a lock without an owner");
+        // Empty, junk, or unreadable to this account: long past the moment a starting window writes
+        // itself into its new file, it is judged by QLockFile's removal, which fails while a live
+        // holder (another account's window too) has it locked.
+        if (QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) > kOwnerlessGraceMs) {
+            return QStringLiteral("a lock file that names no owner");
         }
         return std::nullopt;
     }
@@ -76,6 +138,18 @@ int whyNotWritable(const QString& folder) {
     return error;
 }
 
+// Takes the lock at `path` through `file`, or takes over a stale one; false when it is held (or
+// cannot be written: see file.error()). LibraryHeldElsewhereError as staleBecause.
+bool takeOrTakeOver(QLockFile& file, const QString& path, const std::optional<QString>& takeOverFrom) {
+    if (file.tryLock(0)) return true;
+    if (file.error() != QLockFile::LockFailedError) return false;
+    const std::optional<QString> reason = staleBecause(file, path, takeOverFrom);
+    if (!reason) return false;
+    // QLockFile's own removal fails while a live holder has the file locked.
+    Log::warn(kTag, QStringLiteral("Taking over a stale library lock: ") + *reason);
+    return file.removeStaleLockFile() && file.tryLock(0);
+}
+
 [[noreturn]] void refuseFolder(const QString& what, const QString& path, int error) {
     throw LibraryNotWritableError(what + path + (error != 0 ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)) : QString()),
                                   error);
@@ -83,25 +157,21 @@ int whyNotWritable(const QString& folder) {
 
 } // namespace
 
-std::optional<QString> LibraryNotWritableError::reason() const {
-    switch (m_errorCode) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("the disk is full");
-    case EROFS:
-        return QStringLiteral("the disk is read-only");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("the folder is not writable");
-    default:
-        return std::nullopt;
-    }
+std::optional<QString> LibraryNotWritableError::reason() const { return diskFaultReason(m_errorCode); }
+
+QString LibraryNotWritableError::advice() const { return diskFaultAdvice(m_errorCode); }
+
+LibraryLockBlockedError::LibraryLockBlockedError(QString path, QString kind)
+    : FileSystemError(QStringLiteral("The library's lock file ") + path + QLatin1Char(' ') + isWhat(kindNamed(kind)) +
+                      QStringLiteral(". ") + removeAdvice(kindNamed(kind))),
+      m_kind(std::move(kind)) {}
+
+QString LibraryLockBlockedError::reason() const {
+    return QStringLiteral("its lock file, Tarnwick/") + QLatin1String(LibraryLock::kFileName) + QStringLiteral(", ") +
+           isWhat(kindNamed(m_kind));
 }
 
-QString LibraryNotWritableError::advice() const {
-    if (m_errorCode == ENOSPC || m_errorCode == EDQUOT) return QStringLiteral("Free some space on that disk, then try again.");
-    return QStringLiteral("Make the folder writable, or choose a library folder you can write to.");
-}
+QString LibraryLockBlockedError::advice() const { return removeAdvice(kindNamed(m_kind)); }
 
 LibraryInUseError::LibraryInUseError()
     : LibraryInUseError(QStringLiteral("This library is open in another Tarnwick window.")) {}
@@ -118,6 +188,8 @@ LibraryHeldElsewhereError::LibraryHeldElsewhereError(QString host)
 LibraryLostError::LibraryLostError()
     : LibraryInUseError(QStringLiteral("This library's lock file was removed, and another Tarnwick window has opened the "
                                        "library since. This window stopped writing to it.")) {}
+
+LibraryLostError::LibraryLostError(QString message) : LibraryInUseError(std::move(message)) {}
 
 LibraryLock::LibraryLock(QString key, QString path)
     : m_key(std::move(key)), m_path(std::move(path)), m_file(std::make_unique<QLockFile>(m_path)) {
@@ -152,34 +224,73 @@ bool LibraryLock::stillOnDisk() const {
            host == QSysInfo::machineHostName();
 }
 
-std::shared_ptr<LibraryLock> LibraryLock::confirm(const QString& root) {
-    std::shared_ptr<LibraryLock> lock = held(root);
-    if (!lock || lock->stillOnDisk()) return lock;
-    struct stat info {};
-    if (::lstat(QFile::encodeName(lock->m_path).constData(), &info) != 0 && errno == ENOENT) {
-        auto file = std::make_unique<QLockFile>(lock->m_path);
-        file->setStaleLockTime(0);
-        if (file->tryLock(0)) {
-            // The old handle's file is gone: unlocking it would remove the new one by name.
-            (void)lock->m_file.release();
-            lock->m_file = std::move(file);
-            lock->noteIdentity();
-            Log::warn(kTag, QStringLiteral("The library's lock file had been removed; this window took the library again: ") +
-                                Log::path(root));
-            return lock;
-        }
+std::optional<QString> LibraryLock::lostBecause() {
+    if (m_lost) return m_lost;
+    if (stillOnDisk()) return std::nullopt;
+    if (const std::optional<NotAFile> kind = notAFile(m_path)) {
+        // No other process can take the library while it stands there, but neither can this one.
+        Log::warn(kTag, QStringLiteral("The library's lock file was replaced by a ") + kindName(*kind) +
+                            QStringLiteral("; this window stops writing to the library: ") + Log::path(m_path));
+        return QStringLiteral("This library's lock file ") + m_path + QStringLiteral(" was removed, and what stands in its place ") +
+               isWhat(*kind) + QStringLiteral(". This window stopped writing to the library. ") + removeAdvice(*kind);
+    }
+    auto file = std::make_unique<QLockFile>(m_path);
+    file->setStaleLockTime(0);
+    bool taken = false;
+    try {
+        taken = takeOrTakeOver(*file, m_path, std::nullopt);
+    } catch (const LibraryHeldElsewhereError&) {
+    }
+    if (taken) {
+        letGoOfHandle();
+        m_file = std::move(file);
+        noteIdentity();
+        Log::warn(kTag, QStringLiteral("The library's lock file had been removed or replaced; this window took the library "
+                                       "again: ") +
+                            Log::path(m_path));
+        return std::nullopt;
+    }
+    // The folder refuses a new file (read-only, not writable): nobody else can take it either, and
+    // the writes that follow fail on their own.
+    if (file->error() != QLockFile::LockFailedError) return std::nullopt;
+    if (ownerUnreadableAndFresh(*file, m_path)) {
+        // Maybe a window starting this very moment, maybe not: asked again in a few seconds.
+        return QStringLiteral("This library's lock file was replaced by one that names no Tarnwick window yet. This "
+                              "window stopped writing to it for now; try again in a few seconds.");
     }
     Log::warn(kTag, QStringLiteral("The library's lock file was removed and another process holds the library now; "
                                    "this window stops writing to it: ") +
-                        Log::path(root));
-    return nullptr;
+                        Log::path(m_path));
+    m_lost = LibraryLostError().message();
+    return m_lost;
+}
+
+void LibraryLock::ensureHeld() {
+    if (!m_lost && stillOnDisk()) return;
+    // A library folder that is gone (its drive) is no other process's: the next write says so.
+    if (!m_lost && !QFileInfo(m_key).isDir()) return;
+    if (const std::optional<QString> why = lostBecause()) throw LibraryLostError(*why);
+}
+
+std::function<void()> LibraryLock::writeGuard(const std::shared_ptr<LibraryLock>& lock) {
+    return [weak = std::weak_ptr<LibraryLock>(lock)] {
+        if (const std::shared_ptr<LibraryLock> held = weak.lock()) held->ensureHeld();
+    };
+}
+
+std::shared_ptr<LibraryLock> LibraryLock::confirm(const QString& root) {
+    std::shared_ptr<LibraryLock> lock = held(root);
+    if (!lock || (!lock->m_lost && lock->stillOnDisk())) return lock;
+    if (!QFileInfo(lock->m_key).isDir() || lock->lostBecause()) return nullptr;
+    return lock;
 }
 
 std::shared_ptr<LibraryLock> LibraryLock::ensureConfirmed(const QString& root) {
     // A library folder that is gone (its drive) is no other process's: the next write says so.
     if (!QFileInfo(appFolderOf(root)).isDir()) return nullptr;
-    std::shared_ptr<LibraryLock> lock = confirm(root);
+    std::shared_ptr<LibraryLock> lock = held(root);
     if (!lock) throw LibraryLostError();
+    lock->ensureHeld();
     return lock;
 }
 
@@ -194,15 +305,13 @@ std::shared_ptr<LibraryLock> LibraryLock::acquire(const QString& root, const std
     if (std::shared_ptr<LibraryLock> share = heldLocks().value(key).lock()) return share;
 
     std::shared_ptr<LibraryLock> lock(new LibraryLock(key, key + QLatin1Char('/') + QLatin1String(kFileName)));
-    QLockFile& file = *lock->m_file;
-    bool taken = file.tryLock(0);
-    if (!taken && file.error() == QLockFile::LockFailedError) {
-        if (const std::optional<QString> reason = staleBecause(file, lock->m_path, takeOverFrom)) {
-            // QLockFile's own removal fails while a live holder has the file locked.
-            Log::warn(kTag, QStringLiteral("Taking over a stale library lock: ") + *reason);
-            taken = file.removeStaleLockFile() && file.tryLock(0);
-        }
+    if (const std::optional<NotAFile> kind = notAFile(lock->m_path)) {
+        Log::warn(kTag, QStringLiteral("A ") + kindName(*kind) + QStringLiteral(" stands where the library's lock file belongs: ") +
+                            Log::path(lock->m_path));
+        throw LibraryLockBlockedError(lock->m_path, kindName(*kind));
     }
+    QLockFile& file = *lock->m_file;
+    const bool taken = takeOrTakeOver(file, lock->m_path, takeOverFrom);
     if (!taken) {
         if (file.error() != QLockFile::LockFailedError) {
             refuseFolder(QStringLiteral("Could not write the library's lock file "), lock->m_path, whyNotWritable(key));
@@ -229,17 +338,42 @@ LibraryLock::~LibraryLock() {
     const auto it = heldLocks().constFind(m_key);
     if (it != heldLocks().cend() && it.value().expired()) heldLocks().erase(it);
     // Unlocking removes the file by name, so only while it still names this process: a file that
-    // is gone (the library folder was removed) or now someone else's is left as it is, and so is
-    // the handle of ours (closing it through the lock object would do the removal). Nothing is
-    // logged here: the last share may go at program exit.
+    // is gone (the library folder was removed) or now someone else's is left as it is, and only
+    // the handle of ours is closed. Nothing is logged here: the last share may go at program exit.
     qint64 pid = 0;
     QString host;
     QString app;
-    if (m_file->getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid()) {
+    if (m_file->isLocked() && m_file->getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid()) {
         m_file->unlock();
         return;
     }
-    (void)m_file.release();
+    letGoOfHandle();
+}
+
+void LibraryLock::letGoOfHandle() {
+    if (!m_file->isLocked()) {
+        m_file.reset(); // it made no file: nothing is removed
+        return;
+    }
+    orphanedLockFiles().push_back(m_file.release());
+    if (m_inode == 0) return;
+    // QLockFile does not hand its descriptor out: it is the one open on the inode this process made.
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return;
+    const int own = ::dirfd(fds);
+    int found = -1;
+    while (const dirent* entry = ::readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own) continue;
+        struct stat info {};
+        if (::fstat(int(fd), &info) == 0 && quint64(info.st_dev) == m_device && quint64(info.st_ino) == m_inode) {
+            found = int(fd);
+            break;
+        }
+    }
+    ::closedir(fds);
+    if (found >= 0) ::close(found);
 }
 
 } // namespace tarnwick

@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,11 +55,28 @@ private:
     int m_errorCode;
 };
 
-// This process's lock file was removed meanwhile (by hand, by a file-sync tool) and another
-// process holds the library now: this one stops writing to it. Its text is what the screens show.
+// Something that is no lock file stands where the library's lock file belongs (a folder, a link,
+// a device file): nobody can take the library until it is removed. reason() and advice() are what
+// the library gate says; the text names the whole path.
+class LibraryLockBlockedError : public FileSystemError {
+public:
+    LibraryLockBlockedError(QString path, QString kind);
+    // "its lock file, Tarnwick/.library-lock, is a folder"
+    QString reason() const;
+    // "Remove that folder, then try again."
+    QString advice() const;
+
+private:
+    QString m_kind;
+};
+
+// This process's lock file was removed or replaced meanwhile (by hand, by a file-sync tool) and
+// another process holds the library now, or something that is no lock file stands in its place:
+// this one stops writing to it. Its text is what the screens show.
 class LibraryLostError : public LibraryInUseError {
 public:
     LibraryLostError();
+    explicit LibraryLostError(QString message);
 };
 
 class LibraryLock {
@@ -84,6 +102,14 @@ public:
     // that follow fail on their own).
     static std::shared_ptr<LibraryLock> ensureConfirmed(const QString& root);
 
+    // The same check for this share: nothing while the lock file on disk is still this process's
+    // (or was taken again, or the library folder itself is gone), else LibraryLostError saying
+    // why. Once another process was found holding the library this process never takes it again
+    // unasked: what it knew of the library (the Undos it offers) may no longer hold.
+    void ensureHeld();
+    // A guard for the library's databases: runs ensureHeld before each write while the share lives.
+    static std::function<void()> writeGuard(const std::shared_ptr<LibraryLock>& lock);
+
     ~LibraryLock();
     LibraryLock(const LibraryLock&) = delete;
     LibraryLock& operator=(const LibraryLock&) = delete;
@@ -95,12 +121,19 @@ private:
     // Remembers which file on disk is the one this process made.
     void noteIdentity();
     bool stillOnDisk() const;
+    // Why the library is no longer this process's, or none when it is (taken again if it can be).
+    std::optional<QString> lostBecause();
+    // Closes the handle of a lock file that is no longer at its name, without QLockFile's removal
+    // by name (which would remove whatever stands there now).
+    void letGoOfHandle();
 
     QString m_key;
     QString m_path;
     std::unique_ptr<QLockFile> m_file;
     quint64 m_device = 0;
     quint64 m_inode = 0;
+    // Set once another process was found holding the library.
+    std::optional<QString> m_lost;
 };
 
 } // namespace tarnwick

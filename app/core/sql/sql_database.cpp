@@ -64,8 +64,10 @@ void SqlDatabase::ensureOpen() {
     if (rc != SQLITE_OK) {
         const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = db ? sqlite3_extended_errcode(db) : rc;
+        const int systemError = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close_v2(db);
-        throw SqlError(QStringLiteral("Could not open the database ") + info.fileName() + QStringLiteral(": ") + detail, code);
+        throw SqlError(QStringLiteral("Could not open the database ") + info.fileName() + QStringLiteral(": ") + detail, code,
+                       systemError);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, int(g_busyTimeout.count()));
@@ -145,6 +147,8 @@ void SqlDatabase::runOne(const QString& sql, const QList<SqlValue>& params) {
 }
 
 void SqlDatabase::execute(const QString& sql, const QList<SqlValue>& params) {
+    if (m_depth == 0 && m_writeGuard)
+        m_writeGuard();
     ensureOpen();
     checkTransactionAlive();
     runOne(sql, params);
@@ -205,6 +209,9 @@ int SqlDatabase::userVersion() {
 }
 
 void SqlDatabase::beginLevel() {
+    // Checked before the file is even opened; inner levels ride on the outermost one's check.
+    if (m_depth == 0 && m_writeGuard)
+        m_writeGuard();
     ensureOpen();
     checkTransactionAlive();
     const int level = m_depth + 1;

@@ -80,6 +80,11 @@ public:
     void batch(const std::function<void(SqlBatch&)>& build);
     void runBatch(const SqlBatch& batch);
 
+    // Runs before every statement that may write (each one outside a transaction, and the start
+    // of an outermost transaction) and refuses it by throwing: a library this process no longer
+    // holds is never written.
+    void setWriteGuard(std::function<void()> guard) { m_writeGuard = std::move(guard); }
+
     // Called with the text of every statement run (never its values); for tests and tracing.
     void setStatementListener(std::function<void(const QString&)> listener) { m_listener = std::move(listener); }
 
@@ -110,6 +115,7 @@ private:
     bool m_closed = false;
     int m_depth = 0;
     std::function<void(const QString&)> m_listener;
+    std::function<void()> m_writeGuard;
     // Prepared statements by SQL text; a statement in use is taken out, so nested use prepares anew.
     std::unordered_map<QString, std::unique_ptr<SqlStatement>> m_cache;
 };

@@ -4,10 +4,40 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace tarnwick {
 
+SqlError::SqlError(QString message, int resultCode, int systemError, QString statement)
+    : TarnwickError(statement.isEmpty() ? message : message + QStringLiteral(" while running: ") + statement),
+      m_detail(std::move(message)), m_resultCode(resultCode), m_systemError(systemError), m_statement(std::move(statement)) {}
+
+std::optional<QString> SqlError::reason() const {
+    const int primary = m_resultCode & 0xff;
+    switch (primary) {
+    case SQLITE_FULL:
+        return diskFaultReason(ENOSPC);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return diskFaultReason(m_systemError);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        // A file SQLite could open only for reading says no more than that.
+        return diskFaultReason(m_systemError != 0 ? m_systemError : EACCES);
+    default:
+        return std::nullopt;
+    }
+}
+
+QString SqlError::advice() const {
+    return diskFaultAdvice((m_resultCode & 0xff) == SQLITE_FULL ? ENOSPC : m_systemError);
+}
+
+// The angler's words for a disk that refused the write, with what to do; SQLite's own words for
+// anything else. Never the statement: screens show this (a schema statement runs to a page).
 QString SqlError::text() const {
-    return QStringLiteral("SqlError: ") + message();
+    if (const std::optional<QString> why = reason()) return *why + QStringLiteral(". ") + advice();
+    return QStringLiteral("SqlError: ") + m_detail;
 }
 
 bool SqlError::refusesTheFile() const {

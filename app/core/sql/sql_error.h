@@ -7,20 +7,33 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace tarnwick {
 
 class SqlError : public TarnwickError {
 public:
-    // resultCode is SQLite's extended result code, 0 when the failure is the layer's own.
-    explicit SqlError(QString message, int resultCode = 0) : TarnwickError(std::move(message)), m_resultCode(resultCode) {}
+    // resultCode is SQLite's extended result code, 0 when the failure is the layer's own;
+    // systemError the system's error number of the file operation that failed, 0 when none.
+    // The statement goes into message() (for what()), never into text().
+    explicit SqlError(QString message, int resultCode = 0, int systemError = 0, QString statement = {});
     int resultCode() const { return m_resultCode; }
+    int systemError() const { return m_systemError; }
+    const QString& statement() const { return m_statement; }
+    // Why the disk refused a write ("the disk is full", "the disk is read-only", "the folder is
+    // not writable"), none for another cause; and what to do about it.
+    std::optional<QString> reason() const;
+    QString advice() const;
     // Whether SQLite refused the file itself (corrupt, not a database, cannot be opened or written)
     // rather than failed for the moment (busy, locked, out of memory, an input/output error).
     bool refusesTheFile() const;
     QString text() const override;
 
 private:
+    QString m_detail;
     int m_resultCode;
+    int m_systemError;
+    QString m_statement;
 };
 
 // One refused column of a write.

@@ -9,10 +9,7 @@ namespace tarnwick {
 void throwSqliteError(sqlite3* db, int rc, const QString& context) {
     const int code = db ? sqlite3_extended_errcode(db) : rc;
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    QString message = detail + QStringLiteral(" (code %1)").arg(code);
-    if (!context.isEmpty())
-        message += QStringLiteral(" while running: ") + context;
-    throw SqlError(message, code);
+    throw SqlError(detail + QStringLiteral(" (code %1)").arg(code), code, db ? sqlite3_system_errno(db) : 0, context);
 }
 
 SqlStatement::SqlStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql) {

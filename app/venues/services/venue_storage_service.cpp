@@ -160,6 +160,8 @@ QCoro::Task<void> VenueStorageService::configure(QString root) {
 
 void VenueStorageService::openDatabase(const QString& root) {
     m_db = VenueDatabase::forPath(appFolderOf(root) + QStringLiteral("/venue.db"));
+    // Every write of the catalogue first confirms that the library is still this process's.
+    m_db->connection().setWriteGuard(LibraryLock::writeGuard(m_lock));
     m_dao = &m_db->venuesDao();
     ++m_generation;
 }
