@@ -18,11 +18,14 @@
 #include "support/permissions_enforced.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
+#include "support/venue_fixtures.h"
 #include "utils/log.h"
 #include "venues/services/venue_storage_service.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -182,6 +185,40 @@ QCoro::Task<void> drain(QCoro::AsyncGenerator<SyncProgress> stream) {
     while (it != stream.end()) co_await ++it;
 }
 
+// Every file of the library with a digest of its bytes: what "nothing was written" compares.
+QStringList libraryState(const TempLibrary& library) {
+    QStringList state;
+    for (const QString& file : library.files()) {
+        QFile bytes(library.path(file));
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        if (bytes.open(QIODevice::ReadOnly)) digest.addData(&bytes);
+        state.append(file + QLatin1Char(' ') + QString::fromLatin1(digest.result().toHex()));
+    }
+    return state;
+}
+
+// Puts at the lock file's name what a crash, a file-sync tool or a hand left there: "junk" text or
+// an "empty" file, an hour old; a "folder"; a dangling "link".
+void leaveAtLockName(const QString& lockPath, const QString& left) {
+    if (left == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkpath(lockPath));
+        return;
+    }
+    if (left == QStringLiteral("link")) {
+        QVERIFY(QFile::link(lockPath + QStringLiteral(".gone"), lockPath));
+        return;
+    }
+    QFile file(lockPath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (left == QStringLiteral("junk")) file.write("\x01\x02 not a lock \xff\n");
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+qsizetype openDescriptors() {
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
 qint64 lockOwner(const QString& lockPath) {
     qint64 pid = 0;
     QString host;
@@ -339,8 +376,8 @@ private slots:
     }
 
     // This process's own sync when its lock file is removed and another process opens the
-    // library: the run records nothing more from its next catch on, says why, and leaves no copy
-    // no record names; Clear All Data is refused too.
+    // library: the run records nothing more from the catch it was saving on, says why, and leaves
+    // no copy no record names; Clear All Data is refused too.
     void aSyncWhoseLibraryWasTakenStopsWriting() {
         ImportFixture world;
         for (int i = 0; i < 6; ++i) {
@@ -365,14 +402,93 @@ private slots:
             QVERIFY(lost.text().startsWith("This library's lock file was removed"));
         }
         QVERIFY(other);
-        QCOMPARE(world.storedCatches().size(), 3);
+        QCOMPARE(world.storedCatches().size(), 2);
         QStringList recorded;
         for (const CatchPtr& record : world.storedCatches()) recorded.append(record->imagePaths);
         recorded.sort();
         QCOMPARE(world.libraryPhotos(), recorded);
         QVERIFY_THROWS_EXCEPTION(LibraryLostError, runTask(DatabaseService::instance().clearAll()));
-        QCOMPARE(world.storedCatches().size(), 3);
+        QCOMPARE(world.storedCatches().size(), 2);
         QCOMPARE(lockOwner(lockFile), other->pid()); // still the other's
+    }
+
+    // A window whose lock file was removed while it had a catch deleted (its Undo on offer), and
+    // another window opened the library meanwhile: whatever this one is asked to write next (a
+    // delete, an edit, the Undo, a trip, a pending photo, a point of interest, Clear All Data, a
+    // venue) writes nothing to the library and says why; nor once the other window has closed
+    // again, for its clean-up may have removed what this one's Undo would bring back.
+    void aWindowThatLostItsLibraryWritesNothing_data() {
+        QTest::addColumn<QString>("write");
+        for (const char* write : {"delete catch", "edit catch", "undo delete", "save trip", "delete trip", "save pending photo",
+                                  "delete pending photo", "save point of interest", "clear all data", "save venue"}) {
+            QTest::newRow(write) << QString::fromLatin1(write);
+        }
+    }
+    void aWindowThatLostItsLibraryWritesNothing() {
+        QFETCH(QString, write);
+        ImportFixture world;
+        runTask(VenueStorageService::instance().configure(world.library.root()));
+        for (int i = 0; i < 3; ++i) {
+            world.photo(QStringLiteral("p%1.jpg").arg(i), {GeoPoint{52.0 + i, -8.0}, DateTime::local(2024, 4, 1 + i, 10)}, i);
+        }
+        runTask(drain(RawSyncService::sync(world.catches(), world.sourceFolder(), &world.pendingPhotos(), nullptr)));
+        DatabaseService& journal = DatabaseService::instance();
+        auto trip = std::make_shared<FishingTrip>();
+        trip->date = DateTime::local(2024, 4, 1);
+        runTask(journal.saveTrip(trip));
+        auto pending = std::make_shared<PendingPhoto>();
+        pending->imagePath = QStringLiteral("photos/pending/kept.jpg");
+        runTask(journal.savePendingPhoto(pending));
+        const QList<CatchPtr> listed = *world.catches().state();
+        QCOMPARE(listed.size(), 3);
+        const CatchPtr deleted = listed.at(0);
+        runTask(world.catches().removeCatch(deleted->id)); // its Undo is on offer
+
+        const QString lockFile = world.library.appPath(QLatin1String(LibraryLock::kFileName));
+        QVERIFY(QFile::remove(lockFile));
+        auto other = std::make_unique<OtherWindow>(world.library.root());
+        const QStringList before = libraryState(world.library);
+
+        const auto attempt = [&] {
+            auto edited = std::make_shared<Catch>(*listed.at(1));
+            edited->species = QStringLiteral("Pike");
+            auto poi = std::make_shared<Poi>();
+            poi->venueName = QStringLiteral("Lough Ree");
+            poi->type = QStringLiteral("jetty");
+            auto newTrip = std::make_shared<FishingTrip>();
+            newTrip->date = DateTime::local(2024, 4, 9);
+            auto newPending = std::make_shared<PendingPhoto>();
+            newPending->imagePath = QStringLiteral("photos/pending/new.jpg");
+            try {
+                if (write == "delete catch") runTask(world.catches().removeCatch(listed.at(1)->id));
+                else if (write == "edit catch") runTask(world.catches().updateCatch(edited));
+                else if (write == "undo delete") runTask(world.catches().restoreCatch(deleted));
+                else if (write == "save trip") runTask(journal.saveTrip(newTrip));
+                else if (write == "delete trip") runTask(journal.deleteTrip(trip->id));
+                else if (write == "save pending photo") runTask(journal.savePendingPhoto(newPending));
+                else if (write == "delete pending photo") runTask(journal.deletePendingPhoto(pending->id));
+                else if (write == "save point of interest") runTask(journal.savePoi(poi));
+                else if (write == "clear all data") runTask(journal.clearAll());
+                else runTask(VenueStorageService::instance().save(testing::makeVenue("v1", "Lough Ree", 53.5, -8.0)));
+                return QStringLiteral("written");
+            } catch (const LibraryLostError& lost) {
+                return lost.text();
+            }
+        };
+        const QString lost = LibraryLostError().text();
+        QCOMPARE(attempt(), lost);
+        QCOMPARE(libraryState(world.library), before);
+        QCOMPARE(world.catches().state()->size(), 2); // the holder shows what is stored
+        QCOMPARE(lockOwner(lockFile), other->pid());
+
+        // The other window has closed (its lock file went with it): still not this one's.
+        other->release();
+        QVERIFY(!QFileInfo::exists(lockFile));
+        const QStringList afterOther = libraryState(world.library);
+        QCOMPARE(attempt(), lost);
+        QCOMPARE(libraryState(world.library), afterOther);
+        QVERIFY(!QFileInfo::exists(lockFile));
+        runTask(VenueStorageService::instance()._resetForTesting());
     }
 
     // A lock whose owner cannot be running any more is taken over; one that may still be is not.
@@ -382,8 +498,10 @@ private slots:
         QTest::newRow("by a killed process") << "killed" << true;
         QTest::newRow("without an owner, a minute ago") << "ownerless" << true;
         QTest::newRow("without an owner, just now") << "ownerless-fresh" << false;
-        // Its owner cannot be told (another account's or a damaged lock): held, however old.
-        QTest::newRow("whose owner cannot be read, a minute ago") << "unreadable" << false;
+        // A lock file that names no owner is judged as an empty one: QLockFile's removal fails
+        // while a live holder (another account's window too) has it locked.
+        QTest::newRow("whose owner cannot be read, a minute ago") << "unreadable" << true;
+        QTest::newRow("whose owner cannot be read, just now") << "unreadable-fresh" << false;
         // In a sandbox every start may get the same process id.
         QTest::newRow("naming this process, left by an earlier one") << "own-pid" << true;
         QTest::newRow("naming this process, held by a live one") << "own-pid-live" << false;
@@ -409,7 +527,7 @@ private slots:
                 owner = ownPid.toUtf8() + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() +
                         '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
             }
-            if (left == QStringLiteral("unreadable")) owner = "not a lock's owner\n";
+            if (left.startsWith(QStringLiteral("unreadable"))) owner = "not a lock's owner\n";
             library.writeFile(QStringLiteral("Tarnwick/") + QLatin1String(LibraryLock::kFileName), owner);
             if (left == QStringLiteral("ownerless") || left == QStringLiteral("unreadable")) {
                 QFile file(lockPath);
@@ -437,6 +555,114 @@ private slots:
         UnrecordedCopies::recoverInterruptedRuns({});
         QVERIFY(!library.exists("Tarnwick/photos/2024/05/" + id + ".jpg"));
         QVERIFY(!library.exists("Tarnwick/.incoming/dead-run.ids"));
+    }
+
+    // What stands at the lock file's name but is no live window's lock, with no other process
+    // anywhere: a lock file that names no owner (junk, empty), an hour old, is taken over; what is
+    // no file (a folder, a dangling link) is named with what to do. Never "another window": not at
+    // start, and not during a run whose own lock file was replaced by it.
+    void aLockFileThatIsNoLockIsTakenOverOrNamed_data() {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("atStart");    // what the gate says; empty when taken over
+        QTest::addColumn<QString>("duringARun"); // why a write is refused; empty when taken over
+        QTest::newRow("junk text") << "junk" << QString() << QString();
+        QTest::newRow("empty") << "empty" << QString() << QString();
+        QTest::newRow("folder") << "folder"
+                                << "Could not open your library folder (its lock file, Tarnwick/.library-lock, is a folder). "
+                                   "Remove that folder, then try again."
+                                << "This library's lock file %1 was removed, and what stands in its place is a folder. This "
+                                   "window stopped writing to the library. Remove that folder, then try again.";
+        QTest::newRow("dangling link") << "link"
+                                       << "Could not open your library folder (its lock file, Tarnwick/.library-lock, is a "
+                                          "link). Remove that link, then try again."
+                                       << "This library's lock file %1 was removed, and what stands in its place is a link. "
+                                          "This window stopped writing to the library. Remove that link, then try again.";
+    }
+    void aLockFileThatIsNoLockIsTakenOverOrNamed() {
+        QFETCH(QString, left);
+        QFETCH(QString, atStart);
+        QFETCH(QString, duringARun);
+        const qint64 self = QCoreApplication::applicationPid();
+        {
+            TempLibrary library;
+            const QString lockFile = library.appPath(QLatin1String(LibraryLock::kFileName));
+            library.makeFolder(QStringLiteral("Tarnwick"));
+            leaveAtLockName(lockFile, left);
+            prefs().values.insert("library_root_path", library.root());
+            ProviderContainer container;
+            const auto state = load(container);
+            if (atStart.isEmpty()) {
+                QCOMPARE(state->libraryRootPath, std::optional<QString>(library.root()));
+                QCOMPARE(lockOwner(lockFile), self);
+                QCOMPARE(anotherProcessFinds(library.root()), QStringLiteral("in use"));
+            } else {
+                QVERIFY(!state->libraryRootPath);
+                QVERIFY(state->libraryTrouble);
+                QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::failed));
+                QCOMPARE(state->libraryTrouble->message, atStart);
+                QVERIFY(!library.exists("Tarnwick/journal.db"));
+                QVERIFY(QFileInfo(lockFile).isSymLink() || QFileInfo(lockFile).isDir()); // left as it was
+                // Removed as told: trying again opens the library.
+                QVERIFY(left == QStringLiteral("folder") ? QDir().rmdir(lockFile) : QFile::remove(lockFile));
+                runTask(container.notifier(settingsProvider).retryLibrary());
+                QCOMPARE(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(library.root()));
+                QCOMPARE(lockOwner(lockFile), self);
+            }
+        }
+        cleanup();
+        init();
+
+        ImportFixture world;
+        world.photo(QStringLiteral("p.jpg"), {GeoPoint{52.0, -8.0}, DateTime::local(2024, 4, 1, 10)});
+        runTask(drain(RawSyncService::sync(world.catches(), world.sourceFolder(), &world.pendingPhotos(), nullptr)));
+        QCOMPARE(world.storedCatches().size(), 1);
+        const QString lockFile = QFileInfo(world.library.appFolder()).canonicalFilePath() + QLatin1Char('/') +
+                                 QLatin1String(LibraryLock::kFileName);
+        QVERIFY(QFile::remove(lockFile));
+        leaveAtLockName(lockFile, left);
+        auto edited = std::make_shared<Catch>(*world.storedCatches().first());
+        edited->species = QStringLiteral("Pike");
+        if (!duringARun.isEmpty()) {
+            try {
+                runTask(world.catches().updateCatch(edited));
+                QFAIL("the edit must not be written while something else stands at the lock file's name");
+            } catch (const LibraryLostError& refused) {
+                QCOMPARE(refused.text(), duringARun.arg(lockFile));
+            }
+            QVERIFY(!world.storedCatches().first()->species);
+            QVERIFY(left == QStringLiteral("folder") ? QDir().rmdir(lockFile) : QFile::remove(lockFile));
+        }
+        runTask(world.catches().updateCatch(edited));
+        QCOMPARE(world.storedCatches().first()->species, std::optional<QString>(QStringLiteral("Pike")));
+        QCOMPARE(lockOwner(lockFile), self);
+        QCOMPARE(anotherProcessFinds(world.library.root()), QStringLiteral("in use"));
+    }
+
+    // Taking the lock again after its file was removed, and letting go of a lock whose library
+    // folder was removed, leave no descriptor open.
+    void takingTheLockAgainKeepsNoDescriptor() {
+        TempLibrary library;
+        std::shared_ptr<LibraryLock> lock = LibraryLock::acquire(library.root());
+        const QString lockFile = lock->filePath();
+        QVERIFY(QFile::remove(lockFile));
+        lock->ensureHeld(); // once before counting, for whatever the first time opens for good
+        const qsizetype before = openDescriptors();
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(QFile::remove(lockFile));
+            lock->ensureHeld();
+            QCOMPARE(lockOwner(lockFile), QCoreApplication::applicationPid());
+        }
+        QCOMPARE(openDescriptors(), before);
+        lock.reset();
+        QVERIFY(!QFileInfo::exists(lockFile));
+
+        const qsizetype noLock = openDescriptors();
+        for (int i = 0; i < 50; ++i) {
+            TempLibrary gone;
+            const std::shared_ptr<LibraryLock> held = LibraryLock::acquire(gone.root());
+            QVERIFY(QDir(gone.appFolder()).removeRecursively());
+        }
+        QCOMPARE(openDescriptors(), noLock);
     }
 
     // A live lock that this account cannot read (a library in a folder shared between accounts),
