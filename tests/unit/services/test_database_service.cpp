@@ -1,13 +1,19 @@
 #include "core/sql/sql_database.h"
 #include "data/journal_database.h"
+#include "providers/sync_provider.h"
 #include "services/database_service.h"
 #include "utils/log.h"
 #include "support/log_capture.h"
+#include "support/permissions_enforced.h"
 #include "support/run_task.h"
+#include "support/small_disk.h"
 #include "support/temp_library.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -249,6 +255,91 @@ private slots:
         QVERIFY(service.hasDatabase());
         runTask(service.saveCatch(makeCatch()));
         QCOMPARE(runTask(service.getAllCatches()).size(), 1);
+    }
+
+    // A disk or folder that refuses the journal's writes is named with what to do, never with
+    // SQLite's words and its statement: on a full disk, deleting a catch or a pending photo and
+    // Clear All Data; in a library folder made read-only meanwhile, a save (what a sync says too)
+    // and a delete. Nothing changes.
+    void aRefusedWriteSaysWhyAndWhatToDo_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("reason");
+        for (const char* write : {"delete catch", "delete pending photo", "clear all data"}) {
+            QTest::newRow(qPrintable(QStringLiteral("full disk, ") + QLatin1String(write))) << "full" << write << "the disk is full";
+        }
+        for (const char* write : {"save catch", "delete catch"}) {
+            QTest::newRow(qPrintable(QStringLiteral("read-only folder, ") + QLatin1String(write)))
+                << "read-only" << write << "the folder is not writable";
+        }
+    }
+    void aRefusedWriteSaysWhyAndWhatToDo() {
+        QFETCH(QString, fault);
+        QFETCH(QString, write);
+        QFETCH(QString, reason);
+        const bool full = fault == QStringLiteral("full");
+        QTemporaryDir dir;
+        std::optional<SmallDisk> disk;
+        QString root = dir.path() + QStringLiteral("/Fishing");
+        if (full) {
+            disk.emplace(dir.path() + QStringLiteral("/disk"), "size=1m");
+            if (!disk->mounted()) QSKIP("No file system of its own can be mounted here (not root)");
+            root = dir.path() + QStringLiteral("/disk/Fishing");
+        }
+        DatabaseService service;
+        runTask(service.configure(root));
+        QList<CatchPtr> saved;
+        for (int i = 0; i < 20; ++i) {
+            CatchPtr record = makeCatch();
+            record->imagePaths = {QStringLiteral("photos/2024/05/%1.jpg").arg(i)};
+            runTask(service.saveCatch(record));
+            saved.append(record);
+        }
+        auto pending = std::make_shared<PendingPhoto>();
+        pending->imagePath = QStringLiteral("photos/pending/p.jpg");
+        runTask(service.savePendingPhoto(pending));
+
+        const QString appFolder = root + QStringLiteral("/Tarnwick");
+        std::optional<PermissionsEnforced> enforced;
+        if (full) {
+            disk->fill();
+        } else {
+            QVERIFY(QFile::setPermissions(appFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            enforced.emplace();
+        }
+        std::exception_ptr failure;
+        try {
+            if (write == QStringLiteral("delete catch")) runTask(service.deleteCatch(saved.first()->id));
+            else if (write == QStringLiteral("delete pending photo")) runTask(service.deletePendingPhoto(pending->id));
+            else if (write == QStringLiteral("clear all data")) runTask(service.clearAll());
+            else runTask(service.saveCatch(makeCatch()));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        enforced.reset();
+        QFile::setPermissions(appFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(failure);
+        const QString advice = full ? QStringLiteral("Free some space on that disk, then try again.")
+                                    : QStringLiteral("Make the folder writable, or choose a library folder you can write to.");
+        QCOMPARE(errorText(failure), reason + QStringLiteral(". ") + advice);
+        QCOMPARE(syncFailureText(failure), QStringLiteral("Could not save to the journal: ") + reason);
+        QCOMPARE(runTask(service.getAllCatches()).size(), 20);
+        QCOMPARE(runTask(service.getAllPendingPhotos()).size(), 1);
+    }
+
+    // A statement SQLite refuses stays out of the text screens show (a schema statement runs to a
+    // page); the message the logs' what() gives keeps it.
+    void aRefusedStatementIsNotShown() {
+        TempLibrary library;
+        SqlDatabase db(library.path(QStringLiteral("x.db")), {});
+        const QString statement = QStringLiteral("SELECT ") + QStringLiteral("1, ").repeated(300) + QStringLiteral("2 FROM nowhere");
+        try {
+            db.select(statement);
+            QFAIL("a statement on a missing table must be refused");
+        } catch (const SqlError& refused) {
+            QCOMPARE(refused.text(), QStringLiteral("SqlError: no such table: nowhere (code 1)"));
+            QVERIFY(refused.message().endsWith(statement));
+        }
     }
 
     void clearAllIsOneTransactionAndKeepsTheMarker() {
