@@ -3,9 +3,11 @@
 // ("Tarnwick/.library-lock": the owner's process id, program and host, through QLockFile) and
 // every library-bound service of this process shares it; the file goes when the last of them
 // leaves the library. Another process that finds the lock held touches nothing of the library.
-// A lock is taken over only when it is proven stale, and only through QLockFile's own removal,
-// which fails while a live holder has the file locked. (The venue runs' SyncLock, "Tarnwick/.lock",
-// is a different thing, defined by its age.)
+// A lock is taken over only when it is proven stale (its owner is not running, or it names no
+// owner and is older than a starting window needs to write itself in), and only through
+// QLockFile's own removal, which fails while a live holder has the file locked. What is no file at
+// all (a folder, a link) is never taken for a lock: it is named, with what to do. (The venue runs'
+// SyncLock, "Tarnwick/.lock", is a different thing, defined by its age.)
 
 #include "exceptions/exceptions.h"
 
@@ -95,8 +97,9 @@ public:
     // this process knows: the file itself is not looked at).
     static std::shared_ptr<LibraryLock> held(const QString& root);
     // The share, only while the lock file on disk is still this process's: before anything
-    // destructive, and before a run's writes. A lock file that was removed is taken again when
-    // the name is free (and a warning says so); null when another process holds it now.
+    // destructive, and before a run's writes. A lock file that was removed, or replaced by a stale
+    // one, is taken again (and a warning says so); null when another process holds it now, or
+    // something that is no lock file stands at its name.
     static std::shared_ptr<LibraryLock> confirm(const QString& root);
     // confirm, or LibraryLostError (none while the library folder itself is gone: the writes
     // that follow fail on their own).
