@@ -216,7 +216,9 @@ bool LibraryLock::stillOnDisk() const {
     if (::lstat(QFile::encodeName(m_path).constData(), &info) != 0) return false;
     // The file this process made: its handle keeps the inode from being reused.
     if (quint64(info.st_dev) == m_device && quint64(info.st_ino) == m_inode) return true;
-    // A copy put back by a file-sync tool still names this process.
+    // A copy put back by a file-sync tool still names this process. Only a file is read: reading
+    // a FIFO there would never return.
+    if (!S_ISREG(info.st_mode)) return false;
     qint64 pid = 0;
     QString host;
     QString app;
@@ -343,7 +345,8 @@ LibraryLock::~LibraryLock() {
     qint64 pid = 0;
     QString host;
     QString app;
-    if (m_file->isLocked() && m_file->getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid()) {
+    if (m_file->isLocked() && !notAFile(m_path) && m_file->getLockInfo(&pid, &host, &app) &&
+        pid == QCoreApplication::applicationPid()) {
         m_file->unlock();
         return;
     }

@@ -38,6 +38,8 @@
 #include <optional>
 #include <cstring>
 
+#include <sys/stat.h>
+
 using namespace tarnwick;
 
 namespace {
@@ -198,8 +200,12 @@ QStringList libraryState(const TempLibrary& library) {
 }
 
 // Puts at the lock file's name what a crash, a file-sync tool or a hand left there: "junk" text or
-// an "empty" file, an hour old; a "folder"; a dangling "link".
+// an "empty" file, an hour old; a "folder"; a dangling "link"; a "fifo" (reading it never ends).
 void leaveAtLockName(const QString& lockPath, const QString& left) {
+    if (left == QStringLiteral("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0644), 0);
+        return;
+    }
     if (left == QStringLiteral("folder")) {
         QVERIFY(QDir().mkpath(lockPath));
         return;
@@ -577,6 +583,11 @@ private slots:
                                           "link). Remove that link, then try again."
                                        << "This library's lock file %1 was removed, and what stands in its place is a link. "
                                           "This window stopped writing to the library. Remove that link, then try again.";
+        QTest::newRow("fifo") << "fifo"
+                              << "Could not open your library folder (its lock file, Tarnwick/.library-lock, is not a file). "
+                                 "Remove it, then try again."
+                              << "This library's lock file %1 was removed, and what stands in its place is not a file. This "
+                                 "window stopped writing to the library. Remove it, then try again.";
     }
     void aLockFileThatIsNoLockIsTakenOverOrNamed() {
         QFETCH(QString, left);
@@ -601,7 +612,7 @@ private slots:
                 QCOMPARE(int(state->libraryTrouble->kind), int(LibraryTroubleKind::failed));
                 QCOMPARE(state->libraryTrouble->message, atStart);
                 QVERIFY(!library.exists("Tarnwick/journal.db"));
-                QVERIFY(QFileInfo(lockFile).isSymLink() || QFileInfo(lockFile).isDir()); // left as it was
+                QVERIFY(QFileInfo(lockFile).isSymLink() || QFileInfo(lockFile).exists()); // left as it was
                 // Removed as told: trying again opens the library.
                 QVERIFY(left == QStringLiteral("folder") ? QDir().rmdir(lockFile) : QFile::remove(lockFile));
                 runTask(container.notifier(settingsProvider).retryLibrary());
