@@ -16,11 +16,13 @@
 #include "support/import_fixture.h"
 #include "support/log_capture.h"
 #include "support/permissions_enforced.h"
+#include "support/recording_window.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
 #include "support/venue_fixtures.h"
 #include "utils/log.h"
 #include "venues/services/venue_storage_service.h"
+#include "widgets/record_changes.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -484,6 +486,22 @@ private slots:
         const QString lost = LibraryLostError().text();
         QCOMPARE(attempt(), lost);
         QCOMPARE(libraryState(world.library), before);
+        if (write == "delete catch" || write == "undo delete") {
+            // Asked on a page, the window says why.
+            auto window = std::make_shared<RecordingWindow>();
+            setWindowServices(window);
+            QObject page;
+            if (write == "delete catch") {
+                runTask(confirmCatchDeletion(&world.state(), listed.at(1), StillShown(&page), QStringLiteral("Test"), {}));
+                QCOMPARE(window->snacks, QStringList{QStringLiteral("Could not delete the catch: ") + lost});
+            } else {
+                runTask(restoreRecords(&world.state(), nullptr, {deleted}, QStringLiteral("Test"), QStringLiteral("undone"),
+                                       QStringLiteral("not undone")));
+                QCOMPARE(window->snacks, QStringList{QStringLiteral("Could not undo: ") + lost});
+            }
+            setWindowServices(nullptr);
+            QCOMPARE(libraryState(world.library), before);
+        }
         QCOMPARE(world.catches().state()->size(), 2); // the holder shows what is stored
         QCOMPARE(lockOwner(lockFile), other->pid());
 
