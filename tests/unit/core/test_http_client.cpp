@@ -1,6 +1,7 @@
 // HTTP client and service origins against real servers on 127.0.0.1: the stand-in kind
 // (QHttpServer, plain and TLS), a bare streaming server in a thread of its own, a server of
-// canned raw replies, nghttpd for HTTP/2, and small proxies that count connections.
+// canned raw replies, nghttpx as an HTTPS front that offers HTTP/2, and small proxies that count
+// connections.
 
 #include "async_test_support.h"
 
@@ -475,38 +476,49 @@ private slots:
     void aCompressedBombStopsAtTheCap_data() {
         using Framing = testing::StreamingServer::Framing;
         QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("transferCoding"); // applied after the content codings
         QTest::addColumn<Framing>("framing");
         QTest::addColumn<QString>("path");
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<QString>("error");
         const qint64 small = HttpClient::kDefaultMaxBodyBytes;
         const qint64 mib = 1024 * 1024;
+        const qint64 venues = HttpClient::kVenueListMaxBodyBytes;
         const QString over = QStringLiteral("The reply is larger than ");
-        QTest::newRow("deflate") << QByteArray("deflate") << Framing::ContentLength << "/body" << small << over + "256 KiB";
-        QTest::newRow("gzip") << QByteArray("gzip") << Framing::ContentLength << "/body" << small << over + "256 KiB";
-        QTest::newRow("deflate, after a redirect") << QByteArray("deflate") << Framing::ContentLength << "/redirect/body" << small
-                                                   << over + "256 KiB";
-        QTest::newRow("gzip, 1 MiB cap") << QByteArray("gzip") << Framing::ContentLength << "/body" << mib << over + "1 MiB";
-        QTest::newRow("deflate, 1 MiB cap, chunked") << QByteArray("deflate") << Framing::Chunked << "/body" << mib << over + "1 MiB";
+        const auto row = [](const char* name, const QByteArray& encoding, Framing framing, const QString& path, qint64 limit,
+                            const QString& error, const QByteArray& transferCoding = {}) {
+            QTest::newRow(name) << encoding << transferCoding << framing << path << limit << error;
+        };
+        row("deflate", "deflate", Framing::ContentLength, "/body", small, over + "256 KiB");
+        row("gzip", "gzip", Framing::ContentLength, "/body", small, over + "256 KiB");
+        row("deflate, after a redirect", "deflate", Framing::ContentLength, "/redirect/body", small, over + "256 KiB");
+        row("gzip, 1 MiB cap", "gzip", Framing::ContentLength, "/body", mib, over + "1 MiB");
+        row("deflate, 1 MiB cap, chunked", "deflate", Framing::Chunked, "/body", mib, over + "1 MiB");
         // Far past what one turn hands over: the cap is reached on a later turn, from the bytes
         // kept back while the transfer waited.
-        QTest::newRow("deflate, venue-list cap") << QByteArray("deflate") << Framing::ContentLength << "/body"
-                                                 << HttpClient::kVenueListMaxBodyBytes << over + "16 MiB";
-        QTest::newRow("gzip, venue-list cap, chunked") << QByteArray("gzip") << Framing::Chunked << "/body"
-                                                       << HttpClient::kVenueListMaxBodyBytes << over + "16 MiB";
-        QTest::newRow("br, never asked for") << QByteArray("br") << Framing::ContentLength << "/body" << mib
-                                             << "The reply is encoded as \"br\", which was not asked for";
+        row("deflate, venue-list cap", "deflate", Framing::ContentLength, "/body", venues, over + "16 MiB");
+        row("gzip, venue-list cap, chunked", "gzip", Framing::Chunked, "/body", venues, over + "16 MiB");
+        // A layer that unpacks what another unpacked keeps to the turn's share too.
+        row("gzip, gzip, venue-list cap", "gzip, gzip", Framing::ContentLength, "/body", venues, over + "16 MiB");
+        row("gzip, and gzip as transfer coding, venue-list cap", "gzip", Framing::Chunked, "/body", venues, over + "16 MiB",
+            "gzip");
+        row("br, never asked for", "br", Framing::ContentLength, "/body", mib,
+            "The reply is encoded as \"br\", which was not asked for");
     }
     void aCompressedBombStopsAtTheCap() {
         QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, transferCoding);
         QFETCH(testing::StreamingServer::Framing, framing);
         QFETCH(QString, path);
         QFETCH(qint64, limit);
         QFETCH(QString, error);
-        const QByteArray bomb = testing::compressedZeros(encoding, 256LL * 1024 * 1024);
+        const QByteArray applied = transferCoding.isEmpty() ? encoding : encoding + ", " + transferCoding;
+        const QByteArray bomb = testing::compressedZeros(applied, 256LL * 1024 * 1024);
         QVERIFY(!bomb.isEmpty());
         QVERIFY(bomb.size() < 2 * HttpClient::kDefaultMaxBodyBytes);
-        testing::StreamingServer server({framing, bomb.size(), "application/json", bomb, encoding});
+        testing::StreamingServer::Reply reply{framing, bomb.size(), "application/json", bomb, encoding};
+        reply.transferCoding = transferCoding;
+        testing::StreamingServer server(reply);
         QVERIFY(server.listen());
         std::optional<testing::MemoryPeak> peak;
         std::optional<LongestTurn> turns;
@@ -526,6 +538,69 @@ private slots:
         QVERIFY2(longest < 16, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest)));
         // The transport is still usable afterwards.
         QCOMPARE(runBounded(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
+    }
+
+    // However the sender cuts a compressed body into pieces (chunks here; TCP segments alike),
+    // it reads the same: a gzip body may be several members one after another, as gzip itself
+    // writes them, and bytes after the end that start no member are no body; whether "deflate"
+    // carries zlib's wrapper is told from its first two bytes, wherever they arrive.
+    void compressedBodiesReadTheSameHoweverCut_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QByteArray>("body"); // empty: refused as cut short
+        const QByteArray first = venueListText(50'000);
+        const QByteArray second = venueListText(7'000);
+        const QByteArray both = gzipped(first) + gzipped(second);
+        const qsizetype joint = gzipped(first).size();
+        const QByteArray raw = deflated(first).mid(2, deflated(first).size() - 6);
+        const auto bytewise = [](const QByteArray& data) {
+            QList<QByteArray> out;
+            for (char c : data) out.append(QByteArray(1, c));
+            return out;
+        };
+        QTest::newRow("gzip of two members") << QByteArray("gzip") << QList<QByteArray>{both} << first + second;
+        QTest::newRow("gzip of two members, cut inside the second's magic bytes")
+            << QByteArray("gzip") << QList<QByteArray>{both.left(joint + 1), both.mid(joint + 1)} << first + second;
+        QTest::newRow("gzip of three members, a byte a piece")
+            << QByteArray("gzip") << bytewise(gzipped("one ") + gzipped("two ") + gzipped("three")) << QByteArray("one two three");
+        QTest::newRow("gzip, then bytes that start no member")
+            << QByteArray("gzip") << QList<QByteArray>{gzipped(first) + "\n\0\0junk"} << first;
+        QTest::newRow("gzip, then a lone first magic byte") << QByteArray("gzip") << QList<QByteArray>{gzipped(first) + "\x1f"} << first;
+        QTest::newRow("gzip, a second member cut short")
+            << QByteArray("gzip") << QList<QByteArray>{gzipped(first) + gzipped(second).left(40)} << QByteArray();
+        QTest::newRow("raw deflate, a first piece of one byte") << QByteArray("deflate") << QList<QByteArray>{raw.left(1), raw.mid(1)} << first;
+        QTest::newRow("raw deflate, a byte a piece") << QByteArray("deflate") << bytewise(deflated("a byte a piece").mid(2).chopped(4))
+                                                     << QByteArray("a byte a piece");
+        QTest::newRow("zlib deflate, a first piece of one byte")
+            << QByteArray("deflate") << QList<QByteArray>{deflated(first).left(1), deflated(first).mid(1)} << first;
+        QTest::newRow("deflate of one byte, and nothing after it") << QByteArray("deflate") << QList<QByteArray>{raw.left(1)} << QByteArray();
+    }
+    void compressedBodiesReadTheSameHoweverCut() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QByteArray, body);
+        QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: " + encoding +
+                           "\r\nTransfer-Encoding: chunked\r\n\r\n";
+        for (const QByteArray& piece : pieces) reply += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        reply += "0\r\n\r\n";
+        RawReplyServer server(reply);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        std::optional<HttpResponse> response;
+        QString error;
+        try {
+            response = runBounded(HttpClient::send("GET", server.url(), {}, {}, 10s));
+        } catch (const NetworkError& e) {
+            error = e.text();
+        }
+        if (body.isEmpty()) {
+            QVERIFY2(!response, qPrintable(QStringLiteral("a body cut short was read, %1 bytes").arg(response ? response->body.size() : 0)));
+            QVERIFY2(error.contains(QStringLiteral("The reply ends before its compressed body does")), qPrintable(error));
+            return;
+        }
+        QVERIFY2(response, qPrintable(error));
+        QCOMPARE(response->status, 200);
+        QCOMPARE(response->body.size(), body.size());
+        QVERIFY(response->body == body);
     }
 
     // A sender on loopback is faster than any reader: the cap must hold while the reply streams in,
@@ -600,13 +675,21 @@ private slots:
         QCOMPARE(relay.connections(), opened);
     }
 
-    // Over TLS the client offers HTTP/2 (ALPN); nghttpd speaks nothing else, and every request,
-    // those sent together included, shares one connection.
-    void http2CarriesEveryRequestOnOneConnection() {
-        testing::Http2Server h2;
-        for (int i = 0; i < 12; ++i) h2.addFile(QStringLiteral("/file/%1").arg(i), QByteArray(1000 + i, char('a' + i)));
-        QVERIFY2(h2.start(), qPrintable(h2.error()));
-        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, h2.port());
+    // Over TLS the client speaks HTTP/1.1 to a front that offers HTTP/2 as well (nghttpx names the
+    // one that carried a request in the Via header it passes on), and keeps its connections as over http: twelve
+    // requests at once take at most six, which serve the next ones.
+    void tlsConnectionsAreKeptAndReused() {
+        QHttpServer backend;
+        backend.route("/file/<arg>", [](int i, const QHttpServerRequest& request) {
+            QHttpServerResponse response(QByteArray(1000 + i, char('a' + i)));
+            response.addHeader("X-Request-Via", request.value("Via"));
+            return response;
+        });
+        const quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(backendPort != 0);
+        testing::Http2Proxy front(backendPort);
+        QVERIFY2(front.start(), qPrintable(front.error()));
+        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, front.port());
         QVERIFY(relay.listen());
         const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(relay.port());
         std::vector<QCoro::Task<HttpResponse>> together;
@@ -615,9 +698,12 @@ private slots:
         for (int i = 0; i < 12; ++i) {
             QCOMPARE(replies[i].status, 200);
             QCOMPARE(replies[i].body, QByteArray(1000 + i, char('a' + i)));
+            QVERIFY2(replies[i].header("X-Request-Via").startsWith("1.1 "), replies[i].header("X-Request-Via").constData());
         }
-        QCOMPARE(runBounded(HttpClient::send("GET", QUrl(origin + "/file/3"), {}, {}, 10s)).body.size(), 1003);
-        QCOMPARE(relay.connections(), 1);
+        QVERIFY2(relay.connections() <= int(HttpTransport::kMaxConnectionsPerHost), qPrintable(QString::number(relay.connections())));
+        const int opened = relay.connections();
+        for (int i = 0; i < 6; ++i) QCOMPARE(runBounded(HttpClient::send("GET", QUrl(origin + "/file/3"), {}, {}, 10s)).body.size(), 1003);
+        QCOMPARE(relay.connections(), opened);
     }
 
     // Framing that RFC 9112 forbids ends in a network error, never in a body cut short or
@@ -980,34 +1066,32 @@ private slots:
 
     // A venue list of the largest size arrives at full loopback speed while the window's thread
     // keeps turning: no turn spends more than 16 ms of the thread's own time on it, compressed or
-    // not, over HTTP/1.1 or HTTP/2, and it comes in many pieces. Thread CPU time, not wall time, so
+    // not, over http or TLS, and it comes in many pieces. Thread CPU time, not wall time, so
     // a busy machine (other processes, or the server's thread taking the other core) does not
     // count against it; what is left of a turn is the transport's own work, bounded by the bytes
     // it hands over per call, which stays a few ms however loaded the machine is.
     void theWindowThreadIsNeverHeld_data() {
         QTest::addColumn<QByteArray>("encoding");
-        QTest::addColumn<bool>("http2");
+        QTest::addColumn<bool>("tls");
         QTest::newRow("plain") << QByteArray() << false;
         QTest::newRow("deflate") << QByteArray("deflate") << false;
         QTest::newRow("gzip") << QByteArray("gzip") << false;
-        QTest::newRow("plain, HTTP/2") << QByteArray() << true;
+        QTest::newRow("plain, TLS") << QByteArray() << true;
+        QTest::newRow("gzip, TLS") << QByteArray("gzip") << true;
     }
     void theWindowThreadIsNeverHeld() {
         QFETCH(QByteArray, encoding);
-        QFETCH(bool, http2);
+        QFETCH(bool, tls);
         const QByteArray list = venueListText(HttpClient::kVenueListMaxBodyBytes);
         const QByteArray wire = encoding.isEmpty() ? list : encoding == "gzip" ? gzipped(list) : deflated(list);
         testing::StreamingServer server({testing::StreamingServer::Framing::ContentLength, wire.size(),
                                          "application/json", wire, encoding});
-        testing::Http2Server h2;
-        QUrl target;
-        if (http2) {
-            h2.addFile(QStringLiteral("/venues"), list);
-            QVERIFY2(h2.start(), qPrintable(h2.error()));
-            target = QUrl(h2.origin() + QStringLiteral("/venues"));
-        } else {
-            QVERIFY(server.listen());
-            target = server.url("/venues");
+        QVERIFY(server.listen());
+        testing::Http2Proxy front(quint16(server.url(QStringLiteral("/")).port()));
+        QUrl target = server.url("/venues");
+        if (tls) {
+            QVERIFY2(front.start(), qPrintable(front.error()));
+            target = front.url(QStringLiteral("/venues"));
         }
         // A paused transfer that were never taken up again would end here, not at the 60 s limit.
         const auto restore = qScopeGuard([] { HttpTransport::setStallLimit(60s); });
