@@ -48,6 +48,8 @@ constexpr uInt kDecodedPiece = 16 * 1024;
 
 // What libcurl refuses a longer header line with (as "Out of memory"): it is a reply too large.
 constexpr qint64 kMaxHeaderLine = 100 * 1024;
+// libcurl's limit on a reply's header lines together ("Too large response headers").
+constexpr qint64 kMaxHeaders = 300 * 1024;
 
 QString sizeText(qint64 bytes) {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
@@ -60,9 +62,14 @@ QString durationText(std::chrono::milliseconds limit) {
     return QString::number(limit.count()) + QStringLiteral(" ms");
 }
 
+// "host:port", an IPv6 literal in brackets as in an address ("[::1]:8080").
+QString hostAndPort(const QString& host, long port) {
+    const QString shown = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return shown + QLatin1Char(':') + QString::number(port);
+}
+
 QString hostAndPort(const QUrl& url) {
-    const int port = url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-    return url.host() + QLatin1Char(':') + QString::number(port);
+    return hostAndPort(url.host(), url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
 QString tooLargeText(qint64 cap) { return QStringLiteral("The reply is larger than ") + sizeText(cap); }
@@ -98,7 +105,7 @@ QString refusingProxy(const QString& message, const QUrl& url) {
     const int port = match.captured(2).toInt();
     const int targetPort = url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
     if (port == targetPort && host.compare(url.host(), Qt::CaseInsensitive) == 0) return {};
-    return host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(host).arg(port) : QStringLiteral("%1:%2").arg(host).arg(port);
+    return hostAndPort(host, port);
 }
 
 // The coding names of a Content-Encoding or Transfer-Encoding value, in the order applied, without
@@ -824,6 +831,28 @@ bool HttpTransfer::completed(int curlCode) {
         const QString detail = m_errorBuffer && m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer)
                                                                  : QString::fromUtf8(curl_easy_strerror(code));
         const QString where = hostAndPort(m_request.url);
+        long connectStatus = 0;
+        curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        if (!m_inBody && detail.startsWith(QLatin1String("Too large response headers"))) {
+            fail(Failure::TooLarge, QStringLiteral("The headers of the reply from %1 are larger than %2").arg(where, sizeText(kMaxHeaders)));
+            release();
+            return true;
+        }
+        if (connectStatus >= 300 || detail.startsWith(QLatin1String("CONNECT tunnel failed"))) {
+            // The proxy's own answer to the tunnel asked of it; the connection was the proxy's.
+            char* proxyIp = nullptr;
+            long proxyPort = 0;
+            curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &proxyIp);
+            curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &proxyPort);
+            const QString proxy = proxyIp && *proxyIp ? hostAndPort(QString::fromLatin1(proxyIp), proxyPort) : QStringLiteral("server");
+            if (connectStatus == 407) {
+                fail(Failure::Network, QStringLiteral("The proxy %1 asks for a sign-in to reach %2").arg(proxy, where));
+            } else {
+                fail(Failure::Network, QStringLiteral("The proxy %1 would not reach %2 (its answer: %3)").arg(proxy, where).arg(connectStatus));
+            }
+            release();
+            return true;
+        }
         switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
             fail(Failure::Network, QStringLiteral("Could not find the server %1").arg(m_request.url.host()));
@@ -848,6 +877,22 @@ bool HttpTransfer::completed(int curlCode) {
             break;
         case CURLE_PEER_FAILED_VERIFICATION:
             fail(Failure::Network, QStringLiteral("The server's certificate was refused: %1").arg(detail));
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+            // OpenSSL's words for a first answer that is no TLS record (a plain http server's).
+            if (detail.contains(QLatin1String("wrong version number"))) {
+                fail(Failure::Network, QStringLiteral("The server %1 did not answer with TLS").arg(where));
+            } else {
+                fail(Failure::Network, detail);
+            }
+            break;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+            if (osErrno == ECONNRESET || detail.contains(QLatin1String("Connection reset by peer"))) {
+                fail(Failure::Network, QStringLiteral("The connection to %1 was reset by the server").arg(where));
+            } else {
+                fail(Failure::Network, QStringLiteral("The connection to %1 failed: %2").arg(where, osErrno ? qt_error_string(int(osErrno)) : detail));
+            }
             break;
         default:
             fail(Failure::Network, detail);

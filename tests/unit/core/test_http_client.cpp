@@ -147,6 +147,43 @@ private:
     QByteArray m_reply;
 };
 
+// A plain http server of the kind that answers whatever it is sent, a TLS greeting too, with a
+// 400 reply at once and closes.
+class PlainOnlyServer : public QTcpServer {
+public:
+    PlainOnlyServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+};
+
+// Reads each request's head and resets the connection (a close that discards, RST on the wire),
+// as a server that crashed or a middlebox that cut it.
+class ResettingServer : public QTcpServer {
+public:
+    ResettingServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->peek(1 << 16).contains("\r\n\r\n")) return;
+                    const linger discard{1, 0};
+                    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &discard, sizeof discard);
+                    socket->abort();
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+};
+
 // Answers every request with "102 Processing" every 100 ms and never anything more (for at most
 // 30 s), as a server that says it is still working on it.
 class InterimOnlyServer : public QTcpServer {
@@ -989,13 +1026,16 @@ private slots:
     // Each failure is reported when it happens, with what went wrong, never as the time-out it
     // would otherwise wait for. Made on this machine: names are looked up on a loopback name
     // server, and an address without a route is one the transport is told it cannot reach.
-    // "{port}" is the closed port dialled, "{proxy}" the port of a proxy that is down.
+    // "{port}" is the closed port dialled, "{proxy}" the port of a proxy that is down (or, for a
+    // proxy that asks for a sign-in, its port), "{raw}" the port of the server of canned replies
+    // or resets, "{plain}" that of a plain http server that answers a TLS greeting with a 400.
     void failuresAreReportedWhenTheyHappen_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("error");
         const QString closed = QStringLiteral("http://127.0.0.1:{port}/");
-        QTest::newRow("connection refused") << "" << closed << "Connection refused";
+        QTest::newRow("connection refused") << "" << closed << "Could not connect to 127.0.0.1:{port}: Connection refused";
+        QTest::newRow("connection refused, IPv6") << "ipv6" << "http://[::1]:{port}/" << "Could not connect to [::1]:{port}: Connection refused";
         QTest::newRow("no route") << "unreachable" << "http://127.0.0.3:9/" << "Could not connect to 127.0.0.3:9: Network is unreachable";
         QTest::newRow("unknown host") << "" << "http://nowhere.invalid/" << "Could not find the server nowhere.invalid";
         QTest::newRow("no file descriptors left") << "emfile" << closed << "Too many open files";
@@ -1005,36 +1045,73 @@ private slots:
         // The target is never dialled, but a loopback one of its own tells it from the proxy.
         QTest::newRow("proxy down") << "proxy" << "http://127.0.0.5:{port}/"
                                     << "Could not connect to the proxy 127.0.0.1:{proxy} for 127.0.0.5:{port}: Connection refused";
-        QTest::newRow("header line of 100 KiB") << "big header" << "" << "The reply's header is larger than 100 KiB";
+        QTest::newRow("proxy asking for a sign-in") << "proxy sign-in" << "https://service.test:{port}/"
+                                                    << "The proxy 127.0.0.1:{proxy} asks for a sign-in to reach service.test:{port}";
+        QTest::newRow("header line of 100 KiB") << "big header" << "http://127.0.0.1:{raw}/" << "The reply's header is larger than 100 KiB";
+        QTest::newRow("headers of 350 KiB")
+            << "many headers" << "http://127.0.0.1:{raw}/" << "The headers of the reply from 127.0.0.1:{raw} are larger than 300 KiB";
+        QTest::newRow("TLS to a plain server") << "" << "https://127.0.0.1:{plain}/" << "The server 127.0.0.1:{plain} did not answer with TLS";
+        QTest::newRow("connection reset") << "reset" << "http://127.0.0.1:{raw}/" << "The connection to 127.0.0.1:{raw} was reset by the server";
     }
     void failuresAreReportedWhenTheyHappen() {
         QFETCH(QString, kind);
         QFETCH(QString, target);
         QFETCH(QString, error);
+        if (kind == QLatin1String("ipv6")) {
+            QTcpServer v6;
+            if (!v6.listen(QHostAddress::LocalHostIPv6, 0)) QSKIP("this machine has no IPv6 loopback");
+        }
         QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(probe.listen(kind == QLatin1String("ipv6") ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, 0));
         QTcpServer proxyProbe;
         QVERIFY(proxyProbe.listen(QHostAddress::LocalHost, 0));
-        const QString closedPort = QString::number(probe.serverPort());
-        const QString proxyPort = QString::number(proxyProbe.serverPort());
-        const auto filled = [&](QString text) {
-            return text.replace(QStringLiteral("{port}"), closedPort).replace(QStringLiteral("{proxy}"), proxyPort);
-        };
-        target = filled(target);
-        error = filled(error);
+        QString closedPort = QString::number(probe.serverPort());
+        QString proxyPort = QString::number(proxyProbe.serverPort());
         probe.close();
         proxyProbe.close();
 
         testing::LoopbackNames names;
         names.add(QStringLiteral("two.test"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.1"))});
         QVERIFY(names.listen());
-        RawReplyServer bigHeader("HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(100 * 1024, 'a') + "\r\nContent-Length: 2\r\n\r\nok");
-        QVERIFY(bigHeader.listen(QHostAddress::LocalHost, 0));
-        if (kind == QLatin1String("big header")) target = bigHeader.url().toString();
+        QByteArray canned = "HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(100 * 1024, 'a') + "\r\nContent-Length: 2\r\n\r\nok";
+        if (kind == QLatin1String("many headers")) {
+            canned = "HTTP/1.1 200 OK\r\n";
+            for (int i = 0; i < 35; ++i) canned += "X-Part-" + QByteArray::number(i) + ": " + QByteArray(10 * 1024, 'a') + "\r\n";
+            canned += "Content-Length: 2\r\n\r\nok";
+        }
+        RawReplyServer raw(canned);
+        ResettingServer resetting;
+        QTcpServer& rawServer = kind == QLatin1String("reset") ? static_cast<QTcpServer&>(resetting) : raw;
+        QVERIFY(rawServer.listen(QHostAddress::LocalHost, 0));
+        PlainOnlyServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost, 0));
+        QHttpServer secure;
+        secure.sslSetup(testing::serverTls(QStringLiteral("good.pem")));
+        secure.route("/", [] { return QHttpServerResponse(QByteArray("over tls")); });
+        std::optional<testing::LoopbackProxy> signInProxy;
+        if (kind == QLatin1String("proxy sign-in")) {
+            // The target behind the proxy answers over TLS; the proxy lets no one through.
+            const quint16 securePort = secure.listen(QHostAddress::LocalHost, 0);
+            QVERIFY(securePort != 0);
+            closedPort = QString::number(securePort);
+            signInProxy.emplace(testing::LoopbackProxy::Mode::Forward, securePort);
+            signInProxy->requireCredentials("tarn", "s3cret");
+            QVERIFY(signInProxy->listen());
+            proxyPort = QString::number(signInProxy->port());
+        }
+        const auto filled = [&](QString text) {
+            return text.replace(QStringLiteral("{port}"), closedPort)
+                .replace(QStringLiteral("{proxy}"), proxyPort)
+                .replace(QStringLiteral("{raw}"), QString::number(rawServer.serverPort()))
+                .replace(QStringLiteral("{plain}"), QString::number(plain.serverPort()));
+        };
+        target = filled(target);
+        error = filled(error);
         const auto restore = qScopeGuard([] {
             HttpTransport::setNameServer({});
             HttpTransport::setSocketFailure({});
             qunsetenv("http_proxy");
+            qunsetenv("https_proxy");
         });
         HttpTransport::setNameServer(names.url());
         if (kind == QLatin1String("unreachable")) {
@@ -1043,6 +1120,8 @@ private slots:
             HttpTransport::setSocketFailure([](const QHostAddress& a) { return a == QHostAddress(QStringLiteral("127.0.0.2")) ? EMFILE : 0; });
         } else if (kind == QLatin1String("proxy")) {
             qputenv("http_proxy", filled(QStringLiteral("http://127.0.0.1:{proxy}")).toLatin1());
+        } else if (kind == QLatin1String("proxy sign-in")) {
+            qputenv("https_proxy", filled(QStringLiteral("http://127.0.0.1:{proxy}")).toLatin1());
         }
         std::optional<NoDescriptorsLeft> exhausted;
         if (kind == QLatin1String("emfile")) exhausted.emplace();
