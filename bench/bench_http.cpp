@@ -5,25 +5,28 @@
 // weather of 30 days through WeatherService (five at a time, as the sync asks for it) and a sign-in
 // after another one through AuthService. Each scenario talks to a relay of its own, so the
 // connections the relay accepted are the ones the scenario opened.
-// Goals: at most 6 connections for the view (1 over HTTP/2), at most 5 for the weather, none new
-// for the second sign-in; each time within 1.2x of what kept-alive connections allow: the
-// scenario's round trips x 2D plus its own time at D = 0 (48 tiles on six connections: one round
-// trip to open them, then eight requests each, 9 round trips; the pan 1; the weather 2 + 5 = 7;
-// the sign-in 1).
+// Goals: at most 6 connections for the view, at most 5 for the weather, none new for the second
+// sign-in; each time within 1.2x of what kept-alive connections allow: the scenario's round trips
+// x 2D plus its own time at D = 0 (48 tiles on six connections: one round trip to open them, then
+// eight requests each, 9 round trips; the pan 1; the weather 2 + 5 = 7; the sign-in 1). With
+// --https the relay passes TLS on to nghttpx (Debian nghttp2-proxy) in front of the stand-in, as a
+// real service is fronted, and a new connection costs one round trip more (the TLS handshake).
 // The stand-in and the relay each run on a thread of their own, so neither the delays nor the
 // stand-in's work wait on the client's event loop; the tiles are drawn before the clock starts.
 //
-// Then compressed bombs: replies of a few hundred KB (gzip, deflate) or a few KB (br, never asked
-// for) that unpack to 512 MiB of zeros, from a loopback server on a thread of its own at full
-// speed, one at a time and six at once (as a view's tiles or the venue lists come), against the
-// default cap, 1 MiB and the venue-list cap (16 MiB). Each row: how much the process's peak
+// Then compressed bombs: replies of a few hundred KB (gzip, deflate), a few KB (br, never asked
+// for; gzip applied twice, as two content codings or as a content and a transfer coding) that
+// unpack to 512 MiB of zeros, from a loopback server on a thread of its own at full speed, one at
+// a time and six at once (as a view's tiles or the venue lists come), against the default cap,
+// 1 MiB and the venue-list cap (16 MiB). Each row: how much the process's peak
 // memory grew (VmHWM, reset before the row), the longest turn of the event loop (wall time, and
 // the thread's own CPU time), and how the requests ended. Goals: growth within the cap per reply
 // plus a few MiB, no turn over 16 ms, every bomb refused with the cap's text (or, br, as an
 // encoding not asked for).
 //
-//     bench_http [--rounds N] [--bombs-only]
-//     (median of N rounds, 5 by default, after one unrecorded round)
+//     bench_http [--rounds N] [--bombs-only] [--https]
+//     (median of N rounds, 5 by default, after one unrecorded round; --https needs
+//     TARNWICK_SOURCE_DIR=<checkout> for the test certificates)
 
 #include "core/async/async.h"
 #include "core/http/service_config.h"
@@ -36,6 +39,7 @@
 
 #include "support/compressed_zeros.h"
 #include "support/fake_platform.h"
+#include "support/http2_server.h"
 #include "support/log_capture.h"
 #include "support/memory_peak.h"
 #include "support/run_task.h"
@@ -44,6 +48,7 @@
 #include "support/standin/tile_routes.h"
 #include "support/standin/weather_routes.h"
 #include "support/streaming_server.h"
+#include "support/test_tls.h"
 
 #include "core/http/http_client.h"
 #include "exceptions/exceptions.h"
@@ -67,6 +72,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <time.h>
@@ -241,7 +247,7 @@ private:
 // The relays live on one worker; each is made and ended there.
 class RelayHandle {
 public:
-    RelayHandle(Worker& worker, quint16 upstreamPort, int oneWayMs) : m_worker(worker) {
+    RelayHandle(Worker& worker, quint16 upstreamPort, int oneWayMs, bool https) : m_worker(worker), m_https(https) {
         runOn(m_worker.context(), [&] {
             m_relay = new Relay(upstreamPort, oneWayMs);
             m_port = m_relay->port();
@@ -251,11 +257,12 @@ public:
         Relay* relay = m_relay;
         runOn(m_worker.context(), [relay] { delete relay; });
     }
-    QUrl origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+    QUrl origin() const { return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(m_https ? "https" : "http")).arg(m_port)); }
     int accepted() const { return m_relay->accepted(); }
 
 private:
     Worker& m_worker;
+    bool m_https;
     Relay* m_relay = nullptr;
     quint16 m_port = 0;
 };
@@ -356,10 +363,10 @@ struct Round {
     Figure view, pan, weather, firstSignIn, signIn;
 };
 
-Round runRound(Worker& relays, quint16 standInPort, int oneWayMs, const ViewTiles& tiles) {
+Round runRound(Worker& relays, quint16 standInPort, int oneWayMs, const ViewTiles& tiles, bool https) {
     Round round;
     {
-        RelayHandle relay(relays, standInPort, oneWayMs);
+        RelayHandle relay(relays, standInPort, oneWayMs, https);
         ServiceConfig::setServiceOrigin(relay.origin());
         map::TileFetcher fetcher;
         fetcher.addHeaderIfAbsent("User-Agent", MapConfig::userAgent());
@@ -367,12 +374,12 @@ Round runRound(Worker& relays, quint16 standInPort, int oneWayMs, const ViewTile
         round.pan = fetchTiles(fetcher, tiles.panColumn, relay);
     }
     {
-        RelayHandle relay(relays, standInPort, oneWayMs);
+        RelayHandle relay(relays, standInPort, oneWayMs, https);
         ServiceConfig::setServiceOrigin(relay.origin());
         round.weather = measure(relay, [] { return runTask(fetchMonthOfWeather(), 120s); });
     }
     {
-        RelayHandle relay(relays, standInPort, oneWayMs);
+        RelayHandle relay(relays, standInPort, oneWayMs, https);
         ServiceConfig::setServiceOrigin(relay.origin());
         AuthService auth;
         const auto signIn = [&auth] {
@@ -401,13 +408,14 @@ struct Scenario {
     int roundTrips;     // on kept-alive connections, the opening one included
     int maxConnections; // the goal; -1: none set
     const char* connectionGoal;
+    int handshakes;     // round trips more over TLS: those of the connections it opens
 };
 
 const Scenario kScenarios[] = {
-    {"view 1280x800 + pan buffer, 48 tiles", &Round::view, 9, 6, "<= 6 (1 over HTTP/2)"},
-    {"pan, its new column of 6 tiles", &Round::pan, 1, -1, ""},
-    {"weather of 30 days, 5 at a time", &Round::weather, 7, 5, "<= 5"},
-    {"sign-in after another sign-in", &Round::signIn, 1, 0, "none new"},
+    {"view 1280x800 + pan buffer, 48 tiles", &Round::view, 9, 6, "<= 6", 1},
+    {"pan, its new column of 6 tiles", &Round::pan, 1, -1, "", 0},
+    {"weather of 30 days, 5 at a time", &Round::weather, 7, 5, "<= 5", 1},
+    {"sign-in after another sign-in", &Round::signIn, 1, 0, "none new", 0},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -429,9 +437,11 @@ struct BombRow {
     QMap<QString, int> outcomes; // the error text (or "read, N bytes") and how often
 };
 
-BombRow runBomb(const QByteArray& bomb, const QByteArray& encoding, testing::StreamingServer::Framing framing,
-                qint64 cap, int together) {
-    testing::StreamingServer server({framing, bomb.size(), "application/json", bomb, encoding});
+BombRow runBomb(const QByteArray& bomb, const QByteArray& encoding, const QByteArray& transferCoding,
+                testing::StreamingServer::Framing framing, qint64 cap, int together) {
+    testing::StreamingServer::Reply reply{framing, bomb.size(), "application/json", bomb, encoding};
+    reply.transferCoding = transferCoding;
+    testing::StreamingServer server(reply);
     if (!server.listen()) qFatal("bench_http: the bomb server cannot listen");
     BombRow row;
     // Every turn of the event loop, timed while the requests run.
@@ -476,27 +486,31 @@ BombRow runBomb(const QByteArray& bomb, const QByteArray& encoding, testing::Str
 bool reportBombs() {
     using Framing = testing::StreamingServer::Framing;
     struct Encoding {
-        QByteArray name;
+        QByteArray name; // Content-Encoding
         Framing framing;
         const char* label;
+        QByteArray transferCoding = {}; // before "chunked"
     };
     const Encoding encodings[] = {
         {"gzip", Framing::ContentLength, "gzip"},
         {"gzip", Framing::Chunked, "gzip, chunked"},
         {"deflate", Framing::ContentLength, "deflate"},
+        {"gzip, gzip", Framing::ContentLength, "gzip, gzip"},
+        {"gzip", Framing::Chunked, "gzip; TE gzip, chunked", "gzip"},
         {"br", Framing::ContentLength, "br (not asked for)"},
     };
     const qint64 caps[] = {HttpClient::kDefaultMaxBodyBytes, 1024 * 1024, HttpClient::kVenueListMaxBodyBytes};
     std::printf("\nCompressed bombs: 512 MiB of zeros each, from a loopback server at full speed\n");
-    std::printf("  %-20s %-9s %-4s %12s %22s  %s\n", "encoding", "cap", "at once", "growth", "longest turn (CPU)", "outcome");
+    std::printf("  %-24s %-9s %-4s %12s %22s  %s\n", "encoding", "cap", "at once", "growth", "longest turn (CPU)", "outcome");
     bool met = true;
     std::map<QByteArray, QByteArray> bombs;
     for (const Encoding& e : encodings) {
-        if (!bombs.count(e.name)) bombs[e.name] = testing::compressedZeros(e.name, kBombDecodedBytes);
-        const QByteArray& bomb = bombs[e.name];
+        const QByteArray applied = e.transferCoding.isEmpty() ? e.name : e.name + ", " + e.transferCoding;
+        if (!bombs.count(applied)) bombs[applied] = testing::compressedZeros(applied, kBombDecodedBytes);
+        const QByteArray& bomb = bombs[applied];
         for (const qint64 cap : caps) {
             for (const int together : {1, 6}) {
-                const BombRow row = runBomb(bomb, e.name, e.framing, cap, together);
+                const BombRow row = runBomb(bomb, e.name, e.transferCoding, e.framing, cap, together);
                 const double capMiB = double(cap) / (1024 * 1024);
                 const bool growthMet = row.growthMiB <= together * capMiB + 8;
                 const bool turnMet = row.longestMs <= kBombTurnGoalMs;
@@ -510,7 +524,7 @@ bool reportBombs() {
                 met = met && growthMet && turnMet && refused;
                 const QString capText = cap >= 1024 * 1024 ? QStringLiteral("%1 MiB").arg(cap / (1024 * 1024))
                                                            : QStringLiteral("%1 KiB").arg(cap / 1024);
-                std::printf("  %-20s %-9s %4d %+9.1f MiB%s %9.1f ms (%5.1f)%s  %s%s (%lld B on the wire)\n", e.label,
+                std::printf("  %-24s %-9s %4d %+9.1f MiB%s %9.1f ms (%5.1f)%s  %s%s (%lld B on the wire)\n", e.label,
                             qPrintable(capText), together, row.growthMiB, growthMet ? " " : "!", row.longestMs,
                             row.longestCpuMs, turnMet ? " " : "!", qPrintable(outcomes.join(QStringLiteral("; "))),
                             refused ? "" : " MISSED", static_cast<long long>(bomb.size()));
@@ -528,14 +542,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int rounds = 5;
     bool bombsOnly = false;
+    bool https = false;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rounds") && i + 1 < args.size()) {
             rounds = std::max(1, args[++i].toInt());
         } else if (args[i] == QLatin1String("--bombs-only")) {
             bombsOnly = true;
+        } else if (args[i] == QLatin1String("--https")) {
+            https = true;
         } else {
-            std::fprintf(stderr, "usage: bench_http [--rounds N] [--bombs-only]\n");
+            std::fprintf(stderr, "usage: bench_http [--rounds N] [--bombs-only] [--https]\n");
             return 2;
         }
     }
@@ -573,17 +590,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_http: the stand-in cannot listen\n");
         return 1;
     }
-    const quint16 standInPort = standIn->port();
+    quint16 upstreamPort = standIn->port();
+    // Over https: TLS from the client to an HTTPS front (which offers HTTP/2 and HTTP/1.1), plain
+    // http from there to the stand-in; the relay sits between the client and the front.
+    std::optional<testing::Http2Proxy> front;
+    if (https) {
+        if (qEnvironmentVariableIsEmpty("TARNWICK_SOURCE_DIR")) {
+            std::fprintf(stderr, "bench_http: --https needs TARNWICK_SOURCE_DIR=<checkout> (the test certificates)\n");
+            return 2;
+        }
+        testing::trustTestCa();
+        front.emplace(upstreamPort);
+        if (!front->start()) {
+            std::fprintf(stderr, "bench_http: %s\n", qPrintable(front->error()));
+            return 1;
+        }
+        upstreamPort = front->port();
+    }
     Worker relayThread;
 
     // One round unrecorded: the first requests of a process pay for what is set up once.
-    runRound(relayThread, standInPort, 0, tiles);
+    runRound(relayThread, upstreamPort, 0, tiles, https);
     std::vector<std::vector<Round>> results(std::size(kDelays));
     for (int r = 0; r < rounds; ++r)
-        for (size_t d = 0; d < std::size(kDelays); ++d) results[d].push_back(runRound(relayThread, standInPort, kDelays[d], tiles));
+        for (size_t d = 0; d < std::size(kDelays); ++d)
+            results[d].push_back(runRound(relayThread, upstreamPort, kDelays[d], tiles, https));
 
-    std::printf("Web service and tiles through a loopback relay, over http (HTTPS not measured); median of %d rounds\n", rounds);
-    std::printf("D: the relay's delay each way; a new connection's first bytes wait 2D more (its handshake).\n");
+    if (https) {
+        std::printf("Web service and tiles through a loopback relay, over https (nghttpx in front of the stand-in); median of %d rounds\n", rounds);
+    } else {
+        std::printf("Web service and tiles through a loopback relay, over http (--https for TLS); median of %d rounds\n", rounds);
+    }
+    std::printf("D: the relay's delay each way; a new connection's first bytes wait 2D more (its handshake)%s.\n",
+                https ? ", and TLS adds a round trip of its own" : "");
     std::printf("Time goal: <= %.1f x (round trips on kept-alive connections x 2D + the time at D = 0).\n", kTimeGoalFactor);
     int failures = 0;
     std::vector<double> baseline(std::size(kScenarios));
@@ -603,14 +642,15 @@ int main(int argc, char** argv) {
             }
             const double ms = median(times);
             if (delay == 0) baseline[s] = ms;
-            const double goalMs = kTimeGoalFactor * (sc.roundTrips * 2.0 * delay + baseline[s]);
+            const int roundTrips = sc.roundTrips + (https ? sc.handshakes : 0);
+            const double goalMs = kTimeGoalFactor * (roundTrips * 2.0 * delay + baseline[s]);
             const QString connections =
                 lowest == highest ? QString::number(highest) : QStringLiteral("%1-%2").arg(lowest).arg(highest);
             QString timeGoal = QStringLiteral("(baseline)");
             if (delay > 0)
                 timeGoal = QStringLiteral("goal <= %1 ms, %2 round trips: %3")
                                .arg(goalMs, 0, 'f', 1)
-                               .arg(sc.roundTrips)
+                               .arg(roundTrips)
                                .arg(ms <= goalMs ? QStringLiteral("met") : QStringLiteral("MISSED"));
             QString connectionGoal;
             if (sc.maxConnections >= 0)

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <QHash>
+#include <QList>
 #include <QPair>
 
 #include <algorithm>
@@ -34,6 +35,21 @@ QByteArray zlibZeros(bool gzip, qint64 decodedBytes) {
             out.append(buffer.constData(), buffer.size() - qsizetype(z.avail_out));
         } while (z.avail_out == 0);
     } while (left > 0);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? out : QByteArray();
+}
+
+// `data` compressed once more (gzip, or deflate as a zlib stream).
+QByteArray zlibOf(bool gzip, const QByteArray& data) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.truncate(out.size() - qsizetype(z.avail_out));
     deflateEnd(&z);
     return rc == Z_STREAM_END ? out : QByteArray();
 }
@@ -70,7 +86,10 @@ QByteArray compressedZeros(const QByteArray& encoding, qint64 decodedBytes) {
     static QHash<QPair<QByteArray, qint64>, QByteArray> made;
     const QPair<QByteArray, qint64> key(encoding, decodedBytes);
     if (const auto it = made.constFind(key); it != made.constEnd()) return *it;
-    const QByteArray bomb = encoding == "br" ? brotliZeros(decodedBytes) : zlibZeros(encoding == "gzip", decodedBytes);
+    const QList<QByteArray> codings = encoding.split(',');
+    const QByteArray first = codings.first().trimmed();
+    QByteArray bomb = first == "br" ? brotliZeros(decodedBytes) : zlibZeros(first == "gzip", decodedBytes);
+    for (qsizetype i = 1; i < codings.size() && !bomb.isEmpty(); ++i) bomb = zlibOf(codings[i].trimmed() == "gzip", bomb);
     made.insert(key, bomb);
     return bomb;
 }

@@ -7,6 +7,7 @@
 
 namespace tarnwick::testing {
 
+// `encoding` may name several, in the order applied ("gzip, gzip": the gzip of a gzip of zeros).
 QByteArray compressedZeros(const QByteArray& encoding, qint64 decodedBytes);
 
 } // namespace tarnwick::testing

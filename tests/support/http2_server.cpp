@@ -3,72 +3,85 @@
 #include "support/test_tls.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <functional>
+
 namespace tarnwick::testing {
 
-Http2Server::Http2Server() = default;
+namespace {
 
-Http2Server::~Http2Server() {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
     }
 }
 
-void Http2Server::addFile(const QString& path, const QByteArray& content) {
-    const QString file = m_root.filePath(path.mid(1));
-    QDir().mkpath(QFileInfo(file).path());
-    QFile out(file);
-    if (out.open(QIODevice::WriteOnly)) out.write(content);
-}
-
-bool Http2Server::start() {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("nghttpd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
-    if (program.isEmpty()) {
-        m_error = QStringLiteral("nghttpd is not installed (scripts/install-deps installs nghttp2-server)");
-        return false;
-    }
-    // A port free a moment ago; taken again by someone else only by a rare race, then retried.
+// Starts `program` with the arguments `argumentsFor(port)` on a port free a moment ago, and waits
+// until it takes connections. A port taken again by someone else (a rare race) is retried.
+bool startOnFreePort(QProcess& process, const QString& program, const std::function<QStringList(quint16)>& argumentsFor,
+                     quint16& port, QString& error) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0)) continue;
-        m_port = probe.serverPort();
+        port = probe.serverPort();
         probe.close();
-        m_process.setProgram(program);
-        m_process.setArguments({QStringLiteral("--address=127.0.0.1"), QStringLiteral("--htdocs=") + m_root.path(),
-                                QString::number(m_port), tlsFile(QStringLiteral("server.key")), tlsFile(QStringLiteral("good.pem"))});
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start();
-        if (!m_process.waitForStarted(5000)) {
-            m_error = m_process.errorString();
+        process.setProgram(program);
+        process.setArguments(argumentsFor(port));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start();
+        if (!process.waitForStarted(5000)) {
+            error = process.errorString();
             return false;
         }
-        const QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && process.state() == QProcess::Running) {
             QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            socket.connectToHost(QHostAddress::LocalHost, port);
             if (socket.waitForConnected(200)) return true;
             QThread::msleep(20);
         }
-        m_error = QString::fromLocal8Bit(m_process.readAll());
-        if (m_process.state() == QProcess::Running) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
+        error = QString::fromLocal8Bit(process.readAll());
+        stop(process);
     }
     return false;
 }
 
-QString Http2Server::origin() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
+} // namespace
+
+Http2Proxy::Http2Proxy(quint16 backendPort) : m_backend(backendPort) {}
+
+Http2Proxy::~Http2Proxy() { stop(m_process); }
+
+bool Http2Proxy::start() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("nghttpx"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    if (program.isEmpty()) {
+        m_error = QStringLiteral("nghttpx is not installed (scripts/install-deps installs nghttp2-proxy)");
+        return false;
+    }
+    const auto arguments = [this](quint16 port) {
+        // One process to end; no configuration file of the system's, no OCSP fetch (which would
+        // go out to the network), errors only, to the merged output.
+        return QStringList{QStringLiteral("--frontend=127.0.0.1,%1").arg(port),
+                           QStringLiteral("--backend=127.0.0.1,%1").arg(m_backend),
+                           QStringLiteral("--single-process"),
+                           QStringLiteral("--workers=1"),
+                           QStringLiteral("--conf=/dev/null"),
+                           QStringLiteral("--no-ocsp"),
+                           QStringLiteral("--errorlog-file=/dev/stderr"),
+                           QStringLiteral("--log-level=ERROR"),
+                           tlsFile(QStringLiteral("server.key")),
+                           tlsFile(QStringLiteral("good.pem"))};
+    };
+    return startOnFreePort(m_process, program, arguments, m_port, m_error);
+}
+
+QString Http2Proxy::origin() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
 
 } // namespace tarnwick::testing

@@ -1,34 +1,35 @@
 #pragma once
-// A real HTTP/2 server for tests: nghttpd (Debian nghttp2-server) serving the files of a folder
-// of its own over TLS on 127.0.0.1, with the test certificate for 127.0.0.1. It speaks nothing
-// but HTTP/2 (chosen by ALPN), so a reply from it shows that HTTP/2 was used.
+// A real HTTPS front for tests: nghttpx (Debian nghttp2-proxy) over TLS on 127.0.0.1 with the
+// test certificate for 127.0.0.1, in front of a plain HTTP/1.1 server on 127.0.0.1, as a real
+// service fronts its application servers. It offers HTTP/2 and HTTP/1.1 by ALPN and names the one
+// that carried a request in the Via header of the request it passes on ("2 nghttpx", "1.1 nghttpx").
 
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
+#include <QStringList>
 #include <QUrl>
 
 namespace tarnwick::testing {
 
-class Http2Server {
+class Http2Proxy {
 public:
-    Http2Server();
-    ~Http2Server();
-    Http2Server(const Http2Server&) = delete;
-    Http2Server& operator=(const Http2Server&) = delete;
+    // In front of the HTTP/1.1 server listening on 127.0.0.1:<backendPort>.
+    explicit Http2Proxy(quint16 backendPort);
+    ~Http2Proxy();
+    Http2Proxy(const Http2Proxy&) = delete;
+    Http2Proxy& operator=(const Http2Proxy&) = delete;
 
-    // Puts a file to serve at that path ("/api/tiles/7/62/41.png").
-    void addFile(const QString& path, const QByteArray& content);
-    // Starts the server and waits until it takes connections; false with the reason in error().
+    // Starts nghttpx and waits until it takes connections; false with the reason in error().
     bool start();
     QString error() const { return m_error; }
     quint16 port() const { return m_port; }
     // "https://127.0.0.1:<port>"
     QString origin() const;
+    QUrl url(const QString& path) const { return QUrl(origin() + path); }
 
 private:
-    QTemporaryDir m_root;
+    quint16 m_backend;
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;

@@ -66,7 +66,10 @@ private:
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + m_reply.contentType + "\r\n";
         if (!m_reply.contentEncoding.isEmpty()) head += "Content-Encoding: " + m_reply.contentEncoding + "\r\n";
         if (m_reply.framing == Framing::ContentLength) head += "Content-Length: " + QByteArray::number(m_reply.bodyBytes) + "\r\n";
-        if (m_reply.framing == Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
+        if (m_reply.framing == Framing::Chunked) {
+            const QByteArray codings = m_reply.transferCoding.isEmpty() ? QByteArray() : m_reply.transferCoding + ", ";
+            head += "Transfer-Encoding: " + codings + "chunked\r\n";
+        }
         if (m_reply.framing == Framing::UntilClose) head += "Connection: close\r\n";
         c.socket->write(head + "\r\n");
         pump(c);

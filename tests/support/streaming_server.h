@@ -32,6 +32,9 @@ public:
         QByteArray head;
         // Sent as Content-Encoding when set: the body is then given whole as `head`.
         QByteArray contentEncoding;
+        // Chunked only: a transfer coding applied before "chunked" ("gzip": Transfer-Encoding:
+        // gzip, chunked), the body again given whole as `head`.
+        QByteArray transferCoding;
     };
 
     explicit StreamingServer(Reply reply);

@@ -35,21 +35,21 @@ Settings& settings() {
 // Connections kept for reuse, over every host: a few hosts at most, six each on HTTP/1.1.
 constexpr long kMaxKeptConnections = 24;
 
-// The most body bytes (as decoded) handed over in one turn of the event loop, over every call
-// into libcurl in it (six sockets may be ready at once). Past it the transfer is paused and taken
-// up again on the next turn: libcurl would otherwise read up to a hundred buffers of a fast
-// socket in one call, which for a compressed reply holds the window's thread for far longer than
-// a frame.
+// The most body bytes (as decoded, and what each layer of a stacked coding unpacked) handed over
+// in one turn of the event loop, over every call into libcurl in it (six sockets may be ready at
+// once). Past it the transfer is paused and taken up again on the next turn: libcurl would
+// otherwise read up to a hundred buffers of a fast socket in one call, which for a compressed
+// reply holds the window's thread for far longer than a frame.
 constexpr qint64 kBytesPerTurn = 256 * 1024;
 
-// Compressed bytes are decoded a slice at a time, and the turn's share checked after each: one
-// slice of gzip or deflate unpacks to at most about 1,000 times its size.
-constexpr qsizetype kCompressedSlice = 256;
-// Each layer of decoding writes into a piece this large, counted before it is kept.
+// Each layer of decoding writes into a piece this large, counted before it is kept; the turn's
+// share is checked after each piece.
 constexpr uInt kDecodedPiece = 16 * 1024;
 
 // What libcurl refuses a longer header line with (as "Out of memory"): it is a reply too large.
 constexpr qint64 kMaxHeaderLine = 100 * 1024;
+// libcurl's limit on a reply's header lines together ("Too large response headers").
+constexpr qint64 kMaxHeaders = 300 * 1024;
 
 QString sizeText(qint64 bytes) {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
@@ -62,9 +62,14 @@ QString durationText(std::chrono::milliseconds limit) {
     return QString::number(limit.count()) + QStringLiteral(" ms");
 }
 
+// "host:port", an IPv6 literal in brackets as in an address ("[::1]:8080").
+QString hostAndPort(const QString& host, long port) {
+    const QString shown = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return shown + QLatin1Char(':') + QString::number(port);
+}
+
 QString hostAndPort(const QUrl& url) {
-    const int port = url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-    return url.host() + QLatin1Char(':') + QString::number(port);
+    return hostAndPort(url.host(), url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
 QString tooLargeText(qint64 cap) { return QStringLiteral("The reply is larger than ") + sizeText(cap); }
@@ -100,7 +105,7 @@ QString refusingProxy(const QString& message, const QUrl& url) {
     const int port = match.captured(2).toInt();
     const int targetPort = url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
     if (port == targetPort && host.compare(url.host(), Qt::CaseInsensitive) == 0) return {};
-    return host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(host).arg(port) : QStringLiteral("%1:%2").arg(host).arg(port);
+    return hostAndPort(host, port);
 }
 
 // The coding names of a Content-Encoding or Transfer-Encoding value, in the order applied, without
@@ -116,11 +121,19 @@ QList<QByteArray> codingsOf(const QByteArray& value) {
 
 } // namespace
 
-// A reply's codings undone in turn, each by a zlib stream that writes into a piece of its own:
-// nothing decoded is held but those pieces and what the body has kept.
+// A reply's codings undone in turn, each by a zlib stream that writes into a piece of its own.
+// The work goes a step at a time (one call into zlib, at most one piece out), the innermost layer
+// first, and the turn's share is checked after every step in every layer: a layer that unpacks
+// what another unpacked (gzip, gzip) stops with the rest, and takes up where it stopped. Nothing
+// decoded is held but the pieces, what a layer has not taken yet (at most a piece) and the body.
 class HttpTransfer::Decoder {
 public:
+    // Takes the last layer's piece; false when it is refused.
     using Sink = std::function<bool(const char* data, qsizetype length)>;
+    // Whether this turn's share is used up.
+    using TurnIsFull = std::function<bool()>;
+    // Told of what a layer other than the last unpacked, which costs the turn too.
+    using Spend = std::function<void(qsizetype bytes)>;
 
     // Only these are asked for, so only these are read.
     static bool reads(const QByteArray& coding) { return coding == "gzip" || coding == "x-gzip" || coding == "deflate"; }
@@ -130,72 +143,138 @@ public:
         for (auto it = codings.crbegin(); it != codings.crend(); ++it) m_layers.push_back(std::make_unique<Layer>(*it));
     }
 
-    // Takes compressed bytes through every layer into `sink`; false when the sink refused a piece
-    // or the data is damaged (then `error` says so).
-    bool feed(const char* data, qsizetype length, const Sink& sink, QString* error) {
-        return feedLayer(0, data, length, sink, error);
+    // Compressed bytes as they came, taken while nothing is left to decode (!busy()).
+    void take(const char* data, qsizetype length) { m_layers.front()->give(data, length); }
+
+    // Decodes what the layers hold into `sink` until nothing more can be done with it or the
+    // turn's share is used up; false when the sink refused a piece or the data is damaged (then
+    // `error` says so).
+    bool run(const Sink& sink, const TurnIsFull& turnIsFull, const Spend& spend, QString* error) {
+        while (!turnIsFull()) {
+            size_t index = m_layers.size();
+            while (index > 0 && !m_layers[index - 1]->canStep()) --index;
+            if (index == 0) return true;
+            if (!step(index - 1, sink, spend, error)) return false;
+        }
+        return true;
+    }
+
+    // Whether bytes taken are left that can be decoded now (on a later turn).
+    bool busy() const {
+        return std::any_of(m_layers.begin(), m_layers.end(), [](const auto& layer) { return layer->canStep(); });
     }
 
     // Whether every stream that began came to its end.
     bool complete() const {
-        return std::all_of(m_layers.begin(), m_layers.end(), [](const auto& layer) { return layer->ended || !layer->started; });
+        return std::all_of(m_layers.begin(), m_layers.end(),
+                           [](const auto& layer) { return !layer->started || layer->ended || layer->memberEnded; });
     }
 
 private:
     struct Layer {
-        explicit Layer(const QByteArray& coding) : name(coding), gzip(coding != "deflate"), piece(qsizetype(kDecodedPiece), '\0') {
+        explicit Layer(const QByteArray& coding)
+            : name(coding), gzip(coding != "deflate"), decided(gzip), piece(qsizetype(kDecodedPiece), '\0') {
             inflateInit2(&z, gzip ? 16 + MAX_WBITS : MAX_WBITS);
         }
         ~Layer() { inflateEnd(&z); }
         Layer(const Layer&) = delete;
         Layer& operator=(const Layer&) = delete;
 
+        qsizetype left() const { return input.size() - at; }
+        quint8 next(qsizetype i) const { return quint8(input.at(at + i)); }
+        void give(const char* data, qsizetype length) {
+            if (ended || length == 0) return; // nothing a stream's end is followed by is body
+            started = true;
+            if (at > 0) {
+                input.remove(0, at);
+                at = 0;
+            }
+            input.append(data, length);
+        }
+        void end() {
+            ended = true;
+            input.clear();
+            at = 0;
+        }
+        bool canStep() const {
+            if (ended) return false;
+            // Both of zlib's header bytes, or both of a gzip member's magic bytes, tell what follows.
+            if (!decided) return left() >= 2;
+            if (memberEnded) return left() >= 2 || (left() == 1 && next(0) != 0x1f);
+            return left() > 0 || outputFull;
+        }
+
         QByteArray name;
         bool gzip;
+        bool decided;  // deflate: whether zlib's wrapper is there is settled
         bool raw = false; // "deflate" sent without zlib's wrapper, as some servers do
         bool started = false;
-        bool ended = false;
+        bool memberEnded = false; // gzip: a member ended; another may follow
+        bool ended = false;       // what follows is no body
+        bool outputFull = false;  // the last call filled the piece: zlib may hold more
         z_stream z{};
+        QByteArray input; // given to this layer, taken from `at` on
+        qsizetype at = 0;
         QByteArray piece;
     };
 
-    bool feedLayer(size_t index, const char* data, qsizetype length, const Sink& sink, QString* error) {
+    bool step(size_t index, const Sink& sink, const Spend& spend, QString* error) {
         Layer& layer = *m_layers[index];
-        if (layer.ended || length == 0) return true; // nothing a stream's end is followed by is body
-        layer.started = true;
         z_stream& z = layer.z;
-        const uLong takenBefore = z.total_in;
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        z.avail_in = uInt(length);
-        bool outputFull = false;
-        while ((z.avail_in > 0 || outputFull) && !layer.ended) {
-            z.next_out = reinterpret_cast<Bytef*>(layer.piece.data());
-            z.avail_out = kDecodedPiece;
-            const int rc = inflate(&z, Z_NO_FLUSH);
-            const qsizetype produced = qsizetype(kDecodedPiece - z.avail_out);
-            if (rc == Z_DATA_ERROR && !layer.gzip && !layer.raw && takenBefore == 0 && z.total_out == 0) {
+        if (layer.memberEnded) {
+            // A gzip reply may be several members one after another (as gzip itself writes them
+            // when files are joined); other bytes after the end are no body, as browsers take it.
+            if (layer.left() < 2 || layer.next(0) != 0x1f || layer.next(1) != 0x8b) {
+                layer.end();
+                return true;
+            }
+            inflateReset(&z);
+            layer.memberEnded = false;
+        }
+        const bool deciding = !layer.decided;
+        // Deciding: only zlib's two header bytes, which it refuses at once when they are not its.
+        const uInt offered = deciding ? 2u : uInt(std::min<qsizetype>(layer.left(), 64 * 1024));
+        z.next_in = reinterpret_cast<Bytef*>(layer.input.data() + layer.at);
+        z.avail_in = offered;
+        z.next_out = reinterpret_cast<Bytef*>(layer.piece.data());
+        z.avail_out = kDecodedPiece;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const qsizetype taken = qsizetype(offered - z.avail_in);
+        const qsizetype produced = qsizetype(kDecodedPiece - z.avail_out);
+        if (deciding) {
+            layer.decided = true;
+            if (rc == Z_DATA_ERROR) {
+                // Raw deflate: the same bytes are read again without the wrapper.
                 inflateEnd(&z);
                 z = z_stream{};
                 inflateInit2(&z, -MAX_WBITS);
                 layer.raw = true;
-                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-                z.avail_in = uInt(length);
-                continue;
+                return true;
             }
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-                *error = QStringLiteral("The reply's %1 body is damaged: %2")
-                             .arg(QString::fromLatin1(layer.name), QString::fromUtf8(z.msg ? z.msg : "invalid data"));
-                return false;
-            }
-            if (produced > 0) {
-                const bool taken = index + 1 == m_layers.size() ? sink(layer.piece.constData(), produced)
-                                                                 : feedLayer(index + 1, layer.piece.constData(), produced, sink, error);
-                if (!taken) return false;
-            }
-            if (rc == Z_STREAM_END) layer.ended = true;
-            if (rc == Z_BUF_ERROR && produced == 0) break; // wants more input
-            outputFull = z.avail_out == 0;
         }
+        layer.at += taken;
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            *error = QStringLiteral("The reply's %1 body is damaged: %2")
+                         .arg(QString::fromLatin1(layer.name), QString::fromUtf8(z.msg ? z.msg : "invalid data"));
+            return false;
+        }
+        layer.outputFull = z.avail_out == 0;
+        if (rc == Z_STREAM_END) {
+            layer.outputFull = false;
+            if (layer.gzip) {
+                layer.memberEnded = true;
+            } else {
+                layer.end();
+            }
+        } else if (taken == 0 && produced == 0 && layer.left() > 0) {
+            // zlib took nothing it was offered and gave nothing: never waited on again.
+            *error = QStringLiteral("The reply's %1 body is damaged: invalid data").arg(QString::fromLatin1(layer.name));
+            return false;
+        }
+        if (produced == 0) return true;
+        if (index + 1 == m_layers.size()) return sink(layer.piece.constData(), produced);
+        spend(produced);
+        m_layers[index + 1]->give(layer.piece.constData(), produced);
         return true;
     }
 
@@ -339,7 +418,7 @@ private:
                 if (transfer->completed(int(CURLE_WRITE_ERROR))) ended.append(transfer);
                 continue;
             }
-            if (transfer->m_backlogAt < transfer->m_backlog.size()) {
+            if (transfer->decoding()) {
                 takeUpNextTurn(transfer);
                 continue;
             }
@@ -499,9 +578,10 @@ void HttpTransfer::start(Request request) {
     // hands over the bytes as they came.
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-    // Several requests to one https host share its HTTP/2 connection rather than each opening one.
-    if (tls) curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    // HTTP/1.1 over TLS too, on up to six kept-alive connections per host: libcurl 7.88's HTTP/2
+    // under curl_multi_socket_action leaves some of several parallel streams without data until
+    // the stall limit (against nghttpx on loopback, 66 of 540 replies of 1 MiB; none on HTTP/1.1).
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(settings().connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -661,14 +741,13 @@ size_t HttpTransfer::body(const char* data, size_t length) {
     }
     // Compressed: taken once the bytes before them are decoded, then decoded as far as this turn
     // allows. While paused, libcurl keeps only compressed bytes.
-    if (m_backlogAt < m_backlog.size() || multi.turnIsFull()) {
+    if (decoding() || multi.turnIsFull()) {
         multi.pausedUntilNextTurn(this);
         return CURL_WRITEFUNC_PAUSE;
     }
-    m_backlog = QByteArray(data, qsizetype(length));
-    m_backlogAt = 0;
+    m_decoder->take(data, qsizetype(length));
     if (!decodeBacklog()) return 0;
-    if (m_backlogAt < m_backlog.size()) multi.takeUpNextTurn(this);
+    if (decoding()) multi.takeUpNextTurn(this);
     return length;
 }
 
@@ -687,29 +766,21 @@ bool HttpTransfer::keep(const char* data, qsizetype length) {
     return true;
 }
 
+bool HttpTransfer::decoding() const { return m_decoder && m_decoder->busy(); }
+
 bool HttpTransfer::decodeBacklog() {
     if (!m_decoder || m_refusal != Failure::None) return m_refusal == Failure::None;
-    const CurlMulti& multi = CurlMulti::instance();
+    CurlMulti& multi = CurlMulti::instance();
     const Decoder::Sink sink = [this](const char* data, qsizetype length) { return keep(data, length); };
-    while (m_backlogAt < m_backlog.size() && !multi.turnIsFull()) {
-        const qsizetype slice = std::min(kCompressedSlice, m_backlog.size() - m_backlogAt);
-        QString damaged;
-        if (!m_decoder->feed(m_backlog.constData() + m_backlogAt, slice, sink, &damaged)) {
-            if (m_refusal == Failure::None) {
-                m_refusal = Failure::Network;
-                m_refusalText = damaged;
-            }
-            m_backlog.clear();
-            m_backlogAt = 0;
-            return false;
-        }
-        m_backlogAt += slice;
+    const Decoder::TurnIsFull turnIsFull = [&multi] { return multi.turnIsFull(); };
+    const Decoder::Spend spend = [&multi](qsizetype bytes) { multi.handedOver(size_t(bytes)); };
+    QString damaged;
+    if (m_decoder->run(sink, turnIsFull, spend, &damaged)) return true;
+    if (m_refusal == Failure::None) {
+        m_refusal = Failure::Network;
+        m_refusalText = damaged;
     }
-    if (m_backlogAt >= m_backlog.size()) {
-        m_backlog.clear();
-        m_backlogAt = 0;
-    }
-    return true;
+    return false;
 }
 
 void HttpTransfer::transferred(long long bytes) {
@@ -741,7 +812,7 @@ bool HttpTransfer::completed(int curlCode) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         m_result.status = int(status);
-        if (m_backlogAt < m_backlog.size()) {
+        if (decoding()) {
             // libcurl is done and its connection back in the cache; what it handed over is
             // decoded on the next turns, a share at a time.
             m_draining = true;
@@ -760,6 +831,28 @@ bool HttpTransfer::completed(int curlCode) {
         const QString detail = m_errorBuffer && m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer)
                                                                  : QString::fromUtf8(curl_easy_strerror(code));
         const QString where = hostAndPort(m_request.url);
+        long connectStatus = 0;
+        curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        if (!m_inBody && detail.startsWith(QLatin1String("Too large response headers"))) {
+            fail(Failure::TooLarge, QStringLiteral("The headers of the reply from %1 are larger than %2").arg(where, sizeText(kMaxHeaders)));
+            release();
+            return true;
+        }
+        if (connectStatus >= 300 || detail.startsWith(QLatin1String("CONNECT tunnel failed"))) {
+            // The proxy's own answer to the tunnel asked of it; the connection was the proxy's.
+            char* proxyIp = nullptr;
+            long proxyPort = 0;
+            curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &proxyIp);
+            curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &proxyPort);
+            const QString proxy = proxyIp && *proxyIp ? hostAndPort(QString::fromLatin1(proxyIp), proxyPort) : QStringLiteral("server");
+            if (connectStatus == 407) {
+                fail(Failure::Network, QStringLiteral("The proxy %1 asks for a sign-in to reach %2").arg(proxy, where));
+            } else {
+                fail(Failure::Network, QStringLiteral("The proxy %1 would not reach %2 (its answer: %3)").arg(proxy, where).arg(connectStatus));
+            }
+            release();
+            return true;
+        }
         switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
             fail(Failure::Network, QStringLiteral("Could not find the server %1").arg(m_request.url.host()));
@@ -784,6 +877,22 @@ bool HttpTransfer::completed(int curlCode) {
             break;
         case CURLE_PEER_FAILED_VERIFICATION:
             fail(Failure::Network, QStringLiteral("The server's certificate was refused: %1").arg(detail));
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+            // OpenSSL's words for a first answer that is no TLS record (a plain http server's).
+            if (detail.contains(QLatin1String("wrong version number"))) {
+                fail(Failure::Network, QStringLiteral("The server %1 did not answer with TLS").arg(where));
+            } else {
+                fail(Failure::Network, detail);
+            }
+            break;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+            if (osErrno == ECONNRESET || detail.contains(QLatin1String("Connection reset by peer"))) {
+                fail(Failure::Network, QStringLiteral("The connection to %1 was reset by the server").arg(where));
+            } else {
+                fail(Failure::Network, QStringLiteral("The connection to %1 failed: %2").arg(where, osErrno ? qt_error_string(int(osErrno)) : detail));
+            }
             break;
         default:
             fail(Failure::Network, detail);

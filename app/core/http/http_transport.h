@@ -5,7 +5,7 @@
 // Why libcurl: the replies of the web service and the tile server are held to a size cap however
 // fast the sender is (the write callback sees every byte and stops the transfer there;
 // QNetworkAccessManager reads ahead of its read buffer on a fast link), connections are kept and
-// reused from one cache for the whole process (keep-alive, HTTP/2 over TLS by ALPN), and proxies
+// reused from one cache for the whole process (keep-alive, HTTP/1.1 also over TLS), and proxies
 // come from the environment as on any Linux desktop. Its parser refuses malformed framing that a
 // hand-written one let through.
 //
@@ -99,6 +99,8 @@ private:
     // Decodes what is left of the compressed bytes taken, up to this turn's share; false when the
     // reply is refused (the reason is in m_refusal).
     bool decodeBacklog();
+    // Whether compressed bytes taken are left to decode.
+    bool decoding() const;
     bool keep(const char* data, qsizetype length);
     void connected();
     void transferred(long long bytes);
@@ -127,10 +129,8 @@ private:
     // aside, which libcurl undoes).
     QList<QByteArray> m_codings;
     QList<QByteArray> m_transferCodings;
+    // Holds the compressed bytes taken from libcurl but not yet decoded (at most one of its buffers).
     std::unique_ptr<Decoder> m_decoder;
-    // Compressed bytes taken from libcurl but not yet decoded (at most one of its buffers).
-    QByteArray m_backlog;
-    qsizetype m_backlogAt = 0;
     bool m_draining = false; // libcurl is done; the backlog ends the transfer
     // What the callbacks found wrong; reported instead of libcurl's own code.
     Failure m_refusal = Failure::None;
@@ -165,8 +165,7 @@ public:
     // without a route there or without descriptors left would give it; 0: none. Unset: none.
     using SocketFailure = std::function<int(const QHostAddress& address)>;
     static void setSocketFailure(SocketFailure failure);
-    // At most this many connections to one host and port, as a browser keeps to (HTTP/1.1; one
-    // HTTP/2 connection carries every request).
+    // At most this many connections to one host and port, as a browser keeps to on HTTP/1.1.
     static constexpr long kMaxConnectionsPerHost = 6;
 };
 

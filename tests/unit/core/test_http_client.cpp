@@ -1,6 +1,7 @@
 // HTTP client and service origins against real servers on 127.0.0.1: the stand-in kind
 // (QHttpServer, plain and TLS), a bare streaming server in a thread of its own, a server of
-// canned raw replies, nghttpd for HTTP/2, and small proxies that count connections.
+// canned raw replies, nghttpx as an HTTPS front that offers HTTP/2, and small proxies that count
+// connections.
 
 #include "async_test_support.h"
 
@@ -144,6 +145,43 @@ public:
 
 private:
     QByteArray m_reply;
+};
+
+// A plain http server of the kind that answers whatever it is sent, a TLS greeting too, with a
+// 400 reply at once and closes.
+class PlainOnlyServer : public QTcpServer {
+public:
+    PlainOnlyServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+};
+
+// Reads each request's head and resets the connection (a close that discards, RST on the wire),
+// as a server that crashed or a middlebox that cut it.
+class ResettingServer : public QTcpServer {
+public:
+    ResettingServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->peek(1 << 16).contains("\r\n\r\n")) return;
+                    const linger discard{1, 0};
+                    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &discard, sizeof discard);
+                    socket->abort();
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
 };
 
 // Answers every request with "102 Processing" every 100 ms and never anything more (for at most
@@ -475,38 +513,49 @@ private slots:
     void aCompressedBombStopsAtTheCap_data() {
         using Framing = testing::StreamingServer::Framing;
         QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("transferCoding"); // applied after the content codings
         QTest::addColumn<Framing>("framing");
         QTest::addColumn<QString>("path");
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<QString>("error");
         const qint64 small = HttpClient::kDefaultMaxBodyBytes;
         const qint64 mib = 1024 * 1024;
+        const qint64 venues = HttpClient::kVenueListMaxBodyBytes;
         const QString over = QStringLiteral("The reply is larger than ");
-        QTest::newRow("deflate") << QByteArray("deflate") << Framing::ContentLength << "/body" << small << over + "256 KiB";
-        QTest::newRow("gzip") << QByteArray("gzip") << Framing::ContentLength << "/body" << small << over + "256 KiB";
-        QTest::newRow("deflate, after a redirect") << QByteArray("deflate") << Framing::ContentLength << "/redirect/body" << small
-                                                   << over + "256 KiB";
-        QTest::newRow("gzip, 1 MiB cap") << QByteArray("gzip") << Framing::ContentLength << "/body" << mib << over + "1 MiB";
-        QTest::newRow("deflate, 1 MiB cap, chunked") << QByteArray("deflate") << Framing::Chunked << "/body" << mib << over + "1 MiB";
+        const auto row = [](const char* name, const QByteArray& encoding, Framing framing, const QString& path, qint64 limit,
+                            const QString& error, const QByteArray& transferCoding = {}) {
+            QTest::newRow(name) << encoding << transferCoding << framing << path << limit << error;
+        };
+        row("deflate", "deflate", Framing::ContentLength, "/body", small, over + "256 KiB");
+        row("gzip", "gzip", Framing::ContentLength, "/body", small, over + "256 KiB");
+        row("deflate, after a redirect", "deflate", Framing::ContentLength, "/redirect/body", small, over + "256 KiB");
+        row("gzip, 1 MiB cap", "gzip", Framing::ContentLength, "/body", mib, over + "1 MiB");
+        row("deflate, 1 MiB cap, chunked", "deflate", Framing::Chunked, "/body", mib, over + "1 MiB");
         // Far past what one turn hands over: the cap is reached on a later turn, from the bytes
         // kept back while the transfer waited.
-        QTest::newRow("deflate, venue-list cap") << QByteArray("deflate") << Framing::ContentLength << "/body"
-                                                 << HttpClient::kVenueListMaxBodyBytes << over + "16 MiB";
-        QTest::newRow("gzip, venue-list cap, chunked") << QByteArray("gzip") << Framing::Chunked << "/body"
-                                                       << HttpClient::kVenueListMaxBodyBytes << over + "16 MiB";
-        QTest::newRow("br, never asked for") << QByteArray("br") << Framing::ContentLength << "/body" << mib
-                                             << "The reply is encoded as \"br\", which was not asked for";
+        row("deflate, venue-list cap", "deflate", Framing::ContentLength, "/body", venues, over + "16 MiB");
+        row("gzip, venue-list cap, chunked", "gzip", Framing::Chunked, "/body", venues, over + "16 MiB");
+        // A layer that unpacks what another unpacked keeps to the turn's share too.
+        row("gzip, gzip, venue-list cap", "gzip, gzip", Framing::ContentLength, "/body", venues, over + "16 MiB");
+        row("gzip, and gzip as transfer coding, venue-list cap", "gzip", Framing::Chunked, "/body", venues, over + "16 MiB",
+            "gzip");
+        row("br, never asked for", "br", Framing::ContentLength, "/body", mib,
+            "The reply is encoded as \"br\", which was not asked for");
     }
     void aCompressedBombStopsAtTheCap() {
         QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, transferCoding);
         QFETCH(testing::StreamingServer::Framing, framing);
         QFETCH(QString, path);
         QFETCH(qint64, limit);
         QFETCH(QString, error);
-        const QByteArray bomb = testing::compressedZeros(encoding, 256LL * 1024 * 1024);
+        const QByteArray applied = transferCoding.isEmpty() ? encoding : encoding + ", " + transferCoding;
+        const QByteArray bomb = testing::compressedZeros(applied, 256LL * 1024 * 1024);
         QVERIFY(!bomb.isEmpty());
         QVERIFY(bomb.size() < 2 * HttpClient::kDefaultMaxBodyBytes);
-        testing::StreamingServer server({framing, bomb.size(), "application/json", bomb, encoding});
+        testing::StreamingServer::Reply reply{framing, bomb.size(), "application/json", bomb, encoding};
+        reply.transferCoding = transferCoding;
+        testing::StreamingServer server(reply);
         QVERIFY(server.listen());
         std::optional<testing::MemoryPeak> peak;
         std::optional<LongestTurn> turns;
@@ -526,6 +575,69 @@ private slots:
         QVERIFY2(longest < 16, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest)));
         // The transport is still usable afterwards.
         QCOMPARE(runBounded(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
+    }
+
+    // However the sender cuts a compressed body into pieces (chunks here; TCP segments alike),
+    // it reads the same: a gzip body may be several members one after another, as gzip itself
+    // writes them, and bytes after the end that start no member are no body; whether "deflate"
+    // carries zlib's wrapper is told from its first two bytes, wherever they arrive.
+    void compressedBodiesReadTheSameHoweverCut_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QByteArray>("body"); // empty: refused as cut short
+        const QByteArray first = venueListText(50'000);
+        const QByteArray second = venueListText(7'000);
+        const QByteArray both = gzipped(first) + gzipped(second);
+        const qsizetype joint = gzipped(first).size();
+        const QByteArray raw = deflated(first).mid(2, deflated(first).size() - 6);
+        const auto bytewise = [](const QByteArray& data) {
+            QList<QByteArray> out;
+            for (char c : data) out.append(QByteArray(1, c));
+            return out;
+        };
+        QTest::newRow("gzip of two members") << QByteArray("gzip") << QList<QByteArray>{both} << first + second;
+        QTest::newRow("gzip of two members, cut inside the second's magic bytes")
+            << QByteArray("gzip") << QList<QByteArray>{both.left(joint + 1), both.mid(joint + 1)} << first + second;
+        QTest::newRow("gzip of three members, a byte a piece")
+            << QByteArray("gzip") << bytewise(gzipped("one ") + gzipped("two ") + gzipped("three")) << QByteArray("one two three");
+        QTest::newRow("gzip, then bytes that start no member")
+            << QByteArray("gzip") << QList<QByteArray>{gzipped(first) + "\n\0\0junk"} << first;
+        QTest::newRow("gzip, then a lone first magic byte") << QByteArray("gzip") << QList<QByteArray>{gzipped(first) + "\x1f"} << first;
+        QTest::newRow("gzip, a second member cut short")
+            << QByteArray("gzip") << QList<QByteArray>{gzipped(first) + gzipped(second).left(40)} << QByteArray();
+        QTest::newRow("raw deflate, a first piece of one byte") << QByteArray("deflate") << QList<QByteArray>{raw.left(1), raw.mid(1)} << first;
+        QTest::newRow("raw deflate, a byte a piece") << QByteArray("deflate") << bytewise(deflated("a byte a piece").mid(2).chopped(4))
+                                                     << QByteArray("a byte a piece");
+        QTest::newRow("zlib deflate, a first piece of one byte")
+            << QByteArray("deflate") << QList<QByteArray>{deflated(first).left(1), deflated(first).mid(1)} << first;
+        QTest::newRow("deflate of one byte, and nothing after it") << QByteArray("deflate") << QList<QByteArray>{raw.left(1)} << QByteArray();
+    }
+    void compressedBodiesReadTheSameHoweverCut() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QByteArray, body);
+        QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: " + encoding +
+                           "\r\nTransfer-Encoding: chunked\r\n\r\n";
+        for (const QByteArray& piece : pieces) reply += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        reply += "0\r\n\r\n";
+        RawReplyServer server(reply);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        std::optional<HttpResponse> response;
+        QString error;
+        try {
+            response = runBounded(HttpClient::send("GET", server.url(), {}, {}, 10s));
+        } catch (const NetworkError& e) {
+            error = e.text();
+        }
+        if (body.isEmpty()) {
+            QVERIFY2(!response, qPrintable(QStringLiteral("a body cut short was read, %1 bytes").arg(response ? response->body.size() : 0)));
+            QVERIFY2(error.contains(QStringLiteral("The reply ends before its compressed body does")), qPrintable(error));
+            return;
+        }
+        QVERIFY2(response, qPrintable(error));
+        QCOMPARE(response->status, 200);
+        QCOMPARE(response->body.size(), body.size());
+        QVERIFY(response->body == body);
     }
 
     // A sender on loopback is faster than any reader: the cap must hold while the reply streams in,
@@ -600,13 +712,21 @@ private slots:
         QCOMPARE(relay.connections(), opened);
     }
 
-    // Over TLS the client offers HTTP/2 (ALPN); nghttpd speaks nothing else, and every request,
-    // those sent together included, shares one connection.
-    void http2CarriesEveryRequestOnOneConnection() {
-        testing::Http2Server h2;
-        for (int i = 0; i < 12; ++i) h2.addFile(QStringLiteral("/file/%1").arg(i), QByteArray(1000 + i, char('a' + i)));
-        QVERIFY2(h2.start(), qPrintable(h2.error()));
-        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, h2.port());
+    // Over TLS the client speaks HTTP/1.1 to a front that offers HTTP/2 as well (nghttpx names the
+    // one that carried a request in the Via header it passes on), and keeps its connections as over http: twelve
+    // requests at once take at most six, which serve the next ones.
+    void tlsConnectionsAreKeptAndReused() {
+        QHttpServer backend;
+        backend.route("/file/<arg>", [](int i, const QHttpServerRequest& request) {
+            QHttpServerResponse response(QByteArray(1000 + i, char('a' + i)));
+            response.addHeader("X-Request-Via", request.value("Via"));
+            return response;
+        });
+        const quint16 backendPort = backend.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(backendPort != 0);
+        testing::Http2Proxy front(backendPort);
+        QVERIFY2(front.start(), qPrintable(front.error()));
+        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, front.port());
         QVERIFY(relay.listen());
         const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(relay.port());
         std::vector<QCoro::Task<HttpResponse>> together;
@@ -615,9 +735,12 @@ private slots:
         for (int i = 0; i < 12; ++i) {
             QCOMPARE(replies[i].status, 200);
             QCOMPARE(replies[i].body, QByteArray(1000 + i, char('a' + i)));
+            QVERIFY2(replies[i].header("X-Request-Via").startsWith("1.1 "), replies[i].header("X-Request-Via").constData());
         }
-        QCOMPARE(runBounded(HttpClient::send("GET", QUrl(origin + "/file/3"), {}, {}, 10s)).body.size(), 1003);
-        QCOMPARE(relay.connections(), 1);
+        QVERIFY2(relay.connections() <= int(HttpTransport::kMaxConnectionsPerHost), qPrintable(QString::number(relay.connections())));
+        const int opened = relay.connections();
+        for (int i = 0; i < 6; ++i) QCOMPARE(runBounded(HttpClient::send("GET", QUrl(origin + "/file/3"), {}, {}, 10s)).body.size(), 1003);
+        QCOMPARE(relay.connections(), opened);
     }
 
     // Framing that RFC 9112 forbids ends in a network error, never in a body cut short or
@@ -903,13 +1026,16 @@ private slots:
     // Each failure is reported when it happens, with what went wrong, never as the time-out it
     // would otherwise wait for. Made on this machine: names are looked up on a loopback name
     // server, and an address without a route is one the transport is told it cannot reach.
-    // "{port}" is the closed port dialled, "{proxy}" the port of a proxy that is down.
+    // "{port}" is the closed port dialled, "{proxy}" the port of a proxy that is down (or, for a
+    // proxy that asks for a sign-in, its port), "{raw}" the port of the server of canned replies
+    // or resets, "{plain}" that of a plain http server that answers a TLS greeting with a 400.
     void failuresAreReportedWhenTheyHappen_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("error");
         const QString closed = QStringLiteral("http://127.0.0.1:{port}/");
-        QTest::newRow("connection refused") << "" << closed << "Connection refused";
+        QTest::newRow("connection refused") << "" << closed << "Could not connect to 127.0.0.1:{port}: Connection refused";
+        QTest::newRow("connection refused, IPv6") << "ipv6" << "http://[::1]:{port}/" << "Could not connect to [::1]:{port}: Connection refused";
         QTest::newRow("no route") << "unreachable" << "http://127.0.0.3:9/" << "Could not connect to 127.0.0.3:9: Network is unreachable";
         QTest::newRow("unknown host") << "" << "http://nowhere.invalid/" << "Could not find the server nowhere.invalid";
         QTest::newRow("no file descriptors left") << "emfile" << closed << "Too many open files";
@@ -919,36 +1045,73 @@ private slots:
         // The target is never dialled, but a loopback one of its own tells it from the proxy.
         QTest::newRow("proxy down") << "proxy" << "http://127.0.0.5:{port}/"
                                     << "Could not connect to the proxy 127.0.0.1:{proxy} for 127.0.0.5:{port}: Connection refused";
-        QTest::newRow("header line of 100 KiB") << "big header" << "" << "The reply's header is larger than 100 KiB";
+        QTest::newRow("proxy asking for a sign-in") << "proxy sign-in" << "https://service.test:{port}/"
+                                                    << "The proxy 127.0.0.1:{proxy} asks for a sign-in to reach service.test:{port}";
+        QTest::newRow("header line of 100 KiB") << "big header" << "http://127.0.0.1:{raw}/" << "The reply's header is larger than 100 KiB";
+        QTest::newRow("headers of 350 KiB")
+            << "many headers" << "http://127.0.0.1:{raw}/" << "The headers of the reply from 127.0.0.1:{raw} are larger than 300 KiB";
+        QTest::newRow("TLS to a plain server") << "" << "https://127.0.0.1:{plain}/" << "The server 127.0.0.1:{plain} did not answer with TLS";
+        QTest::newRow("connection reset") << "reset" << "http://127.0.0.1:{raw}/" << "The connection to 127.0.0.1:{raw} was reset by the server";
     }
     void failuresAreReportedWhenTheyHappen() {
         QFETCH(QString, kind);
         QFETCH(QString, target);
         QFETCH(QString, error);
+        if (kind == QLatin1String("ipv6")) {
+            QTcpServer v6;
+            if (!v6.listen(QHostAddress::LocalHostIPv6, 0)) QSKIP("this machine has no IPv6 loopback");
+        }
         QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(probe.listen(kind == QLatin1String("ipv6") ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, 0));
         QTcpServer proxyProbe;
         QVERIFY(proxyProbe.listen(QHostAddress::LocalHost, 0));
-        const QString closedPort = QString::number(probe.serverPort());
-        const QString proxyPort = QString::number(proxyProbe.serverPort());
-        const auto filled = [&](QString text) {
-            return text.replace(QStringLiteral("{port}"), closedPort).replace(QStringLiteral("{proxy}"), proxyPort);
-        };
-        target = filled(target);
-        error = filled(error);
+        QString closedPort = QString::number(probe.serverPort());
+        QString proxyPort = QString::number(proxyProbe.serverPort());
         probe.close();
         proxyProbe.close();
 
         testing::LoopbackNames names;
         names.add(QStringLiteral("two.test"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.1"))});
         QVERIFY(names.listen());
-        RawReplyServer bigHeader("HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(100 * 1024, 'a') + "\r\nContent-Length: 2\r\n\r\nok");
-        QVERIFY(bigHeader.listen(QHostAddress::LocalHost, 0));
-        if (kind == QLatin1String("big header")) target = bigHeader.url().toString();
+        QByteArray canned = "HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(100 * 1024, 'a') + "\r\nContent-Length: 2\r\n\r\nok";
+        if (kind == QLatin1String("many headers")) {
+            canned = "HTTP/1.1 200 OK\r\n";
+            for (int i = 0; i < 35; ++i) canned += "X-Part-" + QByteArray::number(i) + ": " + QByteArray(10 * 1024, 'a') + "\r\n";
+            canned += "Content-Length: 2\r\n\r\nok";
+        }
+        RawReplyServer raw(canned);
+        ResettingServer resetting;
+        QTcpServer& rawServer = kind == QLatin1String("reset") ? static_cast<QTcpServer&>(resetting) : raw;
+        QVERIFY(rawServer.listen(QHostAddress::LocalHost, 0));
+        PlainOnlyServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost, 0));
+        QHttpServer secure;
+        secure.sslSetup(testing::serverTls(QStringLiteral("good.pem")));
+        secure.route("/", [] { return QHttpServerResponse(QByteArray("over tls")); });
+        std::optional<testing::LoopbackProxy> signInProxy;
+        if (kind == QLatin1String("proxy sign-in")) {
+            // The target behind the proxy answers over TLS; the proxy lets no one through.
+            const quint16 securePort = secure.listen(QHostAddress::LocalHost, 0);
+            QVERIFY(securePort != 0);
+            closedPort = QString::number(securePort);
+            signInProxy.emplace(testing::LoopbackProxy::Mode::Forward, securePort);
+            signInProxy->requireCredentials("tarn", "s3cret");
+            QVERIFY(signInProxy->listen());
+            proxyPort = QString::number(signInProxy->port());
+        }
+        const auto filled = [&](QString text) {
+            return text.replace(QStringLiteral("{port}"), closedPort)
+                .replace(QStringLiteral("{proxy}"), proxyPort)
+                .replace(QStringLiteral("{raw}"), QString::number(rawServer.serverPort()))
+                .replace(QStringLiteral("{plain}"), QString::number(plain.serverPort()));
+        };
+        target = filled(target);
+        error = filled(error);
         const auto restore = qScopeGuard([] {
             HttpTransport::setNameServer({});
             HttpTransport::setSocketFailure({});
             qunsetenv("http_proxy");
+            qunsetenv("https_proxy");
         });
         HttpTransport::setNameServer(names.url());
         if (kind == QLatin1String("unreachable")) {
@@ -957,6 +1120,8 @@ private slots:
             HttpTransport::setSocketFailure([](const QHostAddress& a) { return a == QHostAddress(QStringLiteral("127.0.0.2")) ? EMFILE : 0; });
         } else if (kind == QLatin1String("proxy")) {
             qputenv("http_proxy", filled(QStringLiteral("http://127.0.0.1:{proxy}")).toLatin1());
+        } else if (kind == QLatin1String("proxy sign-in")) {
+            qputenv("https_proxy", filled(QStringLiteral("http://127.0.0.1:{proxy}")).toLatin1());
         }
         std::optional<NoDescriptorsLeft> exhausted;
         if (kind == QLatin1String("emfile")) exhausted.emplace();
@@ -980,34 +1145,32 @@ private slots:
 
     // A venue list of the largest size arrives at full loopback speed while the window's thread
     // keeps turning: no turn spends more than 16 ms of the thread's own time on it, compressed or
-    // not, over HTTP/1.1 or HTTP/2, and it comes in many pieces. Thread CPU time, not wall time, so
+    // not, over http or TLS, and it comes in many pieces. Thread CPU time, not wall time, so
     // a busy machine (other processes, or the server's thread taking the other core) does not
     // count against it; what is left of a turn is the transport's own work, bounded by the bytes
     // it hands over per call, which stays a few ms however loaded the machine is.
     void theWindowThreadIsNeverHeld_data() {
         QTest::addColumn<QByteArray>("encoding");
-        QTest::addColumn<bool>("http2");
+        QTest::addColumn<bool>("tls");
         QTest::newRow("plain") << QByteArray() << false;
         QTest::newRow("deflate") << QByteArray("deflate") << false;
         QTest::newRow("gzip") << QByteArray("gzip") << false;
-        QTest::newRow("plain, HTTP/2") << QByteArray() << true;
+        QTest::newRow("plain, TLS") << QByteArray() << true;
+        QTest::newRow("gzip, TLS") << QByteArray("gzip") << true;
     }
     void theWindowThreadIsNeverHeld() {
         QFETCH(QByteArray, encoding);
-        QFETCH(bool, http2);
+        QFETCH(bool, tls);
         const QByteArray list = venueListText(HttpClient::kVenueListMaxBodyBytes);
         const QByteArray wire = encoding.isEmpty() ? list : encoding == "gzip" ? gzipped(list) : deflated(list);
         testing::StreamingServer server({testing::StreamingServer::Framing::ContentLength, wire.size(),
                                          "application/json", wire, encoding});
-        testing::Http2Server h2;
-        QUrl target;
-        if (http2) {
-            h2.addFile(QStringLiteral("/venues"), list);
-            QVERIFY2(h2.start(), qPrintable(h2.error()));
-            target = QUrl(h2.origin() + QStringLiteral("/venues"));
-        } else {
-            QVERIFY(server.listen());
-            target = server.url("/venues");
+        QVERIFY(server.listen());
+        testing::Http2Proxy front(quint16(server.url(QStringLiteral("/")).port()));
+        QUrl target = server.url("/venues");
+        if (tls) {
+            QVERIFY2(front.start(), qPrintable(front.error()));
+            target = front.url(QStringLiteral("/venues"));
         }
         // A paused transfer that were never taken up again would end here, not at the 60 s limit.
         const auto restore = qScopeGuard([] { HttpTransport::setStallLimit(60s); });

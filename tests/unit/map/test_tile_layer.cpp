@@ -1,7 +1,7 @@
 // The tile layer against a real HTTP stand-in on 127.0.0.1: addresses and User-Agent, no request
 // with tiles off, 503 repeated three times after 500/750/1125 ms, other failures not repeated,
 // requests cancelled when their tiles leave the view, the decoded tiles bounded, connections kept
-// (six at most on HTTP/1.1, one on HTTP/2), redirects followed unless they leave https.
+// (six at most, over http and TLS), redirects followed unless they leave https.
 
 #include "core/http/service_config.h"
 #include "map/map_config.h"
@@ -329,13 +329,12 @@ private slots:
         QCOMPARE(relay.connections(), opened);
     }
 
-    // Over HTTP/2 (nghttpd, TLS) every tile of the view travels on one connection.
-    void http2TilesShareOneConnection() {
-        testing::Http2Server h2;
-        for (int x = 58; x <= 66; ++x)
-            for (int y = 37; y <= 45; ++y) h2.addFile(tilePath(7, x, y), testing::drawStandInTile({7, x, y}));
-        QVERIFY2(h2.start(), qPrintable(h2.error()));
-        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, h2.port());
+    // Over TLS, from a front that offers HTTP/2 too (nghttpx), the tiles of the view keep to six
+    // kept connections as well.
+    void tlsTilesKeepToSixConnections() {
+        testing::Http2Proxy front(server->port());
+        QVERIFY2(front.start(), qPrintable(front.error()));
+        testing::LoopbackProxy relay(testing::LoopbackProxy::Mode::Relay, front.port());
         QVERIFY(relay.listen());
         TileLayerOptions options;
         options.urlTemplate = QStringLiteral("https://127.0.0.1:%1/api/tiles/{z}/{x}/{y}.png").arg(relay.port());
@@ -344,7 +343,7 @@ private slots:
         map->setTileLayer(std::make_unique<TileLayer>(options, std::make_unique<map::TileFetcher>()));
         auto* item = map->findChild<MapTileLayerItem*>();
         QTRY_VERIFY_WITH_TIMEOUT(item->decodedCount() >= 20 && item->layer()->fetcher().pending().isEmpty(), 15000);
-        QCOMPARE(relay.connections(), 1);
+        QVERIFY2(relay.connections() <= 6, qPrintable(QString::number(relay.connections())));
     }
 
     // Tiles follow a redirect anywhere (another port, http to https) but never from https to http.
