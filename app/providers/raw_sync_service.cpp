@@ -137,7 +137,7 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
     timer.start();
     std::optional<ExifResult> exif;
     try {
-        photo.tags = ExifService::_readTags(file, ExifService::ImageFormats::photos);
+        photo.tags = co_await ExifService::readTags(file, ExifService::ImageFormats::photos);
         exif = ExifService::interpret(photo.tags, file, false);
     } catch (const FileSystemError&) {
         photo.readError = std::current_exception();

@@ -65,8 +65,9 @@ struct AppShellModel::Watch {
 QString syncSkippedText(int count, const QStringList& names) {
     // As many names as the photo import shows, so the angler can find the files.
     constexpr qsizetype kNamesShown = 3;
-    QString text = count == 1 ? QStringLiteral("1 photo could not be read and was skipped")
-                              : QString::number(count) + QStringLiteral(" photos could not be read and were skipped");
+    // "Files": what a folder holds under a photo's name may be no photo at all (a folder, a link).
+    QString text = count == 1 ? QStringLiteral("1 file could not be read and was skipped")
+                              : QString::number(count) + QStringLiteral(" files could not be read and were skipped");
     if (names.isEmpty()) return text;
     text += QStringLiteral(": ") + names.mid(0, kNamesShown).join(QStringLiteral(", "));
     const qsizetype more = std::max<qsizetype>(count, names.size()) - std::min(kNamesShown, names.size());

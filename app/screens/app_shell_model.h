@@ -13,7 +13,7 @@
 
 namespace tarnwick {
 
-// "1 photo could not be read and was skipped: a.jpg", "5 photos could not be read and were
+// "1 file could not be read and was skipped: a.jpg", "5 files could not be read and were
 // skipped: a.jpg, b.jpg, c.jpg and 2 more" (the first three names; no names, no colon).
 QString syncSkippedText(int count, const QStringList& names = {});
 // "Import failed: <why>", then "; " and the skipped photos' text when there are any.

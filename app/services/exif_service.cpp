@@ -8,15 +8,24 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exiv2/exiv2.hpp>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+// libjpeg's headers need the C library's FILE before them.
+#include <jpeglib.h>
+#include <jerror.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,6 +101,151 @@ QString shownName(const QString& path) { return shownFileName(QFileInfo(path).fi
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// libjpeg's verdict on a JPEG's picture data, told through its messages: a fatal error jumps
+// back to the check; a scan whose data end before its last block is only a warning (the decoder
+// fills the rest grey, which is why every viewer shows a photo cut short), so it is noted here.
+// Bytes that lie between the end of the picture data and the end marker are said the same way.
+struct JpegVerdict {
+    jpeg_error_mgr manager;
+    std::jmp_buf fatal;
+    bool dataRanOut = false;
+    long strayBytes = 0;
+};
+
+void jpegFatal(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegVerdict*>(info->err)->fatal, 1); }
+
+void jpegMessage(j_common_ptr info, int level) {
+    auto* verdict = reinterpret_cast<JpegVerdict*>(info->err);
+    if (level >= 0) return;
+    if (info->err->msg_code == JWRN_HIT_MARKER) verdict->dataRanOut = true;
+    if (info->err->msg_code == JWRN_EXTRANEOUS_DATA) verdict->strayBytes += info->err->msg_parm.i[0];
+}
+
+bool jpegDecodesWhole(std::FILE* stream) {
+    jpeg_decompress_struct info{};
+    JpegVerdict verdict;
+    info.err = jpeg_std_error(&verdict.manager);
+    verdict.manager.error_exit = jpegFatal;
+    verdict.manager.emit_message = jpegMessage;
+    if (setjmp(verdict.fatal)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, stream);
+    jpeg_read_header(&info, TRUE);
+    // Every entropy-coded datum is read however large the output; an eighth of the size in grey
+    // spares the transforms, the colour and all but a row of memory.
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    if (info.jpeg_color_space == JCS_YCbCr) info.out_color_space = JCS_GRAYSCALE;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               info.output_width * JDIMENSION(info.output_components), 1);
+    while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
+    // Read on to the end marker, or to the end of the file where it is missing. Past the picture
+    // data a whole photo has at most the two bytes of a lost end marker; a photo whose end was
+    // never written (zeros where the rest should be) decodes its blocks from the zeros and leaves
+    // the rest of them over.
+    jpeg_finish_decompress(&info);
+    bool whole = !verdict.dataRanOut && verdict.strayBytes <= 2;
+    // A progressive photo cut between two scans runs out of no scan's data: it is whole only when
+    // every coefficient of every component has had its last refinement.
+    if (whole && info.progressive_mode) {
+        for (int component = 0; component < info.num_components; ++component) {
+            for (int k = 0; k < DCTSIZE2; ++k) whole = whole && info.coef_bits[component][k] == 0;
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return whole;
+}
+
+// Whether the segments and scans of a JPEG lead to its end marker before the file ends (a motion
+// photo's video or a second picture may follow it). A walk of our own, since libjpeg finds that
+// marker only by decoding every scan, several times the cost of looking for the 0xFF bytes that
+// start markers (memchr skips the picture data between them).
+bool jpegReachesEndMarker(QFile& file) {
+    if (!file.seek(2)) return false;
+    constexpr qint64 kChunk = 1 << 20;
+    bool inScan = false;
+    QByteArray buffer;
+    qsizetype at = 0;
+    const auto refill = [&]() {
+        buffer = file.read(kChunk);
+        at = 0;
+        return !buffer.isEmpty();
+    };
+    const auto byte = [&]() -> int {
+        if (at >= buffer.size() && !refill()) return -1;
+        return static_cast<unsigned char>(buffer[at++]);
+    };
+    for (;;) {
+        while (inScan) {
+            if (at >= buffer.size() && !refill()) return false;
+            const void* mark = std::memchr(buffer.constData() + at, 0xFF, size_t(buffer.size() - at));
+            if (mark) {
+                at = static_cast<const char*>(mark) - buffer.constData();
+                break;
+            }
+            at = buffer.size();
+        }
+        int b = byte();
+        if (b < 0) return false;
+        if (b != 0xFF) return false; // a segment must start with a marker
+        do {
+            b = byte();
+        } while (b == 0xFF);
+        if (b < 0) return false;
+        if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) continue; // stuffed byte or restart marker
+        if (b == 0xD9) return true;
+        // A segment with its length: skip it; a scan's picture data follow its header.
+        const int high = byte();
+        const int low = byte();
+        if (high < 0 || low < 0) return false;
+        qint64 skip = ((high << 8) | low) - 2;
+        if (skip < 0) return false;
+        while (skip > 0) {
+            const qint64 inBuffer = std::min<qint64>(skip, buffer.size() - at);
+            at += qsizetype(inBuffer);
+            skip -= inBuffer;
+            if (skip > 0 && !refill()) return false;
+        }
+        inScan = b == 0xDA;
+    }
+}
+
+// Whether a JPEG that does not end in its end marker is whole, on a descriptor of its own, which
+// it closes. Run on the pool: both the walk and the decoder read all the picture data.
+bool jpegIsWhole(int fd) {
+    if (fd < 0) return false;
+    {
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            ::close(fd);
+            return false;
+        }
+        if (jpegReachesEndMarker(file)) {
+            ::close(fd);
+            return true;
+        }
+    }
+    // No end marker: lost with the last bytes, or never reached because the photo was cut short.
+    // Only its picture data tell which.
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (!stream) {
+        ::close(fd);
+        return false;
+    }
+    const bool whole = jpegDecodesWhole(stream);
+    std::fclose(stream);
+    return whole;
+}
+
 // The photo opened for reading without ever blocking: a FIFO, a device or a socket behind an
 // image name (or a link to one) would stall a plain open or read on this thread, so only a
 // regular file is opened at all, and the open itself does not wait (the name may be swapped for
@@ -142,79 +296,35 @@ public:
         return format;
     }
 
-    // Whether the image is whole as far as its structure tells, without decoding its picture:
-    // its header gives a size, and it ends as its format ends. A JPEG's picture data run to its
-    // end marker, which a photo cut short (a card pulled out mid-write) lacks; data a camera
-    // appends after that marker (a motion photo's video) do not count against it. A damaged
-    // photo whose header and end are whole is still read.
-    bool isWhole(const QByteArray& format) const {
+    // Whether the image is whole, as far as can be told without the decoder: its header gives a
+    // size, and it ends as its format ends (a JPEG in its end marker, nearly every photo; a PNG in
+    // its IEND chunk). `undecided` when only the decoder can tell: a JPEG that does not end in its
+    // end marker, which a motion photo's video after the picture or a photo without just its
+    // marker is as much as a photo cut short. A damaged photo whose header and end are whole is
+    // still read.
+    enum class Wholeness { whole, broken, undecided };
+    Wholeness wholeness(const QByteArray& format) const {
         QFile file;
-        if (!file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return false;
-        bool whole = false;
+        if (!file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return Wholeness::broken;
+        bool sized = false;
         {
             QImageReader reader(&file, format);
-            whole = reader.size().isValid();
+            sized = reader.size().isValid();
         }
-        if (whole && format == "jpeg") whole = jpegEnds(file);
-        else if (whole && format == "png") whole = pngEnds(file);
+        Wholeness result = sized ? Wholeness::whole : Wholeness::broken;
+        if (sized && format == "jpeg") result = jpegEnds(file) ? Wholeness::whole : Wholeness::undecided;
+        else if (sized && format == "png" && !pngEnds(file)) result = Wholeness::broken;
         ::lseek(m_fd, 0, SEEK_SET);
-        return whole;
+        return result;
     }
 
+    // A descriptor of its own for work that may outlive this object (the pool's decoding check).
+    int duplicate() const { return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0); }
+
 private:
-    // The end marker right at the end (nearly every photo), else found by walking the segments
-    // and the picture data of every scan.
     static bool jpegEnds(QFile& file) {
         const qint64 size = file.size();
-        if (size < 4) return false;
-        if (!file.seek(size - 2) || file.read(2) != QByteArray("\xFF\xD9", 2)) return jpegEndsWithin(file);
-        return true;
-    }
-    static bool jpegEndsWithin(QFile& file) {
-        if (!file.seek(2)) return false;
-        constexpr qint64 kChunk = 1 << 20;
-        bool inScan = false;
-        QByteArray buffer;
-        qsizetype at = 0;
-        auto byte = [&]() -> int {
-            if (at >= buffer.size()) {
-                buffer = file.read(kChunk);
-                at = 0;
-                if (buffer.isEmpty()) return -1;
-            }
-            return static_cast<unsigned char>(buffer[at++]);
-        };
-        for (;;) {
-            int b = byte();
-            if (b < 0) return false;
-            if (b != 0xFF) {
-                if (inScan) continue;
-                return false; // a segment must start with a marker
-            }
-            do {
-                b = byte();
-            } while (b == 0xFF);
-            if (b < 0) return false;
-            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) continue; // stuffed byte or restart marker
-            if (b == 0xD9) return true;
-            // A segment with its length: skip it; a scan's picture data follow its header.
-            const int high = byte();
-            const int low = byte();
-            if (high < 0 || low < 0) return false;
-            qint64 skip = ((high << 8) | low) - 2;
-            if (skip < 0) return false;
-            while (skip > 0) {
-                const qint64 inBuffer = std::min<qint64>(skip, buffer.size() - at);
-                at += qsizetype(inBuffer);
-                skip -= inBuffer;
-                if (skip > 0) {
-                    buffer = file.read(kChunk);
-                    at = 0;
-                    if (buffer.isEmpty()) return false;
-                }
-            }
-            inScan = b == 0xDA;
-        }
+        return size >= 4 && file.seek(size - 2) && file.read(2) == QByteArray("\xFF\xD9", 2);
     }
     // The IEND chunk, at the end or reached by walking the chunks.
     static bool pngEnds(QFile& file) {
@@ -239,7 +349,7 @@ private:
 
 } // namespace
 
-ExifTags ExifService::_readTags(const QString& path, ImageFormats formats) {
+QCoro::Task<ExifTags> ExifService::readTags(QString path, ImageFormats formats) {
     const RegularFile file(path);
     const QByteArray format = file.decodedFormat();
     const QList<QByteArray> accepted = formats == ImageFormats::photos
@@ -251,7 +361,16 @@ ExifTags ExifService::_readTags(const QString& path, ImageFormats formats) {
                                                                : QStringLiteral(": not an image")));
     }
     // A signature alone is no photo: two bytes of one, or a file cut short.
-    if (!file.isWhole(format)) {
+    RegularFile::Wholeness wholeness = file.wholeness(format);
+    if (wholeness == RegularFile::Wholeness::undecided) {
+        // Its end marker may be followed by a video, or missing: off this thread, since telling
+        // reads all the picture data; on a descriptor of its own, as this task may be gone first.
+        const int own = file.duplicate();
+        QFuture<bool> decoding = QtConcurrent::run([own] { return jpegIsWhole(own); });
+        const bool whole = co_await decoding;
+        wholeness = whole ? RegularFile::Wholeness::whole : RegularFile::Wholeness::broken;
+    }
+    if (wholeness != RegularFile::Wholeness::whole) {
         throw NotAnImageError(QStringLiteral("Cannot read ") + shownName(path) + QStringLiteral(": the image is cut short or damaged"));
     }
     const std::string readerName = file.readerName(path);
@@ -278,11 +397,11 @@ ExifTags ExifService::_readTags(const QString& path, ImageFormats formats) {
         text.replace(path, shownName(path));
         throw FormatError(QStringLiteral("Unreadable image ") + shownName(path) + QStringLiteral(": ") + text);
     }
-    return tags;
+    co_return tags;
 }
 
 QCoro::Task<ExifResult> ExifService::extractAll(QString path) {
-    const ExifTags tags = _readTags(path);
+    const ExifTags tags = co_await readTags(path);
     co_return interpret(tags, path);
 }
 

@@ -57,7 +57,9 @@ public:
     // cannot be opened, is a FileSystemError; content that does not decode as an image of the
     // accepted formats is a NotAnImageError (a damaged photo whose header decodes is read);
     // metadata exiv2 refuses is a FormatError.
-    static ExifTags _readTags(const QString& path, ImageFormats formats = ImageFormats::images);
+    // A JPEG that does not end in its end marker is told whole or cut short by decoding its
+    // picture data, on Qt's thread pool; the rest runs on the caller's thread.
+    static QCoro::Task<ExifTags> readTags(QString path, ImageFormats formats = ImageFormats::images);
 };
 
 } // namespace tarnwick

@@ -31,6 +31,19 @@ T.Popup {
     readonly property real _hostHeight: parent ? parent.height : 0
     readonly property real _handleHeight: 28
 
+    // Whether the keys opened it: the control that had them showed its ring. A content that names
+    // a `keyTarget` (a menu of entries) then hands the keys to it with its ring, as Tab would;
+    // opened by the pointer, the content's own focus takes them without one.
+    property bool openedByKeys: false
+    onAboutToShow: {
+        const opener = parent ? parent.Window.activeFocusItem : null
+        openedByKeys = opener !== null && opener.visualFocus === true
+    }
+    onVisibleChanged: {
+        if (visible && openedByKeys && content && content.keyTarget)
+            content.keyTarget.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     function finish(value) {
         answer = value
         close()

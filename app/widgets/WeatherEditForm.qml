@@ -87,6 +87,7 @@ FocusScope {
                     // In the form, Enter on a closed list saves, as from every other field.
                     EnterPress.enabled: false
                     Keys.onReturnPressed: (event) => { if (!popup.visible) form.submit(); else event.accepted = false }
+                    FocusRing { around: conditions.background; shapeRadius: 2 }
                 }
             }
 
@@ -135,6 +136,7 @@ FocusScope {
                         onActivated: (index) => formModel.directionIndex = index
                         EnterPress.enabled: false
                         Keys.onReturnPressed: (event) => { if (!popup.visible) form.submit(); else event.accepted = false }
+                        FocusRing { around: direction.background; shapeRadius: 2 }
                     }
                 }
             }

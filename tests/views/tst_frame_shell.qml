@@ -112,6 +112,23 @@ TestCase {
         compare(findChild(shell, "tab_catches"), null)
     }
 
+    // Enter on the rail's import button (reached by the keys) opens the sheet with the keys on
+    // its first entry, ring and all; Esc closes it and the keys go back to the button.
+    function test_importSheetOpensByKeysOntoItsFirstEntry() {
+        const button = child("import_fab_rail")
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { const s = child("import_sheet"); return s !== null && s.opened }, 3000)
+        const photos = child("import_pick_photos")
+        verify(photos.activeFocus)
+        verify(photos.visualFocus)
+        keyClick(Qt.Key_Down)
+        verify(child("import_folder").activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { const s = child("import_sheet"); return s === null || !s.opened }, 3000)
+        tryVerify(function() { return button.activeFocus })
+    }
+
     function test_importSheetOffersBothEntries() {
         shell.windowWidth = 500
         mouseClick(child("import_fab"))

@@ -105,6 +105,9 @@ TestCase {
         WindowServices.showSheet(Qt.resolvedUrl("qrc:/Tarnwick/screens/AppShellImportSheet.qml"), {}, { key: "import_sheet" })
         tryVerify(function() { const s = findChild(root, "import_sheet"); return s !== null && s.opened }, 3000)
         shoot("desktop_import_sheet_" + data.tag + ".png")
+        // Moved by the arrows: the entry with the keys carries the ring.
+        keyClick(Qt.Key_Down)
+        shoot("desktop_import_sheet_keys_" + data.tag + ".png")
         keyClick(Qt.Key_Escape)
     }
 

@@ -110,6 +110,10 @@ TestCase {
         mouseClick(child("trip_edit_weather"))
         tryVerify(function() { const s = child("weather_edit_sheet"); return s !== null && s.opened }, 3000)
         shoot("trip_weather_sheet_" + data.tag + ".png")
+        // Reached by the keys, the Wind Dir box carries the ring.
+        child("weather_wind").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        shoot("trip_weather_sheet_ring_" + data.tag + ".png")
         // The sheet's drop-down lists open, in the theme's colours.
         for (const box of ["weather_conditions", "weather_wind_dir"]) {
             mouseClick(child(box))

@@ -574,6 +574,39 @@ TestCase {
         tryCompare(child("trip_weather_summary"), "text", "\u2600\uFE0F Clear sky · 8°C / 16°C")
     }
 
+    // The weather form's drop-downs show the focus ring when the keys reach them, in both
+    // directions, as the number fields beside them do; the one the keys left shows none.
+    function test_weatherDropDownsShowTheRingByKeys() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 3 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        openWeatherSheet()
+        try {
+            ringsByKeys()
+        } finally {
+            // A failed check leaves no sheet open for the next test.
+            for (const p of root.overlayHost.openPopups) p.close()
+        }
+    }
+    function ringsByKeys() {
+        const ringOf = (name) => findChild(child(name), "focus_ring")
+        child("weather_high").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Backtab)
+        verify(child("weather_conditions").activeFocus)
+        verify(ringOf("weather_conditions") !== null && ringOf("weather_conditions").visible, "no ring on Conditions")
+        child("weather_wind").forceActiveFocus(Qt.TabFocusReason)
+        verify(!ringOf("weather_conditions").visible)
+        keyClick(Qt.Key_Tab)
+        verify(child("weather_wind_dir").activeFocus)
+        verify(ringOf("weather_wind_dir") !== null && ringOf("weather_wind_dir").visible, "no ring on Wind Dir")
+        // Drawn round the box itself, not the room above and below it.
+        const box = child("weather_wind_dir")
+        const ring = ringOf("weather_wind_dir").mapToItem(box, 0, 0)
+        verify(ring.y > 0, "the ring stands in the box's margin: " + ring.y)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+    }
+
     // The drop-downs follow the wheel while they have the keys: over the closed Conditions box it
     // steps through the entries up to "None" and stops there. A box without the keys leaves its
     // value to the wheel's page.

@@ -17,6 +17,14 @@ TestCase {
         id: root
         width: 1000
         height: 800
+        // Opens the shell's import sheet, as the shell's import button does.
+        KitButton {
+            id: importOpener
+            objectName: "import_opener"
+            text: "Import"
+            onClicked: WindowServices.showSheet("qrc:/Tarnwick/screens/AppShellImportSheet.qml", {},
+                                                { key: "import_sheet" }).then(testCase.remember)
+        }
     }
 
     Component {
@@ -61,6 +69,8 @@ TestCase {
         root.width = 1000
     }
     function cleanup() {
+        // A test that failed with its sheet open leaves none to the next.
+        for (const p of root.overlayHost.openPopups) p.close()
         tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
     }
 
@@ -173,6 +183,61 @@ TestCase {
         verify(bar.opened)
         WindowServices.hideSnackBar()
         tryVerify(function() { return !bar.visible })
+    }
+
+    function ringShown(item) {
+        const ring = findChild(item, "focus_ring")
+        return ring !== null && ring.visible
+    }
+
+    // The import sheet by keys only: opened with Enter on its button, the first entry takes the
+    // keys with its ring; the arrows and Tab move between the entries (each showing the ring),
+    // Enter or Space choose one, Esc closes with none.
+    function test_importSheetByKeys_data() {
+        return [
+            { tag: "Enter on Pick Photos", moves: [], choose: Qt.Key_Return, expected: "pick_photos" },
+            { tag: "Down, Space", moves: [Qt.Key_Down], choose: Qt.Key_Space, expected: "import_folder" },
+            { tag: "Tab, Enter", moves: [Qt.Key_Tab], choose: Qt.Key_Return, expected: "import_folder" },
+            { tag: "Down, Up, Enter", moves: [Qt.Key_Down, Qt.Key_Up], choose: Qt.Key_Return, expected: "pick_photos" },
+            { tag: "Tab, Tab, Space", moves: [Qt.Key_Tab, Qt.Key_Tab], choose: Qt.Key_Space, expected: "pick_photos" },
+            { tag: "Down, Backtab, Enter", moves: [Qt.Key_Down, Qt.Key_Backtab], choose: Qt.Key_Return, expected: "pick_photos" },
+            { tag: "Esc", moves: [], choose: Qt.Key_Escape, expected: undefined }
+        ]
+    }
+    function test_importSheetByKeys(data) {
+        importOpener.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { const s = child("import_sheet"); return s !== null && s.opened }, 3000)
+        const entries = { pick_photos: child("import_pick_photos"), import_folder: child("import_folder") }
+        verify(entries.pick_photos.activeFocus, "the first entry takes the keys")
+        verify(ringShown(entries.pick_photos), "with its ring")
+        verify(!ringShown(entries.import_folder))
+        let at = "pick_photos"
+        for (const key of data.moves) {
+            keyClick(key)
+            at = at === "pick_photos" ? "import_folder" : "pick_photos"
+            verify(entries[at].activeFocus, "the keys on " + at)
+            verify(ringShown(entries[at]), "the ring on " + at)
+        }
+        keyClick(data.choose)
+        waitForAnswer()
+        compare(answer, data.expected)
+    }
+
+    // Opened by the pointer, the first entry still takes the keys, without a ring until they move.
+    function test_importSheetByPointerTakesKeysWithoutARing() {
+        importOpener.focus = false
+        mouseClick(importOpener)
+        tryVerify(function() { const s = child("import_sheet"); return s !== null && s.opened }, 3000)
+        const photos = child("import_pick_photos")
+        verify(photos.activeFocus)
+        verify(!ringShown(photos))
+        keyClick(Qt.Key_Down)
+        verify(child("import_folder").activeFocus)
+        verify(ringShown(child("import_folder")))
+        keyClick(Qt.Key_Return)
+        waitForAnswer()
+        compare(answer, "import_folder")
     }
 
     function test_notDismissable() {

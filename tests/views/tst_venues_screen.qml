@@ -427,6 +427,23 @@ TestCase {
         verify(!child("updates_progress").visible)
     }
 
+    // The grid keeps its place on the tab's first showing: the suggestion banner, whose lookup
+    // answers late (here after a second), comes into the room kept for it above the grid instead
+    // of pushing the cards down under the pointer.
+    function test_theGridKeepsItsPlaceWhileSuggestionsLoad() {
+        VenueFixture.addVenue({ name: "Lough Owel", latitude: 53.58, longitude: -7.38 })
+        VenueFixture.addCatch("far-from-any", 52.1, -9.5)
+        VenueFixture.script("GET", "/api/venues/nearby", 500, "{}", 1000)
+        loader.sourceComponent = screenComponent
+        const grid = waitFor("venues_list")
+        waitForRendering(grid)
+        const firstY = grid.mapToItem(root, 0, 0).y
+        const banner = child("suggestion_banner")
+        tryVerify(function() { return banner.visible && banner.opacity === 1 && child("detect_card_0") !== null }, 5000)
+        waitForRendering(grid)
+        compare(grid.mapToItem(root, 0, 0).y, firstY)
+    }
+
     function test_suggestionCards() {
         VenueFixture.addCatch("near-ennell", 53.4701, -7.4002)
         loader.sourceComponent = screenComponent

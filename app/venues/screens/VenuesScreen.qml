@@ -208,6 +208,8 @@ Page {
 
             VenueBanners {
                 Layout.fillWidth: true
+                // As tall as the banners it shows: the grid takes the rest of the height.
+                Layout.fillHeight: false
                 model: venuesModel
                 suggestionsDismissed: screen.suggestionsDismissed
                 onDismissSuggestions: screen.suggestionsDismissed = true

@@ -76,9 +76,15 @@ ColumnLayout {
         }
     }
 
+    // While the suggestions load it shows nothing; but where unmatched places already promise it
+    // (it then shows at least their cards) it keeps its place, empty, so the grid below stays
+    // where it is under the pointer when the cards arrive.
     ColumnLayout {
         objectName: "suggestion_banner"
-        visible: !banners.suggestionsDismissed && banners.model.showSuggestions
+        readonly property bool shown: banners.model.showSuggestions
+        visible: !banners.suggestionsDismissed && (shown || banners.model.detectPlaces.length > 0)
+        opacity: shown ? 1 : 0
+        enabled: shown
         Layout.fillWidth: true
         spacing: 4
         RowLayout {

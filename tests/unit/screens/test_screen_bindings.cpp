@@ -183,12 +183,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no names") << 3 << QStringList{} << "3 photos could not be read and were skipped";
-        QTest::newRow("one") << 1 << QStringList{"a.jpg"} << "1 photo could not be read and was skipped: a.jpg";
+        QTest::newRow("no names") << 3 << QStringList{} << "3 files could not be read and were skipped";
+        QTest::newRow("one") << 1 << QStringList{"a.jpg"} << "1 file could not be read and was skipped: a.jpg";
         QTest::newRow("three") << 3 << QStringList{"a.jpg", "b.jpg", "c.jpg"}
-                               << "3 photos could not be read and were skipped: a.jpg, b.jpg, c.jpg";
+                               << "3 files could not be read and were skipped: a.jpg, b.jpg, c.jpg";
         QTest::newRow("five") << 5 << QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}
-                              << "5 photos could not be read and were skipped: a.jpg, b.jpg, c.jpg and 2 more";
+                              << "5 files could not be read and were skipped: a.jpg, b.jpg, c.jpg and 2 more";
     }
     void skippedPhotosTexts() {
         QFETCH(int, count);
@@ -210,14 +210,18 @@ private Q_SLOTS:
             QFile empty(source.filePath(QStringLiteral("empty.jpg")));
             QVERIFY(empty.open(QIODevice::WriteOnly));
         }
+        // A folder with a photo's name is no photo either, and the text says files, not photos.
+        QVERIFY(QDir(source.path()).mkdir(QStringLiteral("x.jpg")));
         AppShellModel shell;
         m_platform->folderPicker->answers.push_back(source.path());
         shell.importFolder();
         QTRY_VERIFY(syncStatus() == SyncStatus::done);
-        const QString head = QStringLiteral("2 photos could not be read and were skipped: ");
-        QVERIFY2(m_window->snacks == QStringList{head + "photo.jpg, empty.jpg"}
-                     || m_window->snacks == QStringList{head + "empty.jpg, photo.jpg"},
-                 qPrintable(m_window->snacks.join(" | ")));
+        QCOMPARE(m_window->snacks.size(), 1);
+        const QString head = QStringLiteral("3 files could not be read and were skipped: ");
+        QVERIFY2(m_window->snacks[0].startsWith(head), qPrintable(m_window->snacks[0]));
+        QStringList names = m_window->snacks[0].mid(head.size()).split(QStringLiteral(", "));
+        names.sort();
+        QCOMPARE(names, (QStringList{"empty.jpg", "photo.jpg", "x.jpg"}));
     }
 
     // A folder sync that had to skip photos (here the library refuses the month folder of one)
@@ -233,7 +237,7 @@ private Q_SLOTS:
         shell.importFolder();
         QTRY_VERIFY(syncStatus() == SyncStatus::done);
         QCOMPARE(m_container->read(syncProvider).skipped, 1);
-        QCOMPARE(m_window->snacks, QStringList{QStringLiteral("1 photo could not be read and was skipped: old.jpg")});
+        QCOMPARE(m_window->snacks, QStringList{QStringLiteral("1 file could not be read and was skipped: old.jpg")});
 
         QFile::remove(m_library->path(QStringLiteral("Tarnwick/photos/2023")));
         m_platform->folderPicker->answers.push_back(source.path());
@@ -262,7 +266,7 @@ private Q_SLOTS:
         QTRY_VERIFY(syncStatus() == SyncStatus::done);
         setJournalStepHookForTesting({});
         QCOMPARE(m_window->snacks, QStringList{QStringLiteral("Import failed: Could not save to the journal: the disk is full; "
-                                                              "1 photo could not be read and was skipped: nogps.jpg")});
+                                                              "1 file could not be read and was skipped: nogps.jpg")});
         QCOMPARE(m_window->snackDurations, QList<std::optional<int>>{std::nullopt});
     }
 

@@ -1,10 +1,20 @@
 #include "exceptions/exceptions.h"
+#include "exceptions/library_errors.h"
 #include "platform/platform.h"
 #include "services/exif_service.h"
+#include "support/run_task.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include <exiv2/exiv2.hpp>
 #include <qcoro/qcorotask.h>
@@ -96,6 +106,60 @@ ExifTags withDates(const std::optional<QString>& original, const std::optional<Q
     return tags;
 }
 
+
+// A camera-like picture (smooth light and fine grain, or coarse grain that compresses poorly, as
+// a high-quality photo of leaves or water does) as JPEG bytes with the Dublin position.
+QByteArray cameraJpeg(int width, int height, bool progressive, bool coarse = false) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 7;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> (coarse ? 24 : 28));
+            line[x] = qRgb((x * 200 / width + grain) % 256, (y * 180 / height + grain) % 256, ((x + y) % 97) + grain);
+        }
+    }
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(coarse ? 98 : 90);
+        writer.setProgressiveScanWrite(progressive);
+        if (!writer.write(image)) qFatal("could not encode a JPEG");
+    }
+    auto file = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+    file->readMetadata();
+    for (const auto& [key, value] : kDublinGps) file->exifData()[key.toStdString()] = value.toStdString();
+    file->writeMetadata();
+    Exiv2::BasicIo& io = file->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf written = io.read(long(io.size()));
+    return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
+}
+
+// The picture data's end: the end marker, which the whole photos made here end with.
+qsizetype lastScanStart(const QByteArray& jpeg) { return jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2)); }
+
+// Bytes this very thread has read from files so far (the system's count of its read calls).
+qint64 bytesReadByThisThread() {
+    QFile io(QStringLiteral("/proc/self/task/%1/io").arg(::gettid()));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar: ")) return line.mid(7).toLongLong();
+    }
+    return -1;
+}
+
+QCoro::Task<int> readAll(QStringList paths) {
+    int read = 0;
+    for (const QString& path : paths) {
+        const ExifTags tags = co_await ExifService::readTags(path, ExifService::ImageFormats::photos);
+        read += tags.contains(QStringLiteral("GPS GPSLatitude")) ? 1 : 0;
+    }
+    co_return read;
+}
 } // namespace
 
 class TestExifService : public QObject {
@@ -297,6 +361,123 @@ private Q_SLOTS:
             file->writeMetadata();
         }
         QVERIFY_THROWS_EXCEPTION(FormatError, extract(path));
+    }
+
+    // A photo is told cut short by its picture data, not by its last marker: one that lacks only
+    // its end marker (its last two bytes gone or zeroed, as some cameras and copies leave it) is
+    // whole, baseline or progressive, 24 MP or small; one whose picture data stop short is not,
+    // wherever it was cut (mid-scan, just before the end, between two scans of a progressive
+    // photo, or with zeros where its end was never written).
+    void endMarkerOrPictureData_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("whole");
+        for (const char* picture : {"baseline", "progressive"}) {
+            const QString p = QString::fromLatin1(picture);
+            const QByteArray tag(picture);
+            QTest::newRow(tag + ", whole") << p << "none" << true;
+            QTest::newRow(tag + ", end marker gone") << p << "marker gone" << true;
+            QTest::newRow(tag + ", end marker zeroed") << p << "marker zeroed" << true;
+            QTest::newRow(tag + ", a video after its end") << p << "trailer" << true;
+            QTest::newRow(tag + ", cut mid-scan") << p << "half" << false;
+            QTest::newRow(tag + ", cut 64 bytes before its end") << p << "near end" << false;
+            QTest::newRow(tag + ", its last third never written") << p << "zero tail" << false;
+        }
+        QTest::newRow("progressive, cut before its last scan") << "progressive" << "last scan" << false;
+        QTest::newRow("progressive, cut inside its last scan's header") << "progressive" << "scan header" << false;
+        QTest::newRow("coarse grain, end marker gone") << "coarse" << "marker gone" << true;
+        QTest::newRow("coarse grain, its last third never written") << "coarse" << "zero tail" << false;
+        QTest::newRow("24 MP progressive, end marker gone") << "24 MP" << "marker gone" << true;
+        QTest::newRow("24 MP progressive, end marker zeroed") << "24 MP" << "marker zeroed" << true;
+        QTest::newRow("24 MP progressive, cut mid-scan") << "24 MP" << "half" << false;
+    }
+    void endMarkerOrPictureData() {
+        QFETCH(QString, picture);
+        QFETCH(QString, cut);
+        QFETCH(bool, whole);
+        static QHash<QString, QByteArray> made;
+        if (!made.contains(picture)) {
+            made.insert(picture, picture == QLatin1String("24 MP") ? cameraJpeg(6000, 4000, true)
+                                                                   : cameraJpeg(640, 480, picture == QLatin1String("progressive"),
+                                                                                picture == QLatin1String("coarse")));
+        }
+        QByteArray bytes = made.value(picture);
+        QVERIFY(bytes.endsWith(QByteArray("\xFF\xD9", 2)));
+        if (cut == QLatin1String("marker gone")) bytes.chop(2);
+        else if (cut == QLatin1String("marker zeroed")) bytes.replace(bytes.size() - 2, 2, QByteArray(2, '\0'));
+        else if (cut == QLatin1String("trailer")) bytes += QByteArray("\0\0\0\x18" "ftypmp42") + QByteArray(20000, '\x5A');
+        else if (cut == QLatin1String("half")) bytes.truncate(bytes.size() / 2);
+        else if (cut == QLatin1String("near end")) bytes.chop(64);
+        else if (cut == QLatin1String("zero tail")) bytes.replace(bytes.size() * 2 / 3, bytes.size() - bytes.size() * 2 / 3,
+                                                              QByteArray(bytes.size() - bytes.size() * 2 / 3, '\0'));
+        else if (cut == QLatin1String("last scan")) bytes.truncate(lastScanStart(bytes));
+        else if (cut == QLatin1String("scan header")) bytes.truncate(lastScanStart(bytes) + 6);
+        const QString path = m_dir.filePath(QStringLiteral("cut.jpg"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        if (whole) {
+            ExifResult r;
+            try {
+                r = extract(path);
+            } catch (const TarnwickError& error) {
+                QFAIL(qPrintable(QStringLiteral("a whole photo was refused: ") + error.text()));
+            }
+            QVERIFY(r.latitude && r.longitude);
+            QCOMPARE(*r.longitude, -6.25);
+        } else {
+            try {
+                extract(path);
+                QFAIL("a photo cut short was read");
+            } catch (const NotAnImageError& error) {
+                QVERIFY2(error.text().contains(QStringLiteral("cut short or damaged")), qPrintable(error.text()));
+            }
+        }
+    }
+
+    // A folder of motion photos (each a video after its picture) is read without the window's
+    // thread ever walking a photo's picture data: every event-loop turn while they are read
+    // reads far less than one photo from its files (only headers and metadata), and the photos
+    // are still told whole. (Bytes read, not time, so a loaded machine cannot make it fail.)
+    void motionPhotosAreWalkedOffTheWindowThread() {
+        const QByteArray photo = cameraJpeg(4000, 3000, false) + QByteArray("\0\0\0\x18" "ftypmp42") +
+                                 QByteArray(2 << 20, '\x11');
+        QVERIFY(photo.size() > 4 << 20);
+        QStringList paths;
+        for (int i = 0; i < 4; ++i) {
+            paths.append(m_dir.filePath(QStringLiteral("motion_%1.jpg").arg(i)));
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(photo), photo.size());
+        }
+        QVERIFY(bytesReadByThisThread() >= 0);
+
+        qint64 longestTurnBytes = 0;
+        qint64 longestGapMs = 0;
+        qint64 lastBytes = bytesReadByThisThread();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTurn = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            const qint64 now = bytesReadByThisThread();
+            longestTurnBytes = std::max(longestTurnBytes, now - lastBytes);
+            longestGapMs = std::max(longestGapMs, clock.elapsed() - lastTurn);
+            lastTurn = clock.elapsed();
+            lastBytes = bytesReadByThisThread();
+        });
+        turns.start();
+        const int read = runTask(readAll(paths));
+        turns.stop();
+        longestTurnBytes = std::max(longestTurnBytes, bytesReadByThisThread() - lastBytes);
+        longestGapMs = std::max(longestGapMs, clock.elapsed() - lastTurn);
+        QCOMPARE(read, paths.size());
+        qInfo("longest window-thread turn: %lld bytes read, %lld ms", longestTurnBytes, longestGapMs);
+        QVERIFY2(longestTurnBytes < photo.size() / 10,
+                 qPrintable(QStringLiteral("a turn read %1 of a %2-byte photo").arg(longestTurnBytes).arg(photo.size())));
     }
 
     void unreadableFiles() {
