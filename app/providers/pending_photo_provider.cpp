@@ -52,6 +52,16 @@ QCoro::Task<void> PendingPhotoNotifier::removePendingPhoto(QString id) {
     Log::info(kTag, QStringLiteral("Removed pending photo: ") + id);
 }
 
+void PendingPhotoNotifier::removeFromState(const QStringList& ids) {
+    auto next = std::make_shared<QList<PendingPhotoPtr>>();
+    for (const auto& listed : *state()) {
+        if (!ids.contains(listed->id)) next->append(listed);
+    }
+    if (next->size() == state()->size()) return;
+    setState(std::move(next));
+    for (const QString& id : ids) Log::info(kTag, QStringLiteral("Removed pending photo: ") + id);
+}
+
 const NotifierProvider<PendingPhotoNotifier> pendingPhotoProvider{[](Ref& ref) {
     auto holder = std::make_shared<PendingPhotoNotifier>(ref);
     std::weak_ptr<PendingPhotoNotifier> weak = holder;
