@@ -285,6 +285,8 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
                 // its own: the copy's name is that of the catch it was first made for.
                 std::optional<QString> relative =
                     co_await known->findReusable(entry.path, PhotoLibraryService::datedFolder(date));
+                // A pending photo's kept copy serves a catch as well (a placed photo's catch names one).
+                if (!relative) relative = co_await known->findReusable(entry.path, PhotoLibraryService::pendingFolder());
                 if (relative) {
                     copies.reused(*relative);
                 } else {

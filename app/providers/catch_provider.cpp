@@ -4,6 +4,7 @@
 #include "providers/pending_photo_provider.h"
 #include "providers/settings_provider.h"
 #include "services/database_service.h"
+#include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
 #include "utils/log.h"
 
@@ -159,16 +160,31 @@ QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
         }
         replaced.append(listed->id);
     }
-    // A pending photo made meanwhile from a kept copy carries nothing of the angler's either. The
-    // journal's, not the holder's list: that one may not have loaded yet.
+    // A pending photo made meanwhile of one of its photos carries nothing of the angler's either:
+    // from a kept copy, or from the same photo copied again (a pending photo's copy cannot be a
+    // catch's dated one). The journal's, not the holder's list: that one may not have loaded yet.
     QStringList replacedPending;
+    QStringList secondCopies;
     const QList<PendingPhotoPtr> pending = co_await m_database.getAllPendingPhotos();
+    ImportedPhotoIndex itsPhotos;
+    if (PhotoLibraryService::instance().root()) itsPhotos.addKnownPaths(record->imagePaths);
     for (const PendingPhotoPtr& photo : pending) {
-        if (record->imagePaths.contains(photo->imagePath)) replacedPending.append(photo->id);
+        if (record->imagePaths.contains(photo->imagePath)) {
+            replacedPending.append(photo->id);
+            continue;
+        }
+        if (!photoFileExists(photo->imagePath)) continue;
+        const QString file = *PhotoLibraryService::instance().root() + QStringLiteral("/Tarnwick/") + photo->imagePath;
+        const bool samePhoto = co_await itsPhotos.contains(file);
+        if (!samePhoto) continue;
+        replacedPending.append(photo->id);
+        secondCopies.append(photo->imagePath);
     }
     co_await journalStepHook();
     co_await m_database.restoreCatchInPlaceOf(replaced, replacedPending, record);
     m_keptPhotos.remove(record->id);
+    // Named by nothing now: for the next clean-up.
+    PhotoLibraryService::instance().noteRemovedPhotos(secondCopies, false);
     if (!mounted()) co_return;
     auto next = std::make_shared<QList<CatchPtr>>();
     for (const auto& other : *state()) {

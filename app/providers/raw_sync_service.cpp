@@ -162,7 +162,10 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
                                    : PhotoLibraryService::pendingFolder();
         // A removed record's copy of this very photo, kept for its Undo or not yet cleaned away:
         // named again instead of copied a second time.
-        if (const std::optional<QString> kept = co_await run.known.findReusable(file, folder)) {
+        std::optional<QString> kept = co_await run.known.findReusable(file, folder);
+        // A pending photo's kept copy serves a catch as well (a placed photo's catch names one).
+        if (!kept && photo.located) kept = co_await run.known.findReusable(file, PhotoLibraryService::pendingFolder());
+        if (kept) {
             photo.relative = *kept;
             photo.copy = QtFuture::makeReadyFuture(PhotoCopyOutcome{true, QString(), 0, false, std::nullopt});
             run.copies.reused(*kept);

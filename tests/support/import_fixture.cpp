@@ -89,8 +89,10 @@ QStringList ImportFixture::holdingFaults() const {
         }
         if (it.value() > 1) faults.append(QStringLiteral("named ") + QString::number(it.value()) + QStringLiteral(" times: ") + it.key());
     }
+    // Copies kept only for an Undo are not held: a pending photo cannot take a catch's dated copy.
     QHash<QByteArray, QString> byContent;
-    for (const QString& relative : libraryPhotos()) {
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        const QString& relative = it.key();
         QFile file(library.path(QStringLiteral("Tarnwick/") + relative));
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);

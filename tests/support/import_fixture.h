@@ -56,7 +56,7 @@ public:
     QStringList recordedPaths() const;
     // What is wrong with the library now, or nothing: a record naming a file that is not there,
     // a photo named by two records (or twice by one), two catches with one identifier, or two
-    // library files with the same bytes (one photo copied twice).
+    // files the records name with the same bytes (one photo held twice under two copies).
     QStringList holdingFaults() const;
 
     // As the program's next start finds the library: no Undo on offer any more, the holders

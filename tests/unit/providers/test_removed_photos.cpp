@@ -281,6 +281,41 @@ private slots:
         QCOMPARE(world.libraryPhotos(), world.recordedPaths());
     }
 
+    // A photo without a position placed by Pick Photos (a dated copy), its catch deleted, then the
+    // photo synced again: a pending photo on a copy of its own, since a pending photo's copy lies
+    // in the pending folder. Undo: the catch is back and that pending photo gives way; its copy
+    // goes at the next import's clean-up.
+    void undoTakesBackAPendingPhotoOfItsOwnPhoto() {
+        ImportFixture world;
+        auto window = std::make_shared<RecordingWindow>();
+        setWindowServices(window);
+        const QString photo = world.photo("a/p.jpg", {std::nullopt, DateTime::local(2024, 4, 2, 9)}, 3);
+        platform::services().imagePicker = std::make_shared<PickedFiles>(QStringList{photo});
+        {
+            FakeImportPage page(world.state());
+            page.answers = {true};
+            page.pickedLocation = GeoPoint{53.4, -7.4};
+            QVERIFY(runTask(importCatchPhoto(page)));
+        }
+        runTask(world.catches().loadCatches());
+        auto pike = std::make_shared<Catch>(*world.storedCatches().first());
+        pike->species = QStringLiteral("Pike");
+        runTask(world.catches().updateCatch(pike));
+        runTask(world.catches().removeCatch(pike->id));
+        runSync(world, world.sourceFile("a"));
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+
+        runTask(restoreRecords(&world.state(), nullptr, {pike}, QStringLiteral("Test"), QStringLiteral("Undid"), QStringLiteral("Undo failed")));
+        QVERIFY(window->snacks.isEmpty());
+        QCOMPARE(world.storedCatches().size(), 1);
+        QCOMPARE(world.storedCatches().first()->species, pike->species);
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+        QVERIFY(world.pendingPhotos().state()->isEmpty());
+        QCOMPARE(world.holdingFaults(), QStringList());
+        runSync(world, world.sourceFile("a"));
+        QCOMPARE(world.libraryPhotos(), world.recordedPaths());
+    }
+
     // Two catches with the angler's details are deleted (their Undo offered), the folder is synced
     // again or one unrelated photo imported, then Undo: both come back once, with their details
     // and every photo on disk; bare catches the sync made of their kept copies give way, and the
