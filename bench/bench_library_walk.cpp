@@ -255,8 +255,8 @@ private:
                 ++m_undos;
                 if (!m_window->snacks.isEmpty()) {
                     ++m_refusedUndos;
+                    // Nothing in this walk removes a copy an Undo still needs: its photos are never gone.
                     static const QStringList said{QStringLiteral("Could not undo: its photos belong to another catch now"),
-                                                  QStringLiteral("Could not undo: its photos are no longer in the library"),
                                                   QStringLiteral("Could not undo: another catch has taken its place")};
                     if (!said.contains(m_window->snacks.first())) m_faults.append(QStringLiteral("undo said ") + m_window->snacks.first());
                     return QStringLiteral("undo refused ") + record->id.left(8) + QStringLiteral(": ") + m_window->snacks.first();
