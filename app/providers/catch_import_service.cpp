@@ -273,7 +273,9 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
                 const PhotoImportEntry& entry = fresh.at(k);
                 const QString id = ids.at(nextId++);
                 // The same photo picked twice (under two names): one copy, in the catch once.
-                if (k > 0 && co_await known->contains(entry.path)) {
+                bool twin = false;
+                if (k > 0) twin = co_await known->contains(entry.path);
+                if (twin) {
                     Log::info(kTag, QStringLiteral("Skipping a second file of the same photo: ") +
                                         QFileInfo(entry.path).fileName());
                     failed.append(k);

@@ -140,6 +140,28 @@ QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
                             QStringLiteral(" is no longer in the library"));
         throw UndoRefusedError(QStringLiteral("its photos are no longer in the library"));
     }
+    // A pending photo made meanwhile of one of its photos carries nothing of the angler's:
+    // from a kept copy, or from the same photo copied again (a pending photo's copy cannot be a
+    // catch's dated one). The journal's, not the holder's list: that one may not have loaded yet.
+    QStringList replacedPending;
+    QStringList secondCopies;
+    const QList<PendingPhotoPtr> pending = co_await m_database.getAllPendingPhotos();
+    ImportedPhotoIndex itsPhotos;
+    if (PhotoLibraryService::instance().root()) itsPhotos.addKnownPaths(record->imagePaths);
+    for (const PendingPhotoPtr& photo : pending) {
+        if (record->imagePaths.contains(photo->imagePath)) {
+            replacedPending.append(photo->id);
+            continue;
+        }
+        if (!photoFileExists(photo->imagePath)) continue;
+        const QString file = *PhotoLibraryService::instance().root() + QStringLiteral("/Tarnwick/") + photo->imagePath;
+        const bool samePhoto = co_await itsPhotos.contains(file);
+        if (!samePhoto) continue;
+        replacedPending.append(photo->id);
+        secondCopies.append(photo->imagePath);
+    }
+    // Looked at after the awaits above, right before the journal step, so no catch made meanwhile
+    // goes unseen.
     QStringList replaced;
     for (const auto& listed : *state()) {
         bool shares = false;
@@ -159,26 +181,6 @@ QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
             throw UndoRefusedError(QStringLiteral("its photos belong to another catch now"));
         }
         replaced.append(listed->id);
-    }
-    // A pending photo made meanwhile of one of its photos carries nothing of the angler's either:
-    // from a kept copy, or from the same photo copied again (a pending photo's copy cannot be a
-    // catch's dated one). The journal's, not the holder's list: that one may not have loaded yet.
-    QStringList replacedPending;
-    QStringList secondCopies;
-    const QList<PendingPhotoPtr> pending = co_await m_database.getAllPendingPhotos();
-    ImportedPhotoIndex itsPhotos;
-    if (PhotoLibraryService::instance().root()) itsPhotos.addKnownPaths(record->imagePaths);
-    for (const PendingPhotoPtr& photo : pending) {
-        if (record->imagePaths.contains(photo->imagePath)) {
-            replacedPending.append(photo->id);
-            continue;
-        }
-        if (!photoFileExists(photo->imagePath)) continue;
-        const QString file = *PhotoLibraryService::instance().root() + QStringLiteral("/Tarnwick/") + photo->imagePath;
-        const bool samePhoto = co_await itsPhotos.contains(file);
-        if (!samePhoto) continue;
-        replacedPending.append(photo->id);
-        secondCopies.append(photo->imagePath);
     }
     co_await journalStepHook();
     co_await m_database.restoreCatchInPlaceOf(replaced, replacedPending, record);

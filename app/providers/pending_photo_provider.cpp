@@ -54,12 +54,14 @@ QCoro::Task<void> PendingPhotoNotifier::removePendingPhoto(QString id) {
 
 void PendingPhotoNotifier::removeFromState(const QStringList& ids) {
     auto next = std::make_shared<QList<PendingPhotoPtr>>();
+    QStringList removed;
     for (const auto& listed : *state()) {
-        if (!ids.contains(listed->id)) next->append(listed);
+        if (ids.contains(listed->id)) removed.append(listed->id);
+        else next->append(listed);
     }
-    if (next->size() == state()->size()) return;
+    if (removed.isEmpty()) return;
     setState(std::move(next));
-    for (const QString& id : ids) Log::info(kTag, QStringLiteral("Removed pending photo: ") + id);
+    for (const QString& id : std::as_const(removed)) Log::info(kTag, QStringLiteral("Removed pending photo: ") + id);
 }
 
 const NotifierProvider<PendingPhotoNotifier> pendingPhotoProvider{[](Ref& ref) {
