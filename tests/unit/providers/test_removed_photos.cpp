@@ -1,6 +1,7 @@
 // What becomes of the library copies of records the angler removed: an Undo after the folder is
-// synced again (or another photo imported), with and without the note of a run that was killed,
-// and the copies left by Clear All Data and by removed pending photos when the folder is
+// synced again (or another photo imported), with and without the note of a run that was killed;
+// an Undo after another import, a change and a restart or Clear All Data, checked after every
+// step; and the copies left by Clear All Data and by removed pending photos when the folder is
 // imported again. Real photos with EXIF, a real journal and library in a temporary folder.
 
 #include "platform/platform.h"
