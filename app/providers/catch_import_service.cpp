@@ -212,6 +212,7 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
         const bool saved = co_await _batchImportPhotos(page, located, pendingCount, known, notRead);
         co_return saved;
     }
+    co_await RawSyncService::cleanUpRemovedCopies();
     if (page.isShown()) {
         QString text = plural(pendingCount, QStringLiteral(" photo"), QStringLiteral("s")) +
                        QStringLiteral(" saved as pending (no GPS)");
@@ -270,15 +271,26 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
             QString catchId;
             for (qsizetype k = 0; k < fresh.size(); ++k) {
                 const PhotoImportEntry& entry = fresh.at(k);
-                QString id = ids.at(nextId++);
+                const QString id = ids.at(nextId++);
+                // The same photo picked twice (under two names): one copy, in the catch once.
+                bool twin = false;
+                if (k > 0) twin = co_await known->contains(entry.path);
+                if (twin) {
+                    Log::info(kTag, QStringLiteral("Skipping a second file of the same photo: ") +
+                                        QFileInfo(entry.path).fileName());
+                    failed.append(k);
+                    continue;
+                }
                 const DateTime date = entry.exif->dateTime.value_or(fallbackDate);
                 // A removed catch's copy of this very photo, still kept for its Undo: named
-                // again instead of copied a second time.
+                // again instead of copied a second time. The catch still gets an identifier of
+                // its own: the copy's name is that of the catch it was first made for.
                 std::optional<QString> relative =
                     co_await known->findReusable(entry.path, PhotoLibraryService::datedFolder(date));
+                // A pending photo's kept copy serves a catch as well (a placed photo's catch names one).
+                if (!relative) relative = co_await known->findReusable(entry.path, PhotoLibraryService::pendingFolder());
                 if (relative) {
                     copies.reused(*relative);
-                    id = QFileInfo(*relative).completeBaseName();
                 } else {
                     try {
                         relative = co_await library.importPhoto(entry.path, date, id);
@@ -291,6 +303,8 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
                         continue;
                     }
                     copies.copyStarted(*relative);
+                    // Known from now on, so a second file of this photo finds it.
+                    known->addCopy(*relative, entry.path);
                 }
                 if (catchId.isEmpty()) catchId = id;
                 paths.append(*relative);
@@ -326,7 +340,6 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
             appendCatchOnce(photoCatches, record);
             ++saved;
             photosSaved += int(copied.size());
-            for (qsizetype k = 0; k < copied.size(); ++k) known->addCopy(paths.at(k), copied.at(k).path);
         } catch (const LibraryWriteError&) {
             throw; // no group can go into this library: the import ends, and says why
         } catch (const LibraryLostError&) {
@@ -350,6 +363,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
         if (!hasWeather(*trip)) needWeather.append(trip);
     }
     co_await fetchWeatherInChunks(trips, needWeather);
+    co_await RawSyncService::cleanUpRemovedCopies();
 
     if (page.isShown()) page.showSnackBar(batchImportSummary(saved, photosSaved, pendingCount, failedGroups, notRead));
     co_return saved > 0;

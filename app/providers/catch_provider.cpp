@@ -1,12 +1,15 @@
 #include "providers/catch_provider.h"
 
 #include "core/async/async.h"
+#include "providers/pending_photo_provider.h"
 #include "providers/settings_provider.h"
 #include "services/database_service.h"
+#include "services/imported_photo_index.h"
 #include "services/photo_library_service.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace tarnwick {
@@ -27,6 +30,12 @@ bool sharesPhotoPath(const QList<CatchPtr>& listed, const QStringList& paths) {
         }
     }
     return false;
+}
+
+// Whether the library holds the file of a photo path (false without a library).
+bool photoFileExists(const QString& relative) {
+    const std::optional<QString> root = PhotoLibraryService::instance().root();
+    return root && QFileInfo(*root + QStringLiteral("/Tarnwick/") + relative).isFile();
 }
 
 // What a sync or an import makes of a photo: a catch the angler has given nothing of their own.
@@ -109,6 +118,11 @@ QCoro::Task<void> CatchNotifier::removeCatch(QString id) {
     co_await m_database.deleteCatch(id);
     // The copies stay for the Undo; noted, so that they go once no Undo can bring them back.
     PhotoLibraryService::instance().noteRemovedPhotos(photos);
+    QStringList kept;
+    for (const QString& path : std::as_const(photos)) {
+        if (photoFileExists(path)) kept.append(path);
+    }
+    m_keptPhotos.insert(id, kept);
     if (!mounted()) co_return;
     auto next = std::make_shared<QList<CatchPtr>>();
     for (const auto& listed : *state()) {
@@ -119,16 +133,49 @@ QCoro::Task<void> CatchNotifier::removeCatch(QString id) {
 }
 
 QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
+    // Never back without the photos it left with (a clean-up or another window removed them).
+    for (const QString& path : m_keptPhotos.value(record->id)) {
+        if (photoFileExists(path)) continue;
+        Log::warn(kTag, QStringLiteral("Undo refused: the photo ") + path + QStringLiteral(" of ") + record->id +
+                            QStringLiteral(" is no longer in the library"));
+        throw UndoRefusedError(QStringLiteral("its photos are no longer in the library"));
+    }
+    // A pending photo made meanwhile of one of its photos carries nothing of the angler's:
+    // from a kept copy, or from the same photo copied again (a pending photo's copy cannot be a
+    // catch's dated one). The journal's, not the holder's list: that one may not have loaded yet.
+    QStringList replacedPending;
+    QStringList secondCopies;
+    const QList<PendingPhotoPtr> pending = co_await m_database.getAllPendingPhotos();
+    ImportedPhotoIndex itsPhotos;
+    if (PhotoLibraryService::instance().root()) itsPhotos.addKnownPaths(record->imagePaths);
+    for (const PendingPhotoPtr& photo : pending) {
+        if (record->imagePaths.contains(photo->imagePath)) {
+            replacedPending.append(photo->id);
+            continue;
+        }
+        if (!photoFileExists(photo->imagePath)) continue;
+        const QString file = *PhotoLibraryService::instance().root() + QStringLiteral("/Tarnwick/") + photo->imagePath;
+        const bool samePhoto = co_await itsPhotos.contains(file);
+        if (!samePhoto) continue;
+        replacedPending.append(photo->id);
+        secondCopies.append(photo->imagePath);
+    }
+    // Looked at after the awaits above, right before the journal step, so no catch made meanwhile
+    // goes unseen.
     QStringList replaced;
     for (const auto& listed : *state()) {
-        if (listed->id == record->id) continue;
         bool shares = false;
         bool ownPhoto = false;
         for (const QString& path : listed->imagePaths) {
             if (record->imagePaths.contains(path)) shares = true;
             else ownPhoto = true;
         }
-        if (!shares) continue;
+        if (!shares) {
+            if (listed->id != record->id) continue;
+            // One identifier is one catch: never stored over another.
+            Log::warn(kTag, QStringLiteral("Undo refused: another catch has the identifier ") + record->id);
+            throw UndoRefusedError(QStringLiteral("another catch has taken its place"));
+        }
         if (ownPhoto || !isBare(*listed)) {
             Log::warn(kTag, QStringLiteral("Undo refused: catch ") + listed->id + QStringLiteral(" holds a photo of ") + record->id);
             throw UndoRefusedError(QStringLiteral("its photos belong to another catch now"));
@@ -136,27 +183,45 @@ QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
         replaced.append(listed->id);
     }
     co_await journalStepHook();
-    co_await m_database.replaceCatches(replaced, record);
+    co_await m_database.restoreCatchInPlaceOf(replaced, replacedPending, record);
+    m_keptPhotos.remove(record->id);
+    // Named by nothing now: for the next clean-up.
+    PhotoLibraryService::instance().noteRemovedPhotos(secondCopies, false);
     if (!mounted()) co_return;
     auto next = std::make_shared<QList<CatchPtr>>();
-    bool listed = false;
     for (const auto& other : *state()) {
-        if (replaced.contains(other->id)) continue;
-        if (other->id == record->id) {
-            if (!listed) next->append(record);
-            listed = true;
-            continue;
-        }
-        next->append(other);
+        if (!replaced.contains(other->id)) next->append(other);
     }
-    if (!listed) next->append(record);
+    next->append(record);
     setState(std::move(next));
+    if (!replacedPending.isEmpty()) ref().notifier(pendingPhotoProvider).removeFromState(replacedPending);
     for (const QString& id : std::as_const(replaced)) {
         Log::info(kTag, QStringLiteral("Catch ") + id + QStringLiteral(" made from the photos of ") + record->id +
                             QStringLiteral(" gave way to its Undo"));
     }
+    for (const QString& id : std::as_const(replacedPending)) {
+        Log::info(kTag, QStringLiteral("Pending photo ") + id + QStringLiteral(" made from the photos of ") + record->id +
+                            QStringLiteral(" gave way to its Undo"));
+    }
     Log::info(kTag, QStringLiteral("Restored catch: ") + record->title + QStringLiteral(" (id=") + record->id +
                         QLatin1Char(')'));
+}
+
+QCoro::Task<void> CatchNotifier::placePendingPhoto(CatchPtr record, QString pendingId) {
+    if (!record->imagePaths.isEmpty() && sharesPhotoPath(*state(), record->imagePaths)) {
+        Log::warn(kTag, QStringLiteral("Placement refused: a catch already holds ") + record->imagePath());
+        throw PlacementRefusedError(QStringLiteral("this photo belongs to a catch already"));
+    }
+    co_await journalStepHook();
+    // One transaction: a kill between the two never leaves the photo both a catch and pending.
+    co_await m_database.savePlacedPendingPhoto(record, pendingId);
+    if (!mounted()) co_return;
+    auto next = std::make_shared<QList<CatchPtr>>(*state());
+    next->append(record);
+    setState(std::move(next));
+    ref().notifier(pendingPhotoProvider).removeFromState({pendingId});
+    Log::info(kTag, QStringLiteral("Added catch: ") + record->title + QStringLiteral(" (id=") + record->id +
+                        QStringLiteral(") from pending photo ") + pendingId);
 }
 
 const NotifierProvider<CatchNotifier> catchProvider{[](Ref& ref) {

@@ -9,6 +9,7 @@
 #include "exceptions/exceptions.h"
 #include "models/catch.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -30,6 +31,14 @@ public:
     QString text() const override { return message(); }
 };
 
+// A pending photo cannot be placed: its photo is a catch's already. Its text is what the snack
+// bar shows after "Could not assign location: ".
+class PlacementRefusedError : public StateError {
+public:
+    using StateError::StateError;
+    QString text() const override { return message(); }
+};
+
 class CatchNotifier : public Notifier<CatchList> {
 public:
     explicit CatchNotifier(Ref& ref);
@@ -42,13 +51,21 @@ public:
     void updateCatchInState(const CatchPtr& record);
     QCoro::Task<void> removeCatch(QString id);
     // The Undo of a removal: stores the removed record again, with its details and photos. Bare
-    // catches that a sync or import made meanwhile from its kept photos (no details of the
-    // angler's, no photo of their own) give way to it; UndoRefusedError when another catch holds
-    // one of its photos.
+    // catches and pending photos that a sync or import made meanwhile from its kept photos (no
+    // details of the angler's, no photo of their own) give way to it, in the same transaction;
+    // UndoRefusedError when another catch holds one of its photos or has its identifier, or when
+    // a photo it was removed with is no longer in the library.
     QCoro::Task<void> restoreCatch(CatchPtr record);
+    // Places a pending photo: stores the catch made of it and removes the pending photo in one
+    // transaction, then publishes both lists. PlacementRefusedError (nothing stored, the pending
+    // photo kept) when a listed catch already holds one of the catch's photos.
+    QCoro::Task<void> placePendingPhoto(CatchPtr record, QString pendingId);
 
 private:
     DatabaseService& m_database;
+    // Per removed catch, the photos that were in the library when it was removed: its Undo needs
+    // every one of them still there.
+    QHash<QString, QStringList> m_keptPhotos;
 };
 
 extern const NotifierProvider<CatchNotifier> catchProvider;

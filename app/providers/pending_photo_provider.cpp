@@ -52,6 +52,18 @@ QCoro::Task<void> PendingPhotoNotifier::removePendingPhoto(QString id) {
     Log::info(kTag, QStringLiteral("Removed pending photo: ") + id);
 }
 
+void PendingPhotoNotifier::removeFromState(const QStringList& ids) {
+    auto next = std::make_shared<QList<PendingPhotoPtr>>();
+    QStringList removed;
+    for (const auto& listed : *state()) {
+        if (ids.contains(listed->id)) removed.append(listed->id);
+        else next->append(listed);
+    }
+    if (removed.isEmpty()) return;
+    setState(std::move(next));
+    for (const QString& id : std::as_const(removed)) Log::info(kTag, QStringLiteral("Removed pending photo: ") + id);
+}
+
 const NotifierProvider<PendingPhotoNotifier> pendingPhotoProvider{[](Ref& ref) {
     auto holder = std::make_shared<PendingPhotoNotifier>(ref);
     std::weak_ptr<PendingPhotoNotifier> weak = holder;

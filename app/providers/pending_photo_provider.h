@@ -27,6 +27,9 @@ public:
     QCoro::Task<void> addPendingPhoto(PendingPhotoPtr photo);
     // Removes the row only; the copied photo file stays.
     QCoro::Task<void> removePendingPhoto(QString id);
+    // No database step: publishes the list without these photos (the journal lost their rows in
+    // another holder's transaction: a placement, an Undo).
+    void removeFromState(const QStringList& ids);
 
 private:
     DatabaseService& m_database;

@@ -162,7 +162,10 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
                                    : PhotoLibraryService::pendingFolder();
         // A removed record's copy of this very photo, kept for its Undo or not yet cleaned away:
         // named again instead of copied a second time.
-        if (const std::optional<QString> kept = co_await run.known.findReusable(file, folder)) {
+        std::optional<QString> kept = co_await run.known.findReusable(file, folder);
+        // A pending photo's kept copy serves a catch as well (a placed photo's catch names one).
+        if (!kept && photo.located) kept = co_await run.known.findReusable(file, PhotoLibraryService::pendingFolder());
+        if (kept) {
             photo.relative = *kept;
             photo.copy = QtFuture::makeReadyFuture(PhotoCopyOutcome{true, QString(), 0, false, std::nullopt});
             run.copies.reused(*kept);
@@ -190,6 +193,23 @@ const QString kNotRead = QStringLiteral("it could not be read");
 const QString kNotCopied = QStringLiteral("it could not be copied into the library");
 
 } // namespace
+
+QCoro::Task<void> RawSyncService::cleanUpRemovedCopies() {
+    if (!UnrecordedCopies::hasUnrecoverableCopies()) co_return;
+    // Copies of removed records that no Undo can bring back any more, unless a run named them
+    // again. The journal as it is now, not as it was when the run started.
+    DatabaseService& database = DatabaseService::instance();
+    QCoro::Task<QList<CatchPtr>> readingCatches = database.getAllCatches();
+    QCoro::Task<QList<PendingPhotoPtr>> readingPending = database.getAllPendingPhotos();
+    const QList<CatchPtr> allCatches = co_await std::move(readingCatches);
+    const QList<PendingPhotoPtr> allPending = co_await std::move(readingPending);
+    QSet<QString> referenced;
+    for (const CatchPtr& record : allCatches) {
+        for (const QString& path : record->imagePaths) referenced.insert(path);
+    }
+    for (const PendingPhotoPtr& photo : allPending) referenced.insert(photo->imagePath);
+    UnrecordedCopies::removeUnrecoverableCopies(referenced);
+}
 
 QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches, QString folder,
                                                         PendingPhotoNotifier* pendingPhotos,
@@ -441,21 +461,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
                             QStringLiteral(" trips in ") + QString::number(tripTimer.elapsed()) + QStringLiteral("ms"));
     }
 
-    if (UnrecordedCopies::hasUnrecoverableCopies()) {
-        // The clean-up: copies of removed catches that no Undo can bring back any more, unless
-        // this run (or another now) named them again. The journal as it is now, not as it was.
-        DatabaseService& database = DatabaseService::instance();
-        QCoro::Task<QList<CatchPtr>> readingCatches = database.getAllCatches();
-        QCoro::Task<QList<PendingPhotoPtr>> readingPending = database.getAllPendingPhotos();
-        const QList<CatchPtr> allCatches = co_await std::move(readingCatches);
-        const QList<PendingPhotoPtr> allPending = co_await std::move(readingPending);
-        QSet<QString> referenced;
-        for (const CatchPtr& record : allCatches) {
-            for (const QString& path : record->imagePaths) referenced.insert(path);
-        }
-        for (const PendingPhotoPtr& photo : allPending) referenced.insert(photo->imagePath);
-        UnrecordedCopies::removeUnrecoverableCopies(referenced);
-    }
+    co_await cleanUpRemovedCopies();
 
     if (skipped > 0) {
         Log::warn(kTag, QStringLiteral("Could not read or copy ") + QString::number(skipped) +

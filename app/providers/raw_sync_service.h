@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <qcoro/qcoroasyncgenerator.h>
+#include <qcoro/qcorotask.h>
 
 namespace tarnwick {
 
@@ -52,6 +53,10 @@ public:
     static QCoro::AsyncGenerator<SyncProgress> sync(CatchNotifier& catches, QString folder,
                                                      PendingPhotoNotifier* pendingPhotos,
                                                      FishingTripNotifier* trips);
+
+    // The clean-up after a folder sync or a photo import: removes the library copies of removed
+    // records that no record names, no Undo of this program can bring back and no run reuses.
+    static QCoro::Task<void> cleanUpRemovedCopies();
 
     // "IMG_1234.JPG" → "IMG 1234"; a camera name "20240315_143022….jpg" → "Catch 2024-03-15 14:30".
     static QString titleFromFilename(const QString& fileName);

@@ -127,23 +127,13 @@ QCoro::Task<bool> PendingPhotosScreenModel::assign(QString id) {
     record->description = input->description;
     record->latitude = point->latitude;
     record->longitude = point->longitude;
-    ProviderContainer& container = m_watch->container;
     try {
-        co_await container.notifier(catchProvider).addCatch(record);
+        co_await m_watch->container.notifier(catchProvider).placePendingPhoto(record, photo->id);
     } catch (const std::exception& e) {
-        // The photo stays pending; the angler learns why.
+        // Nothing was stored: the photo stays pending, and the angler learns why.
         Log::warn(kTag, QStringLiteral("Could not assign location"), e);
         if (shown) windowServices().showSnackBar(QStringLiteral("Could not assign location: ") + reason(e));
         co_return false;
-    }
-    try {
-        co_await container.notifier(pendingPhotoProvider).removePendingPhoto(photo->id);
-    } catch (const std::exception& e) {
-        // The catch exists; only the list entry is left behind, and the angler is told just that.
-        Log::warn(kTag, QStringLiteral("Catch saved, but the pending photo could not be removed"), e);
-        if (shown)
-            windowServices().showSnackBar(QStringLiteral("Catch saved, but the pending photo could not be removed: ") +
-                                          reason(e));
     }
     co_return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The pending photos page: the photos imported without a position as a grid, each deleted after a
 // question, or placed on the map (location picker, then the add-catch sheet) to become a catch
-// whose only photo is the pending file. A failed assignment or deletion says why.
+// whose only photo is the pending file (the catch saved and the photo taken off the list in one
+// step). A failed assignment or deletion says why.
 
 #include "providers/pending_photo_provider.h"
 

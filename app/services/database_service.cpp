@@ -221,6 +221,41 @@ QCoro::Task<void> DatabaseService::deletePendingPhoto(QString id) {
     Log::info(kTag, QStringLiteral("Deleted pending photo ") + id);
 }
 
+QCoro::Task<void> DatabaseService::savePlacedPendingPhoto(CatchPtr record, QString pendingId) {
+    _validateCatch(*record);
+    if (record->id.isEmpty())
+        record->id = newIdentifier();
+    if (!m_database)
+        co_return;
+    if (m_lock && m_libraryRoot) LibraryLock::ensureConfirmed(*m_libraryRoot);
+    JournalDatabase& db = *m_database;
+    db.transaction([&] {
+        db.catchesDao().upsert(*record);
+        db.pendingPhotosDao().deleteById(pendingId);
+    });
+    Log::info(kTag, QStringLiteral("Saved catch ") + record->id);
+    Log::info(kTag, QStringLiteral("Deleted pending photo ") + pendingId);
+}
+
+QCoro::Task<void> DatabaseService::restoreCatchInPlaceOf(QStringList replacedIds, QStringList replacedPendingIds,
+                                                         CatchPtr record) {
+    _validateCatch(*record);
+    if (record->id.isEmpty())
+        record->id = newIdentifier();
+    if (!m_database)
+        co_return;
+    if (m_lock && m_libraryRoot) LibraryLock::ensureConfirmed(*m_libraryRoot);
+    JournalDatabase& db = *m_database;
+    db.transaction([&] {
+        for (const QString& id : replacedIds) db.catchesDao().deleteById(id);
+        for (const QString& id : replacedPendingIds) db.pendingPhotosDao().deleteById(id);
+        db.catchesDao().upsert(*record);
+    });
+    for (const QString& id : replacedIds) Log::info(kTag, QStringLiteral("Deleted catch ") + id);
+    for (const QString& id : replacedPendingIds) Log::info(kTag, QStringLiteral("Deleted pending photo ") + id);
+    Log::info(kTag, QStringLiteral("Saved catch ") + record->id);
+}
+
 QCoro::Task<QList<PoiPtr>> DatabaseService::getPoisForVenue(QString venueName) {
     if (!m_database)
         co_return QList<PoiPtr>{};

@@ -63,6 +63,11 @@ public:
     QCoro::Task<QList<PendingPhotoPtr>> getAllPendingPhotos();
     QCoro::Task<void> savePendingPhoto(PendingPhotoPtr record);
     QCoro::Task<void> deletePendingPhoto(QString id);
+    // The two steps that must not be parted, each in one transaction: a placed pending photo
+    // (its catch saved, its row deleted), and an Undo that takes the place of the catches and
+    // pending photos made meanwhile from its photos. ValidationException as saveCatch.
+    QCoro::Task<void> savePlacedPendingPhoto(CatchPtr record, QString pendingId);
+    QCoro::Task<void> restoreCatchInPlaceOf(QStringList replacedIds, QStringList replacedPendingIds, CatchPtr record);
 
     QCoro::Task<QList<PoiPtr>> getPoisForVenue(QString venueName);
     QCoro::Task<void> savePoi(PoiPtr record);

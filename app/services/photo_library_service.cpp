@@ -250,6 +250,8 @@ void PhotoLibraryService::_resetForTesting() {
     m_lock.reset();
 }
 
+void PhotoLibraryService::_forgetUndosForTesting() { liveRemovedNotes().clear(); }
+
 QString PhotoLibraryService::_root() const {
     if (!m_root) {
         throw StateError(QStringLiteral(
@@ -480,12 +482,21 @@ void UnrecordedCopies::removeUnrecoverableCopies(const QSet<QString>& referenced
     if (!notes.exists() || QFileInfo(notes.path()).isSymLink()) return;
     // Only the holder of the library knows that no other window can still undo a removal there.
     if (!LibraryLock::confirm(*library.root())) return;
+    const QStringList names = notes.entryList({QStringLiteral("*.paths")}, QDir::Files | QDir::Hidden);
+    // A copy named again after an older note was written (reused, then removed once more) is in
+    // both: the Undo still on offer decides about it, whatever the older note says.
+    QSet<QString> offered;
+    for (const QString& name : names) {
+        const QString note = notes.filePath(name);
+        if (!liveRemovedNotes().contains(note)) continue;
+        for (const QString& relative : pathsInNote(note)) offered.insert(relative);
+    }
     int removed = 0;
-    for (const QString& name : notes.entryList({QStringLiteral("*.paths")}, QDir::Files | QDir::Hidden)) {
+    for (const QString& name : names) {
         const QString note = notes.filePath(name);
         if (liveRemovedNotes().contains(note)) continue; // its Undo may still be offered
         for (const QString& relative : pathsInNote(note)) {
-            if (referenced.contains(relative) || claimedCopies().contains(relative)) continue;
+            if (referenced.contains(relative) || claimedCopies().contains(relative) || offered.contains(relative)) continue;
             try {
                 const QFileInfo file = library.resolvePhoto(relative);
                 if (file.isFile() && ::unlink(QFile::encodeName(file.filePath()).constData()) == 0) ++removed;

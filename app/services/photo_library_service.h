@@ -109,6 +109,8 @@ public:
 
     // Forgets the root (tests start from an unconfigured library).
     void _resetForTesting();
+    // Forgets the Undos this program offers, as a new process would (tests of a restart).
+    static void _forgetUndosForTesting();
 
 private:
     PhotoLibraryService();

@@ -10,7 +10,11 @@
 #include "support/run_task.h"
 #include "support/standin/weather_routes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QFileInfo>
 
 namespace tarnwick {
@@ -67,6 +71,44 @@ QStringList ImportFixture::recordedPaths() const {
     for (const PendingPhotoPtr& photo : storedPendingPhotos()) paths.append(photo->imagePath);
     paths.sort();
     return paths;
+}
+
+QStringList ImportFixture::holdingFaults() const {
+    QStringList faults;
+    QHash<QString, int> named;
+    QSet<QString> ids;
+    for (const CatchPtr& record : storedCatches()) {
+        if (ids.contains(record->id)) faults.append(QStringLiteral("two catches are ") + record->id);
+        ids.insert(record->id);
+        for (const QString& path : record->imagePaths) ++named[path];
+    }
+    for (const PendingPhotoPtr& photo : storedPendingPhotos()) ++named[photo->imagePath];
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        if (!QFileInfo(library.path(QStringLiteral("Tarnwick/") + it.key())).isFile()) {
+            faults.append(QStringLiteral("missing: ") + it.key());
+        }
+        if (it.value() > 1) faults.append(QStringLiteral("named ") + QString::number(it.value()) + QStringLiteral(" times: ") + it.key());
+    }
+    // Copies kept only for an Undo are not held: a pending photo cannot take a catch's dated copy.
+    QHash<QByteArray, QString> byContent;
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        const QString& relative = it.key();
+        QFile file(library.path(QStringLiteral("Tarnwick/") + relative));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+        if (byContent.contains(hash)) faults.append(QStringLiteral("copied twice: ") + byContent.value(hash) + QStringLiteral(", ") + relative);
+        else byContent.insert(hash, relative);
+    }
+    faults.sort();
+    return faults;
+}
+
+void ImportFixture::restart() {
+    m_container.reset();
+    PhotoLibraryService::_forgetUndosForTesting();
+    m_container = std::make_unique<ProviderContainer>();
+    runTask(catches().loadCatches());
+    runTask(pendingPhotos().loadPendingPhotos());
 }
 
 QStringList ImportFixture::libraryPhotos() const {

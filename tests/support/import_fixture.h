@@ -54,6 +54,14 @@ public:
     QStringList libraryPhotos() const;
     // Every photo path the journal's catches and pending photos name, sorted.
     QStringList recordedPaths() const;
+    // What is wrong with the library now, or nothing: a record naming a file that is not there,
+    // a photo named by two records (or twice by one), two catches with one identifier, or two
+    // files the records name with the same bytes (one photo held twice under two copies).
+    QStringList holdingFaults() const;
+
+    // As the program's next start finds the library: no Undo on offer any more, the holders
+    // made again and loaded from the journal.
+    void restart();
 
     // Weather answers wait this long, so the requests of one chunk are all in flight together.
     void setWeatherDelay(std::chrono::milliseconds delay) { m_weatherDelay = delay; }

@@ -9,6 +9,7 @@
 #include "providers/pending_photo_provider.h"
 #include "providers/raw_sync_service.h"
 #include "providers/sync_provider.h"
+#include "services/database_service.h"
 #include "support/fake_import_page.h"
 #include "support/file_size_limit.h"
 #include "support/import_fixture.h"
@@ -499,6 +500,53 @@ private slots:
         recorded.sort();
         QCOMPARE(recorded, copies);
         QCOMPARE(world.libraryPhotos(), copies);
+    }
+
+    // A library fed only by Pick Photos holds one file per photo: the same photo picked under
+    // two names is copied once and in its catch (or pending) once, and the copies of Clear All
+    // Data and of catches deleted in an earlier run go at the next import.
+    void oneFilePerPhotoWithPickPhotosOnly_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<int>("files");
+        QTest::newRow("one photo under two names") << "" << QStringList{"a.jpg", "a (1).jpg", "b.jpg"} << "1 catch saved (2 photos)" << 2;
+        QTest::newRow("a pending photo under two names") << "" << QStringList{"x.jpg", "x (1).jpg"} << "1 photo saved as pending (no GPS)" << 1;
+        QTest::newRow("clear all data, restart, one picked") << "clear" << QStringList{"c.jpg"} << "1 catch saved" << 1;
+        QTest::newRow("catches deleted, restart, one picked") << "delete" << QStringList{"c.jpg"} << "1 catch saved" << 2;
+    }
+    void oneFilePerPhotoWithPickPhotosOnly() {
+        QFETCH(QString, before);
+        QFETCH(QStringList, picked);
+        QFETCH(QString, snack);
+        QFETCH(int, files);
+        ImportFixture world;
+        const QStringList sources = writePicked(world, {{"a.jpg", kLough, 0}, {"b.jpg", kLough, 1}, {"x.jpg", std::nullopt, 5},
+                                                        {"c.jpg", kRiver, 30}});
+        QVERIFY(QFile::copy(sources[0], world.sourceFile("a (1).jpg")));
+        QVERIFY(QFile::copy(sources[2], world.sourceFile("x (1).jpg")));
+        if (!before.isEmpty()) {
+            FakeImportPage page(world.state());
+            pickFiles(sources.mid(0, 3));
+            page.answers.push_back(false);
+            QVERIFY(runTask(importCatchPhoto(page)));
+            QCOMPARE(world.libraryPhotos().size(), 3);
+            runTask(world.catches().loadCatches());
+            if (before == QLatin1String("clear")) runTask(DatabaseService::instance().clearAll());
+            else for (const CatchPtr& record : world.storedCatches()) runTask(world.catches().removeCatch(record->id));
+            QCOMPARE(world.libraryPhotos().size(), 3); // nothing removed at once
+            world.restart();
+        }
+        QStringList pickedFiles;
+        for (const QString& name : picked) pickedFiles.append(world.sourceFile(name));
+        FakeImportPage page(world.state());
+        pickFiles(pickedFiles);
+        page.answers.push_back(false);
+        runTask(importCatchPhoto(page));
+        QCOMPARE(page.snackBarTexts(), QStringList{snack});
+        QCOMPARE(world.libraryPhotos().size(), files);
+        QCOMPARE(world.libraryPhotos(), world.recordedPaths());
+        QCOMPARE(world.holdingFaults(), QStringList());
     }
 
     // A new photo picked with photos imported before joins their catch (in capture order); the

@@ -1,6 +1,7 @@
 // What becomes of the library copies of records the angler removed: an Undo after the folder is
-// synced again (or another photo imported), with and without the note of a run that was killed,
-// and the copies left by Clear All Data and by removed pending photos when the folder is
+// synced again (or another photo imported), with and without the note of a run that was killed;
+// an Undo after another import, a change and a restart or Clear All Data, checked after every
+// step; and the copies left by Clear All Data and by removed pending photos when the folder is
 // imported again. Real photos with EXIF, a real journal and library in a temporary folder.
 
 #include "platform/platform.h"
@@ -56,6 +57,62 @@ private:
     QStringList m_files;
 };
 
+// The photos of one table row: folder A (two photos of one catch and one without a position),
+// folder B (another catch and another pending photo), and a third photo of A's catch on its own.
+struct Photos {
+    QStringList a;
+    QString b;
+    QString extra;
+};
+
+Photos writePhotos(ImportFixture& world) {
+    const GeoPoint lough{53.0, -7.0};
+    Photos photos;
+    photos.a = {world.photo("a/a1.jpg", {lough, DateTime::local(2024, 4, 1, 10)}, 1),
+                world.photo("a/a2.jpg", {lough, DateTime::local(2024, 4, 1, 10, 1)}, 2),
+                world.photo("a/p1.jpg", {std::nullopt, DateTime::local(2024, 4, 2, 9)}, 3)};
+    world.photo("b/b1.jpg", {GeoPoint{54.5, -8.0}, DateTime::local(2024, 4, 9, 10)}, 30);
+    world.photo("b/q1.jpg", {std::nullopt, DateTime::local(2024, 4, 9, 11)}, 31);
+    photos.b = world.sourceFile("b");
+    photos.extra = world.photo("extra/a3.jpg", {lough, DateTime::local(2024, 4, 1, 10, 2)}, 4);
+    return photos;
+}
+
+// Picks the files; the photos without a position are saved as pending.
+void pick(ImportFixture& world, const QStringList& files) {
+    platform::services().imagePicker = std::make_shared<PickedFiles>(files);
+    FakeImportPage page(world.state());
+    page.answers = {false};
+    runTask(importCatchPhoto(page));
+}
+
+// Places the pending photo on the catch the angler fills in.
+void place(ImportFixture& world, const PendingPhotoPtr& photo, const QString& species) {
+    auto record = std::make_shared<Catch>();
+    record->title = species;
+    record->species = species;
+    record->weightGrams = 4200.0;
+    record->latitude = 53.5;
+    record->longitude = -7.5;
+    record->date = photo->date.value_or(DateTime::local(2024, 4, 2, 9));
+    record->imagePaths = {photo->imagePath};
+    runTask(world.catches().placePendingPhoto(record, photo->id));
+}
+
+CatchPtr catchHolding(const QList<CatchPtr>& catches, const QString& path) {
+    for (const CatchPtr& record : catches) {
+        if (record->imagePaths.contains(path)) return record;
+    }
+    return nullptr;
+}
+
+PendingPhotoPtr pendingOn(const QList<PendingPhotoPtr>& photos, const QString& folder) {
+    for (const PendingPhotoPtr& photo : photos) {
+        if (photo->imagePath.startsWith(folder)) return photo;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestRemovedPhotos : public QObject {
@@ -63,6 +120,202 @@ class TestRemovedPhotos : public QObject {
 
 private slots:
     void cleanup() { setWindowServices(nullptr); }
+
+    // A catch with the angler's details and a placed pending photo are deleted (their Undo
+    // offered); then another folder is synced, or the same photos are picked or synced again;
+    // then the new catch is given details, or one more photo joins it, or its pending photo is
+    // placed again; then Undo. Each with and without a restart and a second round of the same
+    // before the delete, and with and without Clear All Data and a re-import first. After every
+    // step each record's file is there, no photo is named twice or copied twice and no two
+    // catches share an identifier. An Undo goes through (bare catches and pending photos made of
+    // its copies give way) unless the angler made one of those their own: then it says so.
+    void undoAfterDeleteAndReimport_data() {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<bool>("clear");
+        for (const char* between : {"other folder", "pick again", "re-sync"}) {
+            for (const char* then : {"", "edit", "add a photo", "place again"}) {
+                for (const bool restart : {false, true}) {
+                    for (const bool clear : {false, true}) {
+                        const QByteArray name = QByteArray(between) + (*then ? QByteArray(", ") + then : QByteArray()) +
+                                                (restart ? ", after a restart" : "") + (clear ? ", after clear all" : "");
+                        QTest::newRow(name.constData()) << QString::fromLatin1(between) << QString::fromLatin1(then) << restart << clear;
+                    }
+                }
+            }
+        }
+    }
+    void undoAfterDeleteAndReimport() {
+        QFETCH(QString, between);
+        QFETCH(QString, then);
+        QFETCH(bool, restart);
+        QFETCH(bool, clear);
+        ImportFixture world;
+        auto window = std::make_shared<RecordingWindow>();
+        setWindowServices(window);
+        const Photos photos = writePhotos(world);
+        const bool picking = between == QLatin1String("pick again");
+        QString step;
+        const auto check = [&] {
+            const QStringList faults = world.holdingFaults();
+            if (!faults.isEmpty()) QFAIL(qPrintable("after " + step + ": " + faults.join("; ")));
+        };
+        // The catch of A's photos given a species, and A's pending photo placed as a Pike.
+        CatchPtr trout;
+        CatchPtr pike;
+        const auto importAndDetail = [&] {
+            if (picking) pick(world, photos.a);
+            else runSync(world, world.sourceFile("a"));
+            runTask(world.catches().loadCatches());
+            runTask(world.pendingPhotos().loadPendingPhotos());
+            const CatchPtr made = catchHolding(world.storedCatches(), world.recordedPaths().first());
+            QVERIFY(made);
+            trout = std::make_shared<Catch>(*made);
+            trout->species = QStringLiteral("Trout");
+            runTask(world.catches().updateCatch(trout));
+            const PendingPhotoPtr waiting = pendingOn(world.storedPendingPhotos(), "photos/pending/");
+            QVERIFY(waiting);
+            place(world, waiting, QStringLiteral("Pike"));
+            pike = catchHolding(*world.catches().state(), waiting->imagePath);
+            QVERIFY(pike);
+            QCOMPARE(world.storedCatches().size(), 2);
+            QVERIFY(world.storedPendingPhotos().isEmpty());
+        };
+        step = "the import";
+        importAndDetail();
+        if (QTest::currentTestFailed()) return;
+        check();
+        if (QTest::currentTestFailed()) return;
+        if (clear) {
+            runTask(DatabaseService::instance().clearAll());
+            world.restart();
+            step = "clear all and a second import";
+            importAndDetail();
+            if (QTest::currentTestFailed()) return;
+        if (QTest::currentTestFailed()) return;
+            check();
+            if (QTest::currentTestFailed()) return;
+        if (QTest::currentTestFailed()) return;
+        }
+        if (restart) {
+            runTask(world.catches().removeCatch(trout->id));
+            runTask(world.catches().removeCatch(pike->id));
+            world.restart();
+            step = "a delete, a restart and a third import";
+            importAndDetail();
+            if (QTest::currentTestFailed()) return;
+        if (QTest::currentTestFailed()) return;
+            // The third import killed before its clean-up: the earlier delete's note still names
+            // the copies the new catches hold.
+            world.library.writeFile("Tarnwick/.removed/earlier.paths", (trout->imagePaths + pike->imagePaths).join('\n').toUtf8() + '\n');
+            check();
+            if (QTest::currentTestFailed()) return;
+        if (QTest::currentTestFailed()) return;
+        }
+
+        const QList<CatchPtr> removed{trout, pike};
+        for (const CatchPtr& record : removed) runTask(world.catches().removeCatch(record->id));
+        step = "the delete";
+        check();
+        if (QTest::currentTestFailed()) return;
+
+        step = between;
+        if (between == QLatin1String("other folder")) runSync(world, photos.b);
+        else if (picking) pick(world, photos.a);
+        else runSync(world, world.sourceFile("a"));
+        check();
+        if (QTest::currentTestFailed()) return;
+
+        step = then;
+        const bool sameAgain = between != QLatin1String("other folder");
+        if (then == QLatin1String("edit")) {
+            const CatchPtr made = sameAgain ? catchHolding(world.storedCatches(), trout->imagePath())
+                                            : catchHolding(world.storedCatches(), world.storedCatches().first()->imagePath());
+            QVERIFY(made);
+            auto own = std::make_shared<Catch>(*made);
+            own->species = QStringLiteral("Perch");
+            runTask(world.catches().updateCatch(own));
+        } else if (then == QLatin1String("add a photo")) {
+            pick(world, QStringList{photos.a[0], photos.a[1], photos.extra});
+        } else if (then == QLatin1String("place again")) {
+            const PendingPhotoPtr waiting = pendingOn(world.storedPendingPhotos(), "photos/pending/");
+            QVERIFY(waiting);
+            place(world, waiting, QStringLiteral("Perch"));
+        }
+        check();
+        if (QTest::currentTestFailed()) return;
+
+        step = "the Undo";
+        for (const CatchPtr& record : removed) {
+            runTask(restoreRecords(&world.state(), nullptr, {record}, QStringLiteral("Test"), QStringLiteral("Undid"),
+                                   QStringLiteral("Undo failed")));
+        }
+        check();
+        if (QTest::currentTestFailed()) return;
+        // Refused where the angler made the new catch of its photos their own.
+        const bool troutRefused = (then == QLatin1String("edit") && sameAgain) || then == QLatin1String("add a photo");
+        const bool pikeRefused = then == QLatin1String("place again") && sameAgain;
+        QStringList expectedSnacks;
+        for (const bool refused : {troutRefused, pikeRefused}) {
+            if (refused) expectedSnacks.append(QStringLiteral("Could not undo: its photos belong to another catch now"));
+        }
+        QCOMPARE(window->snacks, expectedSnacks);
+        const QList<CatchPtr> stored = world.storedCatches();
+        for (const CatchPtr& wanted : removed) {
+            const bool refused = wanted == trout ? troutRefused : pikeRefused;
+            CatchPtr back;
+            for (const CatchPtr& record : stored) {
+                if (record->id == wanted->id) back = record;
+            }
+            if (refused) {
+                QVERIFY2(!back || back->species != wanted->species, qPrintable("stored over another catch: " + wanted->id));
+                continue;
+            }
+            QVERIFY2(back, qPrintable("not restored: " + wanted->title));
+            QCOMPARE(back->species, wanted->species);
+            QCOMPARE(back->weightGrams, wanted->weightGrams);
+            QCOMPARE(back->imagePaths, wanted->imagePaths);
+        }
+        // Nothing of the Undo's photos is pending any more, and nothing stays behind unnamed.
+        for (const PendingPhotoPtr& photo : world.storedPendingPhotos()) QVERIFY(photo->imagePath != pike->imagePath() || pikeRefused);
+        QCOMPARE(world.libraryPhotos(), world.recordedPaths());
+    }
+
+    // A photo without a position placed by Pick Photos (a dated copy), its catch deleted, then the
+    // photo synced again: a pending photo on a copy of its own, since a pending photo's copy lies
+    // in the pending folder. Undo: the catch is back and that pending photo gives way; its copy
+    // goes at the next import's clean-up.
+    void undoTakesBackAPendingPhotoOfItsOwnPhoto() {
+        ImportFixture world;
+        auto window = std::make_shared<RecordingWindow>();
+        setWindowServices(window);
+        const QString photo = world.photo("a/p.jpg", {std::nullopt, DateTime::local(2024, 4, 2, 9)}, 3);
+        platform::services().imagePicker = std::make_shared<PickedFiles>(QStringList{photo});
+        {
+            FakeImportPage page(world.state());
+            page.answers = {true};
+            page.pickedLocation = GeoPoint{53.4, -7.4};
+            QVERIFY(runTask(importCatchPhoto(page)));
+        }
+        runTask(world.catches().loadCatches());
+        auto pike = std::make_shared<Catch>(*world.storedCatches().first());
+        pike->species = QStringLiteral("Pike");
+        runTask(world.catches().updateCatch(pike));
+        runTask(world.catches().removeCatch(pike->id));
+        runSync(world, world.sourceFile("a"));
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+
+        runTask(restoreRecords(&world.state(), nullptr, {pike}, QStringLiteral("Test"), QStringLiteral("Undid"), QStringLiteral("Undo failed")));
+        QVERIFY(window->snacks.isEmpty());
+        QCOMPARE(world.storedCatches().size(), 1);
+        QCOMPARE(world.storedCatches().first()->species, pike->species);
+        QVERIFY(world.storedPendingPhotos().isEmpty());
+        QVERIFY(world.pendingPhotos().state()->isEmpty());
+        QCOMPARE(world.holdingFaults(), QStringList());
+        runSync(world, world.sourceFile("a"));
+        QCOMPARE(world.libraryPhotos(), world.recordedPaths());
+    }
 
     // Two catches with the angler's details are deleted (their Undo offered), the folder is synced
     // again or one unrelated photo imported, then Undo: both come back once, with their details

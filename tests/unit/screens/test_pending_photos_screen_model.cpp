@@ -1,13 +1,17 @@
 // Assigning and deleting pending photos over a real library: a cancel at each step keeps the
 // photo and adds nothing; a finished assignment makes one catch whose only photo is the pending
-// file and takes the photo off the list; a failed save says why and keeps the photo; a catch
-// saved whose photo could not be taken off the list says just that.
+// file and takes the photo off the list; a placement that is not stored (a failed save, a photo a
+// catch holds already, a pending row the journal will not delete) says why, keeps the photo and
+// stores no catch.
 
+#include "core/sql/sql_database.h"
 #include "core/state/app_container.h"
+#include "data/journal_database.h"
 #include "core/state/provider_container.h"
 #include "providers/catch_provider.h"
 #include "providers/pending_photo_provider.h"
 #include "providers/settings_provider.h"
+#include "services/database_service.h"
 #include "screens/location_picker_model.h"
 #include "screens/pending_photos_screen_model.h"
 #include "support/fake_platform.h"
@@ -159,6 +163,41 @@ private slots:
         QCOMPARE(window->snacks.size(), 1);
         QVERIFY(window->snacks.first().startsWith(QStringLiteral("Could not assign location: ")));
         QCOMPARE(pendingCount(), 2);
+    }
+
+    void aPlacementNotStoredKeepsItsPhoto_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("a catch holds the photo") << "held" << "Could not assign location: this photo belongs to a catch already";
+        QTest::newRow("the pending row is not deleted") << "row kept" << "Could not assign location: ";
+    }
+    void aPlacementNotStoredKeepsItsPhoto() {
+        QFETCH(QString, fault);
+        QFETCH(QString, snack);
+        int catches = 0;
+        if (fault == QLatin1String("held")) {
+            // Brought back by an Undo while the photo was pending again.
+            auto pike = std::make_shared<Catch>();
+            pike->title = QStringLiteral("Pike");
+            pike->date = DateTime::local(2024, 6, 1, 9, 30);
+            pike->imagePaths = {QStringLiteral("photos/pending/p1.jpg")};
+            runTask(container->notifier(catchProvider).addCatch(pike));
+            catches = 1;
+        } else {
+            SqlDatabase db(library->appPath(QStringLiteral("journal.db")), JournalDatabase::migration());
+            db.execute(QStringLiteral("CREATE TRIGGER keep_pending BEFORE DELETE ON pending_photos BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        }
+        PendingPhotosScreenModel model;
+        host->answer = GeoPoint{53.2, -7.9};
+        window->sheetAnswer = QVariantMap{{"title", "Perch"}, {"species", "Perch"}};
+        QVERIFY(!runTask(model.assign("p1")));
+        QCOMPARE(window->snacks.size(), 1);
+        // The journal's own reason follows the prefix where the row was kept.
+        QVERIFY2(window->snacks.first().startsWith(snack), qPrintable(window->snacks.first()));
+        QCOMPARE(pendingCount(), 2);
+        QCOMPARE(catchCount(), catches);
+        QCOMPARE(runTask(DatabaseService::instance().getAllCatches()).size(), catches);
+        QCOMPARE(runTask(DatabaseService::instance().getAllPendingPhotos()).size(), 2);
     }
 
     void deleteAsksFirst() {
