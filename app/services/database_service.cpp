@@ -155,21 +155,6 @@ QCoro::Task<void> DatabaseService::deleteCatch(QString id) {
     Log::info(kTag, QStringLiteral("Deleted catch ") + id);
 }
 
-QCoro::Task<void> DatabaseService::replaceCatches(QStringList replacedIds, CatchPtr record) {
-    _validateCatch(*record);
-    if (record->id.isEmpty())
-        record->id = newIdentifier();
-    if (!m_database)
-        co_return;
-    JournalDatabase& db = *m_database;
-    db.transaction([&] {
-        for (const QString& id : replacedIds) db.catchesDao().deleteById(id);
-        db.catchesDao().upsert(*record);
-    });
-    for (const QString& id : replacedIds) Log::info(kTag, QStringLiteral("Deleted catch ") + id);
-    Log::info(kTag, QStringLiteral("Saved catch ") + record->id);
-}
-
 QCoro::Task<QList<FishingTripPtr>> DatabaseService::getAllTrips() {
     if (!m_database)
         co_return QList<FishingTripPtr>{};
@@ -227,7 +212,6 @@ QCoro::Task<void> DatabaseService::savePlacedPendingPhoto(CatchPtr record, QStri
         record->id = newIdentifier();
     if (!m_database)
         co_return;
-    if (m_lock && m_libraryRoot) LibraryLock::ensureConfirmed(*m_libraryRoot);
     JournalDatabase& db = *m_database;
     db.transaction([&] {
         db.catchesDao().upsert(*record);
@@ -244,7 +228,6 @@ QCoro::Task<void> DatabaseService::restoreCatchInPlaceOf(QStringList replacedIds
         record->id = newIdentifier();
     if (!m_database)
         co_return;
-    if (m_lock && m_libraryRoot) LibraryLock::ensureConfirmed(*m_libraryRoot);
     JournalDatabase& db = *m_database;
     db.transaction([&] {
         for (const QString& id : replacedIds) db.catchesDao().deleteById(id);

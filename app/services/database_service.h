@@ -50,9 +50,6 @@ public:
     // ValidationException for an invalid catch; an empty id is replaced on the record itself.
     QCoro::Task<void> saveCatch(CatchPtr record);
     QCoro::Task<void> deleteCatch(QString id);
-    // Saves the catch in place of the catches of `replacedIds`, in one transaction (an Undo whose
-    // photos were taken up meanwhile by catches made from them). ValidationException as saveCatch.
-    QCoro::Task<void> replaceCatches(QStringList replacedIds, CatchPtr record);
 
     QCoro::Task<QList<FishingTripPtr>> getAllTrips();
     // The trip of the date's calendar day, or null.
