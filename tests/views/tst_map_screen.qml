@@ -430,7 +430,7 @@ TestCase {
     }
     function test_catchesChipOffIsReadable(data) {
         const wasDark = Theme.dark
-        Theme.dark = data.dark
+        verify(ThemeSwitch.setDark(data.dark), "the theme's blend never ended")
         try {
             const screen = makeScreen()
             const chip = findChild(screen, "map_catches_chip")
@@ -441,7 +441,7 @@ TestCase {
             const ratio = contrast(chip._foreground, ground)
             verify(ratio >= 4.5, "contrast " + ratio.toFixed(2))
         } finally {
-            Theme.dark = wasDark
+            ThemeSwitch.setDark(wasDark)
         }
     }
 
