@@ -288,6 +288,9 @@ TestCase {
         addLibrary()
         const screen = makeScreen()
         const map = screen.map
+        // The key stop on the markers is there once the markers in view are known.
+        const layer = findChild(screen, "map_venue_clusters")
+        tryVerify(() => layer.shownItems().length > 0, 5000, "no markers in view")
         screen.forceActiveFocus()
         keyClick(Qt.Key_Tab)
         verify(map.activeFocus, "Tab does not reach the map")
