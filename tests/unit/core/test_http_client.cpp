@@ -10,6 +10,7 @@
 #include "core/http/service_config.h"
 #include "exceptions/exceptions.h"
 #include "screens/about_screen_model.h"
+#include "support/closed_port.h"
 #include "support/compressed_zeros.h"
 #include "support/http2_server.h"
 #include "support/loopback_names.h"
@@ -570,11 +571,9 @@ private slots:
     }
 
     void transportFailureIsANetworkError() {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort));
+        const testing::ClosedPort probe;
+        QVERIFY(probe.isValid());
+        const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(probe.port()));
         QVERIFY_THROWS_EXCEPTION(NetworkError, runTask(HttpClient::send("GET", closed, {}, {}, 5s)));
     }
 
@@ -925,19 +924,17 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, target);
         QFETCH(QString, error);
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        QTcpServer proxyProbe;
-        QVERIFY(proxyProbe.listen(QHostAddress::LocalHost, 0));
-        const QString closedPort = QString::number(probe.serverPort());
-        const QString proxyPort = QString::number(proxyProbe.serverPort());
+        const testing::ClosedPort probe;
+        QVERIFY(probe.isValid());
+        const testing::ClosedPort proxyProbe;
+        QVERIFY(proxyProbe.isValid());
+        const QString closedPort = QString::number(probe.port());
+        const QString proxyPort = QString::number(proxyProbe.port());
         const auto filled = [&](QString text) {
             return text.replace(QStringLiteral("{port}"), closedPort).replace(QStringLiteral("{proxy}"), proxyPort);
         };
         target = filled(target);
         error = filled(error);
-        probe.close();
-        proxyProbe.close();
 
         testing::LoopbackNames names;
         names.add(QStringLiteral("two.test"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.1"))});
