@@ -179,7 +179,7 @@ TestCase {
     }
     function test_suggestionsAreThemed(data) {
         const wasDark = Theme.dark
-        Theme.dark = data.dark
+        verify(ThemeSwitch.setDark(data.dark), "the theme's blend never ended")
         try {
             const page = createTemporaryObject(pageComponent, testCase, { result: sink })
             tryVerify(() => page.map.ready)
@@ -198,7 +198,7 @@ TestCase {
             keyClick(Qt.Key_Escape)
             tryVerify(() => !list.visible)
         } finally {
-            Theme.dark = wasDark
+            ThemeSwitch.setDark(wasDark)
         }
     }
 

@@ -288,6 +288,9 @@ TestCase {
         addLibrary()
         const screen = makeScreen()
         const map = screen.map
+        // The key stop on the markers is there once the markers in view are known.
+        const layer = findChild(screen, "map_venue_clusters")
+        tryVerify(() => layer.shownItems().length > 0, 5000, "no markers in view")
         screen.forceActiveFocus()
         keyClick(Qt.Key_Tab)
         verify(map.activeFocus, "Tab does not reach the map")
@@ -430,7 +433,7 @@ TestCase {
     }
     function test_catchesChipOffIsReadable(data) {
         const wasDark = Theme.dark
-        Theme.dark = data.dark
+        verify(ThemeSwitch.setDark(data.dark), "the theme's blend never ended")
         try {
             const screen = makeScreen()
             const chip = findChild(screen, "map_catches_chip")
@@ -441,7 +444,7 @@ TestCase {
             const ratio = contrast(chip._foreground, ground)
             verify(ratio >= 4.5, "contrast " + ratio.toFixed(2))
         } finally {
-            Theme.dark = wasDark
+            ThemeSwitch.setDark(wasDark)
         }
     }
 

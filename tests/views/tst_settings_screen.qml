@@ -269,7 +269,7 @@ TestCase {
     }
     function test_themeListIsThemedAndSized(data) {
         const wasDark = Theme.dark
-        Theme.dark = data.dark
+        verify(ThemeSwitch.setDark(data.dark), "the theme's blend never ended")
         const page = createTemporaryObject(pageComponent, root)
         const box = findChild(page, "settings_theme_box")
         waitForRendering(page)
@@ -290,6 +290,6 @@ TestCase {
         compare(list.contentHeight, 3 * list.itemAtIndex(0).height)
         keyClick(Qt.Key_Escape)
         tryVerify(function() { return !box.popup.visible }, 3000)
-        Theme.dark = wasDark
+        ThemeSwitch.setDark(wasDark)
     }
 }

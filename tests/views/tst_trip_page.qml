@@ -680,7 +680,7 @@ TestCase {
     }
     function test_weatherListsAreSizedAndThemed(data) {
         const wasDark = Theme.dark
-        Theme.dark = data.dark
+        verify(ThemeSwitch.setDark(data.dark), "the theme's blend never ended")
         TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 0, conditions: "Clear sky" })
         TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
         open({ trip: TripPageFixture.entry("2024-05-01") })
@@ -710,7 +710,7 @@ TestCase {
         tryVerify(function() { return !popup.visible }, 3000)
         keyClick(Qt.Key_Escape)
         tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
-        Theme.dark = wasDark
+        ThemeSwitch.setDark(wasDark)
     }
     function luminance(c) {
         const lin = (v) => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)

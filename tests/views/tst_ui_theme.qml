@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tarnwick
+import TarnwickTest
 
 TestCase {
     id: testCase
@@ -73,6 +74,23 @@ TestCase {
         // ...and reach the dark scheme when the transition ends.
         tryVerify(function() { return luminance(Theme.surface) < 0.15 }, 2000)
         verify(snap(Theme.surface) !== light)
+    }
+
+    // The view tests' theme switch hands back the new scheme's own colours, not a step of the
+    // blend: the same as a switch with no blend at all.
+    function test_switchWaitsForTheBlend() {
+        const scheme = () => ({ surface: snap(Theme.surface), onSurface: snap(Theme.onSurface), primary: snap(Theme.primary) })
+        const light = scheme()
+        Theme.dark = true
+        const dark = scheme()
+        Theme.dark = false
+        Theme.transitionMs = 200
+        verify(ThemeSwitch.setDark(true))
+        compare(JSON.stringify(scheme()), JSON.stringify(dark))
+        // A change made another way is waited for too.
+        Theme.dark = false
+        verify(ThemeSwitch.blendEnded())
+        compare(JSON.stringify(scheme()), JSON.stringify(light))
     }
 
     Icon {

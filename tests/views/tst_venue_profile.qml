@@ -340,7 +340,7 @@ TestCase {
     }
     function test_menuIsThemed(data) {
         const wasDark = Theme.dark
-        Theme.dark = data.dark
+        verify(ThemeSwitch.setDark(data.dark), "the theme's blend never ended")
         try {
             const page = open(VenueProfileFixture.addVenue({ name: "Inch Pond", latitude: 53.2, longitude: -7.3 }))
             mouseClick(child(page, "venue_profile_menu"))
@@ -360,7 +360,7 @@ TestCase {
             keyClick(Qt.Key_Escape)
             tryVerify(() => !popup.visible)
         } finally {
-            Theme.dark = wasDark
+            ThemeSwitch.setDark(wasDark)
         }
     }
 

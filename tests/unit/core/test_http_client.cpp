@@ -11,6 +11,7 @@
 #include "core/http/service_config.h"
 #include "exceptions/exceptions.h"
 #include "screens/about_screen_model.h"
+#include "support/closed_port.h"
 #include "support/compressed_zeros.h"
 #include "support/http2_server.h"
 #include "support/loopback_names.h"
@@ -682,11 +683,9 @@ private slots:
     }
 
     void transportFailureIsANetworkError() {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort));
+        const testing::ClosedPort probe;
+        QVERIFY(probe.isValid());
+        const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(probe.port()));
         QVERIFY_THROWS_EXCEPTION(NetworkError, runTask(HttpClient::send("GET", closed, {}, {}, 5s)));
     }
 
@@ -1061,14 +1060,12 @@ private slots:
             QTcpServer v6;
             if (!v6.listen(QHostAddress::LocalHostIPv6, 0)) QSKIP("this machine has no IPv6 loopback");
         }
-        QTcpServer probe;
-        QVERIFY(probe.listen(kind == QLatin1String("ipv6") ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, 0));
-        QTcpServer proxyProbe;
-        QVERIFY(proxyProbe.listen(QHostAddress::LocalHost, 0));
-        QString closedPort = QString::number(probe.serverPort());
-        QString proxyPort = QString::number(proxyProbe.serverPort());
-        probe.close();
-        proxyProbe.close();
+        const testing::ClosedPort probe(kind == QLatin1String("ipv6") ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+        QVERIFY(probe.isValid());
+        const testing::ClosedPort proxyProbe;
+        QVERIFY(proxyProbe.isValid());
+        QString closedPort = QString::number(probe.port());
+        QString proxyPort = QString::number(proxyProbe.port());
 
         testing::LoopbackNames names;
         names.add(QStringLiteral("two.test"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.1"))});
