@@ -47,17 +47,12 @@ QCoro::Task<void> drain(QCoro::AsyncGenerator<SyncProgress> stream) {
     while (it != stream.end()) co_await ++it;
 }
 
-class PickedFiles : public platform::ImagePicker {
-public:
-    explicit PickedFiles(QStringList files) : m_files(std::move(files)) {}
-    QCoro::Task<QStringList> pickImages() override {
-        QStringList files = m_files;
-        co_return files;
-    }
-
-private:
-    QStringList m_files;
-};
+// The angler picks these files, once.
+std::shared_ptr<platform::ImagePicker> picking(const QStringList& files) {
+    auto picker = std::make_shared<ScriptedImagePicker>();
+    picker->answers.push_back(files);
+    return picker;
+}
 
 void quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
@@ -92,7 +87,7 @@ int runChild(int argc, char** argv) {
         } else {
             QStringList files;
             for (int i = 5; i < argc; ++i) files.append(QString::fromLocal8Bit(argv[i]));
-            platform::services().imagePicker = std::make_shared<PickedFiles>(files);
+            platform::services().imagePicker = picking(files);
             FakeImportPage page(state);
             const bool placed = std::strcmp(argv[4], "placed") == 0;
             page.answers = {placed};
@@ -291,7 +286,7 @@ private:
     }
 
     void pick(const QStringList& files, bool placed) {
-        platform::services().imagePicker = std::make_shared<PickedFiles>(files);
+        platform::services().imagePicker = picking(files);
         FakeImportPage page(m_world->state());
         page.answers = {placed};
         page.pickedLocation = GeoPoint{53.4, -7.4};
