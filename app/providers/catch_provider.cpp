@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 
 namespace tarnwick {
@@ -160,6 +161,26 @@ QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
         replacedPending.append(photo->id);
         secondCopies.append(photo->imagePath);
     }
+    // A catch may hold the same photo under another copy (its dated copy beside the pending one
+    // kept for this Undo): it shares that photo as if by path. Asked again after each await until
+    // every listed photo has been looked at, so no catch made meanwhile goes unseen.
+    QSet<QString> samePhotos;
+    QSet<QString> lookedAt;
+    for (bool unseen = true; unseen && PhotoLibraryService::instance().root();) {
+        unseen = false;
+        const CatchList listedNow = state();
+        for (const auto& listed : *listedNow) {
+            for (const QString& path : listed->imagePaths) {
+                if (record->imagePaths.contains(path) || lookedAt.contains(path)) continue;
+                unseen = true;
+                lookedAt.insert(path);
+                if (!photoFileExists(path)) continue;
+                const QString file = *PhotoLibraryService::instance().root() + QStringLiteral("/Tarnwick/") + path;
+                const bool samePhoto = co_await itsPhotos.contains(file);
+                if (samePhoto) samePhotos.insert(path);
+            }
+        }
+    }
     // Looked at after the awaits above, right before the journal step, so no catch made meanwhile
     // goes unseen.
     QStringList replaced;
@@ -167,8 +188,14 @@ QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
         bool shares = false;
         bool ownPhoto = false;
         for (const QString& path : listed->imagePaths) {
-            if (record->imagePaths.contains(path)) shares = true;
-            else ownPhoto = true;
+            if (record->imagePaths.contains(path)) {
+                shares = true;
+            } else if (samePhotos.contains(path)) {
+                shares = true;
+                secondCopies.append(path);
+            } else {
+                ownPhoto = true;
+            }
         }
         if (!shares) {
             if (listed->id != record->id) continue;

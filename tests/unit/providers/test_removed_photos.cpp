@@ -317,6 +317,68 @@ private slots:
         QCOMPARE(world.libraryPhotos(), world.recordedPaths());
     }
 
+    // One photo under two kept copies: placed by Pick Photos (a dated copy) and deleted, then
+    // synced again (a pending copy of its own), placed and deleted, its Undo offered. Picking the
+    // same photo again with a location takes the dated copy. Undo: a catch that holds the same
+    // photo under its other copy holds that photo; bare, it gives way, and with a photo of its own
+    // the Undo is refused. Never are two records left on one photo.
+    void undoOverTheSamePhotoUnderItsOtherCopy_data() {
+        QTest::addColumn<bool>("withAPhotoOfItsOwn");
+        QTest::newRow("a bare catch gives way") << false;
+        QTest::newRow("a catch with a photo of its own refuses") << true;
+    }
+    void undoOverTheSamePhotoUnderItsOtherCopy() {
+        QFETCH(bool, withAPhotoOfItsOwn);
+        ImportFixture world;
+        auto window = std::make_shared<RecordingWindow>();
+        setWindowServices(window);
+        const QString photo = world.photo("a/p.jpg", {std::nullopt, DateTime::local(2024, 4, 2, 9)}, 3);
+        const auto pickPlaced = [&](const QStringList& files) {
+            platform::services().imagePicker = std::make_shared<PickedFiles>(files);
+            FakeImportPage page(world.state());
+            page.answers = {true};
+            page.pickedLocation = GeoPoint{53.4, -7.4};
+            QVERIFY(runTask(importCatchPhoto(page)));
+        };
+        pickPlaced({photo});
+        runTask(world.catches().loadCatches());
+        runTask(world.catches().removeCatch(world.storedCatches().first()->id));
+        runSync(world, world.sourceFile("a"));
+        QCOMPARE(world.storedPendingPhotos().size(), 1);
+        place(world, world.storedPendingPhotos().first(), QStringLiteral("Pike"));
+        const CatchPtr pike = world.storedCatches().first();
+        runTask(world.catches().removeCatch(pike->id));
+
+        QVERIFY(QDir().mkpath(world.sourceFile("b")));
+        QVERIFY(QFile::copy(photo, world.sourceFile("b") + QStringLiteral("/p copy.jpg")));
+        QStringList again{world.sourceFile("b") + QStringLiteral("/p copy.jpg")};
+        if (withAPhotoOfItsOwn)
+            again.append(world.photo("b/l.jpg", {GeoPoint{53.4, -7.4}, DateTime::local(2024, 4, 2, 9, 1)}, 40));
+        pickPlaced(again);
+        QCOMPARE(world.storedCatches().size(), 1);
+        QVERIFY(!world.storedCatches().first()->imagePaths.contains(pike->imagePaths.first()));
+        QCOMPARE(world.holdingFaults(), QStringList());
+
+        runTask(restoreRecords(&world.state(), nullptr, {pike}, QStringLiteral("Test"), QStringLiteral("Undid"), QStringLiteral("Undo failed")));
+        QCOMPARE(world.holdingFaults(), QStringList());
+        if (withAPhotoOfItsOwn) {
+            QCOMPARE(window->snacks.size(), 1);
+            QVERIFY2(window->snacks.first().contains(QStringLiteral("its photos belong to another catch now")),
+                     qPrintable(window->snacks.first()));
+            QCOMPARE(world.storedCatches().size(), 1);
+            QVERIFY(world.storedCatches().first()->species != pike->species);
+        } else {
+            QVERIFY(window->snacks.isEmpty());
+            QCOMPARE(world.storedCatches().size(), 1);
+            QCOMPARE(world.storedCatches().first()->species, pike->species);
+        }
+        // The first catch's Undo, still offered, keeps the dated copy until the window goes.
+        world.restart();
+        runSync(world, world.sourceFile("a"));
+        QCOMPARE(world.holdingFaults(), QStringList());
+        QCOMPARE(world.libraryPhotos(), world.recordedPaths());
+    }
+
     // Two catches with the angler's details are deleted (their Undo offered), the folder is synced
     // again or one unrelated photo imported, then Undo: both come back once, with their details
     // and every photo on disk; bare catches the sync made of their kept copies give way, and the
