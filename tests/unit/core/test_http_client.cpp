@@ -1044,8 +1044,8 @@ private slots:
         // The target is never dialled, but a loopback one of its own tells it from the proxy.
         QTest::newRow("proxy down") << "proxy" << "http://127.0.0.5:{port}/"
                                     << "Could not connect to the proxy 127.0.0.1:{proxy} for 127.0.0.5:{port}: Connection refused";
-        QTest::newRow("proxy asking for a sign-in") << "proxy sign-in" << "https://service.test:{port}/"
-                                                    << "The proxy 127.0.0.1:{proxy} asks for a sign-in to reach service.test:{port}";
+        QTest::newRow("proxy asking for a sign-in") << "proxy sign-in" << "https://127.0.0.5:{port}/"
+                                                    << "The proxy 127.0.0.1:{proxy} asks for a sign-in to reach 127.0.0.5:{port}";
         QTest::newRow("header line of 100 KiB") << "big header" << "http://127.0.0.1:{raw}/" << "The reply's header is larger than 100 KiB";
         QTest::newRow("headers of 350 KiB")
             << "many headers" << "http://127.0.0.1:{raw}/" << "The headers of the reply from 127.0.0.1:{raw} are larger than 300 KiB";
