@@ -210,7 +210,7 @@ QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
         replaced.append(listed->id);
     }
     co_await journalStepHook();
-    co_await m_database.restoreCatchInPlaceOf(replaced, replacedPending, record);
+    co_await m_database.saveCatchInPlaceOf(replaced, replacedPending, record);
     m_keptPhotos.remove(record->id);
     // Named by nothing now: for the next clean-up.
     PhotoLibraryService::instance().noteRemovedPhotos(secondCopies, false);
@@ -241,7 +241,8 @@ QCoro::Task<void> CatchNotifier::placePendingPhoto(CatchPtr record, QString pend
     }
     co_await journalStepHook();
     // One transaction: a kill between the two never leaves the photo both a catch and pending.
-    co_await m_database.savePlacedPendingPhoto(record, pendingId);
+    const QStringList placed{pendingId};
+    co_await m_database.saveCatchInPlaceOf(QStringList{}, placed, record);
     if (!mounted()) co_return;
     auto next = std::make_shared<QList<CatchPtr>>(*state());
     next->append(record);

@@ -206,23 +206,8 @@ QCoro::Task<void> DatabaseService::deletePendingPhoto(QString id) {
     Log::info(kTag, QStringLiteral("Deleted pending photo ") + id);
 }
 
-QCoro::Task<void> DatabaseService::savePlacedPendingPhoto(CatchPtr record, QString pendingId) {
-    _validateCatch(*record);
-    if (record->id.isEmpty())
-        record->id = newIdentifier();
-    if (!m_database)
-        co_return;
-    JournalDatabase& db = *m_database;
-    db.transaction([&] {
-        db.catchesDao().upsert(*record);
-        db.pendingPhotosDao().deleteById(pendingId);
-    });
-    Log::info(kTag, QStringLiteral("Saved catch ") + record->id);
-    Log::info(kTag, QStringLiteral("Deleted pending photo ") + pendingId);
-}
-
-QCoro::Task<void> DatabaseService::restoreCatchInPlaceOf(QStringList replacedIds, QStringList replacedPendingIds,
-                                                         CatchPtr record) {
+QCoro::Task<void> DatabaseService::saveCatchInPlaceOf(QStringList replacedIds, QStringList replacedPendingIds,
+                                                      CatchPtr record) {
     _validateCatch(*record);
     if (record->id.isEmpty())
         record->id = newIdentifier();

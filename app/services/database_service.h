@@ -60,11 +60,11 @@ public:
     QCoro::Task<QList<PendingPhotoPtr>> getAllPendingPhotos();
     QCoro::Task<void> savePendingPhoto(PendingPhotoPtr record);
     QCoro::Task<void> deletePendingPhoto(QString id);
-    // The two steps that must not be parted, each in one transaction: a placed pending photo
-    // (its catch saved, its row deleted), and an Undo that takes the place of the catches and
-    // pending photos made meanwhile from its photos. ValidationException as saveCatch.
-    QCoro::Task<void> savePlacedPendingPhoto(CatchPtr record, QString pendingId);
-    QCoro::Task<void> restoreCatchInPlaceOf(QStringList replacedIds, QStringList replacedPendingIds, CatchPtr record);
+    // Saves the catch in place of the catches and pending photos of these identifiers, in one
+    // transaction: a placed pending photo (its row goes as its catch is saved), and an Undo that
+    // takes the place of the catches and pending photos made meanwhile from its photos; a kill
+    // never leaves one half done. ValidationException as saveCatch.
+    QCoro::Task<void> saveCatchInPlaceOf(QStringList replacedIds, QStringList replacedPendingIds, CatchPtr record);
 
     QCoro::Task<QList<PoiPtr>> getPoisForVenue(QString venueName);
     QCoro::Task<void> savePoi(PoiPtr record);

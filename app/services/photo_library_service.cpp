@@ -301,13 +301,9 @@ bool PhotoLibraryService::isLibraryFault(int errorCode) {
 
 QString PhotoLibraryService::libraryFaultReason(int errorCode) {
     switch (errorCode) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("the disk is full");
-    case EROFS:
-        return QStringLiteral("the disk is read-only");
     case EACCES:
     case EPERM:
+        // The library folder itself was writable when it was opened: its photo folder is not.
         return QStringLiteral("its photo folder is not writable");
     case ENOENT:
     case ENODEV:
@@ -316,7 +312,7 @@ QString PhotoLibraryService::libraryFaultReason(int errorCode) {
     case ENOTCONN:
         return QStringLiteral("the folder is not there any more (is its drive connected?)");
     default:
-        return QString::fromLocal8Bit(std::strerror(errorCode));
+        return diskFaultReason(errorCode).value_or(QString::fromLocal8Bit(std::strerror(errorCode)));
     }
 }
 
