@@ -44,7 +44,8 @@ StackView {
 
     function _named(item, name) {
         if (item.objectName === name) return item
-        for (const child of item.children) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
             if (!child.visible) continue
             const hit = _named(child, name)
             if (hit) return hit

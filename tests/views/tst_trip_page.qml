@@ -938,6 +938,79 @@ TestCase {
         verify(stored === undefined || stored === null, stored)
     }
 
+    // The Set Venue sheet by keys: typing right after it opens goes to its filter, and Enter
+    // there picks the first venue the filter leaves (marked meanwhile); Down and Up walk every
+    // row, each in view with its ring, and Enter picks the row with the keys.
+    function test_venueSheetByKeys() {
+        TripPageFixture.addVenue({ name: "Marsh Lake", latitude: 53.52, longitude: -7.37 })
+        TripPageFixture.addVenue({ name: "Lough Ree", latitude: 53.5, longitude: -8.0 })
+        TripPageFixture.addVenue({ name: "Lough Derg", latitude: 52.9, longitude: -8.3 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", latitude: 53.52, longitude: -7.37 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        try {
+            venueSheetByKeys()
+        } finally {
+            for (const p of root.overlayHost.openPopups) p.close()
+        }
+    }
+    function venueSheetByKeys() {
+        child("trip_set_venue").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return popupOpen("venue_picker_sheet") }, 3000)
+        let picker = child("venue_picker")
+        tryVerify(function() { return picker.model.nearbySearchDone }, 5000)
+        for (const c of "lough") keyClick(c)
+        compare(child("venue_picker_filter").text, "lough")
+        compare(picker.model.filteredNames, ["Lough Derg", "Lough Ree"])
+        verify(visualChild(picker, "venue_picker_name_0").marked)
+        verify(!visualChild(picker, "venue_picker_name_1").marked)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 3000)
+        tryVerify(function() { return TripPageFixture.tripOn("2024-05-01").venueName === "Lough Derg" }, 3000)
+
+        picker = openPicker("trip_change_venue")
+        verify(child("venue_picker_filter").activeFocus, "the filter has no keys")
+        const list = child("venue_picker_none").parent.parent.parent
+        let rows = []
+        let item = null
+        for (let i = 0; i < 30; ++i) {
+            keyClick(Qt.Key_Down)
+            item = testCase.Window.activeFocusItem
+            verify(item.objectName.startsWith("venue_picker_"), "Down left the rows: " + item)
+            verify(findChild(item, "focus_ring").visible, item.objectName + " shows no ring")
+            const y = item.mapToItem(list, 0, 0).y
+            verify(y >= -0.5 && y + item.height <= list.height + 0.5, item.objectName + " out of view at " + y)
+            rows.push(item.objectName)
+            if (item.title === "Marsh Lake") break
+        }
+        compare(item.title, "Marsh Lake")
+        compare(rows[0], "venue_picker_none")
+        keyClick(Qt.Key_Up)
+        verify(testCase.Window.activeFocusItem.objectName === rows[rows.length - 2])
+        keyClick(Qt.Key_Tab)
+        compare(testCase.Window.activeFocusItem, item)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 3000)
+        tryVerify(function() { return TripPageFixture.tripOn("2024-05-01").venueName === "Marsh Lake" }, 3000)
+    }
+
+    // The weather tile's header opens and closes on Enter as on Space.
+    function test_weatherTileTogglesOnEnter() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 3 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        const tile = child("trip_weather_tile")
+        const header = child("trip_weather_tile_header")
+        const was = tile.expanded
+        header.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(tile.expanded, !was)
+        keyClick(Qt.Key_Enter)
+        compare(tile.expanded, was)
+        keyClick(Qt.Key_Space)
+        compare(tile.expanded, !was)
+    }
+
     function test_venuePickerOffersNearbyVenuesTheLibraryLacks() {
         // "lough owel" differs from the catalogue's Lough Owel only in case: not offered.
         TripPageFixture.addVenue({ name: "lough owel", latitude: 53.57, longitude: -7.38 })
