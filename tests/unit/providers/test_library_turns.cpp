@@ -23,11 +23,13 @@
 #include "widgets/record_changes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace tarnwick;
@@ -35,6 +37,7 @@ using namespace tarnwick;
 namespace {
 
 constexpr const char* kChildArg = "--sync-child";
+constexpr const char* kHoldArg = "--hold-child";
 
 QCoro::Task<void> drain(QCoro::AsyncGenerator<SyncProgress> stream) {
     auto it = co_await stream.begin();
@@ -59,6 +62,35 @@ int runChild(int argc, char** argv) {
     runTask(drain(RawSyncService::sync(state.notifier(catchProvider), QString::fromLocal8Bit(argv[3]),
                                        &state.notifier(pendingPhotoProvider), nullptr)));
     return 0;
+}
+
+// Another process that takes the library's lock and holds it until its input closes.
+int runHolder(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::shared_ptr<LibraryLock> lock;
+    try {
+        lock = LibraryLock::acquire(QString::fromLocal8Bit(argv[2]));
+    } catch (const std::exception& error) {
+        std::fprintf(stdout, "error %s\n", error.what());
+        return 4;
+    }
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    return 0;
+}
+
+// Every file below the application folder but the journal and the lock: what a run wrote.
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = QDir(folder).relativeFilePath(it.next());
+        if (!file.startsWith(QStringLiteral("journal.db")) && file != QLatin1String(LibraryLock::kFileName)) files.append(file);
+    }
+    files.sort();
+    return files;
 }
 
 // Watches a task the test lets run on the event loop beside others.
@@ -396,6 +428,58 @@ private slots:
         if (!faults.isEmpty()) QFAIL(qPrintable(faults.join("; ")));
     }
 
+    // A window whose lock file was removed while another process took the library: its folder
+    // sync or Pick Photos ends saying so before it copies anything, and writes no file (no copy,
+    // no note of its copies) into the library the other process holds.
+    void aLostLibraryGetsNoCopy_data() {
+        QTest::addColumn<QString>("run");
+        QTest::newRow("folder sync") << QStringLiteral("sync");
+        QTest::newRow("Pick Photos") << QStringLiteral("pick");
+    }
+    void aLostLibraryGetsNoCopy() {
+        QFETCH(QString, run);
+        ImportFixture world;
+        auto window = std::make_shared<RecordingWindow>();
+        setWindowServices(window);
+        Folder folder = writeFirst(world);
+        writeAdded(world, folder);
+        const QString appFolder = world.library.root() + QStringLiteral("/Tarnwick");
+        QVERIFY(QFile::remove(appFolder + QLatin1Char('/') + QLatin1String(LibraryLock::kFileName)));
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHoldArg), world.library.root()});
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(other.canReadLine() || other.state() != QProcess::Running, 20000);
+        QCOMPARE(other.readLine(), QByteArray("held\n"));
+        const QStringList before = filesBelow(appFolder);
+
+        std::exception_ptr failure;
+        try {
+            if (run == QLatin1String("sync")) {
+                runSync(world, folder.path);
+            } else {
+                auto picker = std::make_shared<ScriptedImagePicker>();
+                picker->answers.push_back(folder.first + folder.added);
+                platform::services().imagePicker = picker;
+                FakeImportPage page(world.state());
+                page.answers = {false};
+                runTask(importCatchPhoto(page));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        UnrecordedCopies::_waitForCleanUpsForTesting();
+        QCOMPARE(filesBelow(appFolder), before);
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const LibraryLostError&) {
+        } catch (...) {
+            QFAIL(qPrintable("not a lost library: " + errorText(failure)));
+        }
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished());
+    }
+
     // A page's Undo refused because a folder, or a fresh junk file that names no window, stands
     // at the lock file's place: the snack bar says why and offers the Undo again; once the
     // reason has passed (the folder removed, the junk aged), that Undo brings the catch back.
@@ -456,6 +540,7 @@ private slots:
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], kChildArg) == 0) return runChild(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], kHoldArg) == 0) return runHolder(argc, argv);
     QCoreApplication app(argc, argv);
     TestLibraryTurns test;
     return QTest::qExec(&test, argc, argv);
