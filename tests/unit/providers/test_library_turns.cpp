@@ -81,10 +81,12 @@ int runHolder(int argc, char** argv) {
     return 0;
 }
 
-// Every file below the application folder but the journal and the lock: what a run wrote.
+// Every file and folder below the application folder but the journal and the lock: what a run
+// wrote (a copy it removed again still leaves the folder it was made in).
 QStringList filesBelow(const QString& folder) {
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = QDir(folder).relativeFilePath(it.next());
         if (!file.startsWith(QStringLiteral("journal.db")) && file != QLatin1String(LibraryLock::kFileName)) files.append(file);
