@@ -617,14 +617,22 @@ private Q_SLOTS:
     }
 
     // A progressive photo whose last scan is repeated thousands of times (each copy a few bytes of
-    // an empty refinement) is refused within its bound of work, under 2 s (without it: about
-    // 8 s here, growing with the scans and the picture's size).
+    // an empty refinement) is refused under 2 s, by its bound of work or of scans, whichever comes
+    // first (without them: seconds, growing with the scans and the picture's size).
+    void thousandsOfEmptyScansAreRefused_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("scans");
+        QTest::newRow("2048 x 2048, 3000 scans: bound of work") << 2048 << 3000;
+        QTest::newRow("512 x 512, 20000 scans: bound of scans") << 512 << 20000;
+    }
     void thousandsOfEmptyScansAreRefused() {
+        QFETCH(int, side);
+        QFETCH(int, scans);
         testing::JpegEncoding encoding;
-        encoding.width = encoding.height = 2048;
+        encoding.width = encoding.height = side;
         encoding.progressive = true;
         encoding.blank = true;
-        QByteArray bytes = withLastScanRepeated(withDublinGps(testing::encodeJpeg(encoding)), 3000);
+        QByteArray bytes = withLastScanRepeated(withDublinGps(testing::encodeJpeg(encoding)), scans);
         bytes.chop(2);
         const QString path = m_dir.filePath(QStringLiteral("scans.jpg"));
         writeFile(path, bytes);
