@@ -117,7 +117,7 @@ std::atomic<quint64> g_abandonGeneration{0};
 // - scans: a photo has about ten; libjpeg-turbo's advice for untrusted files is a few hundred;
 // - blocks decoded, counted over all scans: a few per byte of the file for a real photo, so a
 //   file that claims many times that (a huge picture of empty scans) is refused early. An
-//   arithmetic-coded block costs its decoder about eight times a Huffman-coded one.
+//   arithmetic-coded block costs its decoder several times a Huffman-coded one (counted as eight).
 constexpr long kCheckMemory = 128L << 20;
 constexpr int kMaxScans = 500;
 constexpr qint64 kBlocksAllowed = qint64(1) << 19;
