@@ -508,6 +508,9 @@ private Q_SLOTS:
             QTest::newRow(tag + ", its last third never written") << p << "zero tail" << false;
         }
         QTest::newRow("arithmetic progressive, cut before its last scan") << "arithmetic progressive" << "last scan" << false;
+        QTest::newRow("a scan per colour, end marker gone") << "scan per colour" << "marker gone" << true;
+        QTest::newRow("a scan per colour, cut mid-scan") << "scan per colour" << "half" << false;
+        QTest::newRow("a scan per colour, cut before its last scan") << "scan per colour" << "last scan" << false;
         QTest::newRow("24 MP progressive, end marker gone") << "24 MP" << "marker gone" << true;
         QTest::newRow("24 MP progressive, end marker zeroed") << "24 MP" << "marker zeroed" << true;
         QTest::newRow("24 MP progressive, cut mid-scan") << "24 MP" << "half" << false;
@@ -518,10 +521,11 @@ private Q_SLOTS:
         QFETCH(bool, whole);
         static QHash<QString, QByteArray> made;
         if (!made.contains(picture)) {
-            if (picture.startsWith(QLatin1String("arithmetic"))) {
+            if (picture.startsWith(QLatin1String("arithmetic")) || picture == QLatin1String("scan per colour")) {
                 testing::JpegEncoding encoding;
-                encoding.arithmetic = true;
+                encoding.arithmetic = picture.startsWith(QLatin1String("arithmetic"));
                 encoding.progressive = picture.endsWith(QLatin1String("progressive"));
+                encoding.scanPerColour = picture == QLatin1String("scan per colour");
                 made.insert(picture, withDublinGps(testing::encodeJpeg(encoding)));
             } else {
                 made.insert(picture, picture == QLatin1String("24 MP") ? cameraJpeg(6000, 4000, true)
