@@ -140,9 +140,10 @@ QCoro::Task<void> CatchNotifier::removeCatch(QString id) {
         if (listed->id == id) photos = listed->imagePaths;
     }
     co_await journalStepHook();
+    // The copies stay for the Undo; noted first, so that they go once no Undo can bring them back.
+    RemovedPhotosNote note(photos);
     co_await m_database.deleteCatch(id);
-    // The copies stay for the Undo; noted, so that they go once no Undo can bring them back.
-    PhotoLibraryService::instance().noteRemovedPhotos(photos);
+    note.keepForUndo();
     QStringList kept;
     for (const QString& path : std::as_const(photos)) {
         if (photoFileExists(path)) kept.append(path);
@@ -235,10 +236,12 @@ QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
         replaced.append(listed->id);
     }
     co_await journalStepHook();
-    co_await m_database.saveCatchInPlaceOf(replaced, replacedPending, record);
+    {
+        // Named by nothing once this commits: for the next clean-up.
+        const RemovedPhotosNote note(secondCopies);
+        co_await m_database.saveCatchInPlaceOf(replaced, replacedPending, record);
+    }
     m_keptPhotos.remove(record->id);
-    // Named by nothing now: for the next clean-up.
-    PhotoLibraryService::instance().noteRemovedPhotos(secondCopies, false);
     if (!mounted()) co_return;
     auto next = std::make_shared<QList<CatchPtr>>();
     for (const auto& other : *state()) {

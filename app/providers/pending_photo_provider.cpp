@@ -43,9 +43,11 @@ QCoro::Task<void> PendingPhotoNotifier::removePendingPhoto(QString id) {
         if (listed->id == id) photos.append(listed->imagePath);
     }
     co_await journalStepHook();
-    co_await m_database.deletePendingPhoto(id);
-    // Nothing brings the row back: its copy is for a re-import to reuse, else for the next clean-up.
-    PhotoLibraryService::instance().noteRemovedPhotos(photos, false);
+    {
+        // Nothing brings the row back: its copy is for a re-import to reuse, else for the next clean-up.
+        const RemovedPhotosNote note(photos);
+        co_await m_database.deletePendingPhoto(id);
+    }
     if (!mounted()) co_return;
     auto next = std::make_shared<QList<PendingPhotoPtr>>();
     for (const auto& listed : *state()) {

@@ -275,20 +275,21 @@ QCoro::Task<void> DatabaseService::clearAll() {
     // The write guard refuses it once another window has opened the library since its lock file
     // was removed.
     JournalDatabase& db = *m_database;
-    QStringList photos;
+    std::optional<RemovedPhotosNote> note;
     db.transaction([&] {
+        QStringList photos;
         for (const CatchPtr& record : db.catchesDao().getAll()) photos.append(record->imagePaths);
         for (const PendingPhotoPtr& photo : db.pendingPhotosDao().getAll()) photos.append(photo->imagePath);
+        // Nothing brings the records back: their copies are for a re-import to reuse, else for the
+        // next clean-up. Noted before the commit, as read inside it. Only this store's library (a
+        // test's own store may have another).
+        if (PhotoLibraryService::instance().root() == m_libraryRoot) note.emplace(photos);
         db.catchesDao().clearAll();
         db.tripsDao().clearAll();
         db.poisDao().clearAll();
         db.pendingPhotosDao().clearAll();
     });
     Log::info(kTag, QStringLiteral("All data cleared"));
-    // Nothing brings the records back: their copies are for a re-import to reuse, else for the
-    // next clean-up. Only this store's library (a test's own store may have another).
-    PhotoLibraryService& library = PhotoLibraryService::instance();
-    if (library.root() == m_libraryRoot) library.noteRemovedPhotos(photos, false);
 }
 
 } // namespace tarnwick

@@ -425,10 +425,22 @@ QFileInfo PhotoLibraryService::resolvePhoto(const QString& relativePath) const {
     return file;
 }
 
-void PhotoLibraryService::noteRemovedPhotos(const QStringList& relativePaths, bool undoable) {
-    if (!m_root || relativePaths.isEmpty()) return;
+std::function<void(bool)>& removalNoteHook() {
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+void RemovedPhotosNote::_setWriteHookForTesting(std::function<void(bool written)> hook) { removalNoteHook() = std::move(hook); }
+
+RemovedPhotosNote::RemovedPhotosNote(const QStringList& relativePaths) {
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    if (!library.root() || relativePaths.isEmpty()) return;
+    // A window that lost its library writes nothing into it: LibraryLostError, as the removal's
+    // own write would say.
+    if (const std::shared_ptr<LibraryLock> lock = LibraryLock::held(*library.root())) lock->ensureHeld();
+    if (removalNoteHook()) removalNoteHook()(false);
     try {
-        const QString folder = appFolder() + QLatin1Char('/') + kRemovedFolder;
+        const QString folder = *library.root() + QStringLiteral("/Tarnwick/") + kRemovedFolder;
         const QFileInfo level(folder);
         if (level.isSymLink()) throw FileSystemError(QStringLiteral("Refused a link inside the library"));
         if (!level.isDir() && !QDir().mkdir(folder)) throw FileSystemError(QStringLiteral("Could not create the folder"));
@@ -436,17 +448,28 @@ void PhotoLibraryService::noteRemovedPhotos(const QStringList& relativePaths, bo
         const int fd = ::open(QFile::encodeName(note).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) throw FileSystemError(errnoText());
         const QByteArray text = relativePaths.join(QLatin1Char('\n')).toUtf8() + '\n';
-        const bool written = writeAll(fd, text.constData(), text.size());
+        // On disk before the removal commits: a power cut must not keep the commit and lose the note.
+        const bool written = writeAll(fd, text.constData(), text.size()) && syncData(fd);
+        const QString why = errnoText();
         ::close(fd);
         if (!written) {
             QFile::remove(note);
-            throw FileSystemError(errnoText());
+            throw FileSystemError(why);
         }
-        if (undoable) liveRemovedNotes().insert(note);
+        syncFolderOf(QFile::encodeName(note));
+        m_note = note;
+        liveRemovedNotes().insert(note);
     } catch (const TarnwickError& error) {
-        // Without the note the copies only stay behind, as before; nothing is lost.
         Log::warn(kTag, QStringLiteral("Could not note the photos of a removed record"), error);
+        return;
     }
+    if (removalNoteHook()) removalNoteHook()(true);
+}
+
+void RemovedPhotosNote::keepForUndo() { m_keptForUndo = true; }
+
+RemovedPhotosNote::~RemovedPhotosNote() {
+    if (!m_note.isEmpty() && !m_keptForUndo) liveRemovedNotes().remove(m_note);
 }
 
 QStringList PhotoLibraryService::removedPhotoPaths() const {
