@@ -117,7 +117,7 @@ std::atomic<quint64> g_abandonGeneration{0};
 // - scans: a photo has about ten; libjpeg-turbo's advice for untrusted files is a few hundred;
 // - blocks decoded, counted over all scans: a few per byte of the file for a real photo, so a
 //   file that claims many times that (a huge picture of empty scans) is refused early. An
-//   arithmetic-coded block costs its decoder about eight times a Huffman-coded one.
+//   arithmetic-coded block costs its decoder several times a Huffman-coded one (counted as eight).
 constexpr long kCheckMemory = 128L << 20;
 constexpr int kMaxScans = 500;
 constexpr qint64 kBlocksAllowed = qint64(1) << 19;
@@ -146,6 +146,7 @@ struct JpegCheck {
     long strayBytes = 0;
     int scan = 0;
     int scans = 0;
+    bool scanned[MAX_COMPONENTS] = {};
     JDIMENSION row = 0;
     qint64 rowCost = 0;
     qint64 spent = 0;
@@ -225,8 +226,12 @@ void jpegProgress(j_common_ptr common) {
         check.row = 0;
         if (++check.scans > kMaxScans) check.stop(Verdict::beyondBounds);
         qint64 blocks = 0;
-        for (int i = 0; i < info->comps_in_scan; ++i)
-            blocks += qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->v_samp_factor;
+        for (int i = 0; i < info->comps_in_scan; ++i) {
+            const jpeg_component_info& component = *info->cur_comp_info[i];
+            blocks += qint64(component.width_in_blocks) * component.v_samp_factor;
+            if (component.component_index >= 0 && component.component_index < MAX_COMPONENTS)
+                check.scanned[component.component_index] = true;
+        }
         check.rowCost = blocks * (info->arith_code ? kArithmeticBlockCost : 1);
     }
     if (info->input_iMCU_row > check.row) {
@@ -276,9 +281,12 @@ Verdict jpegDecodesWhole(int fd, qint64 fileSize, quint64 generation) {
     if (jpeg_has_multiple_scans(&info)) {
         // A progressive photo cut between two scans runs out of no scan's data: it is whole only
         // when every coefficient of every component has had its last refinement.
-        if (info.progressive_mode) {
-            for (int component = 0; component < info.num_components; ++component) {
+        // One of a scan per colour cut between two scans lacks the colours of the scans to come.
+        for (int component = 0; component < info.num_components; ++component) {
+            if (info.progressive_mode) {
                 for (int k = 0; k < DCTSIZE2; ++k) whole = whole && info.coef_bits[component][k] == 0;
+            } else {
+                whole = whole && check.scanned[component];
             }
         }
     } else {

@@ -30,6 +30,12 @@ QByteArray encodeJpeg(const JpegEncoding& encoding) {
     info.comp_info[0].v_samp_factor = sampling;
     info.arith_code = encoding.arithmetic ? TRUE : FALSE;
     if (encoding.progressive) jpeg_simple_progression(&info);
+    // Sequential scans of one component each: all coefficients, no successive approximation.
+    static const jpeg_scan_info kScanPerColour[] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    if (encoding.scanPerColour) {
+        info.scan_info = kScanPerColour;
+        info.num_scans = 3;
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> line(size_t(encoding.width) * 3);
     quint32 state = 7;

@@ -15,6 +15,7 @@ struct JpegEncoding {
     bool arithmetic = false;
     bool subsampled = true; // 4:2:0, else 4:4:4
     bool blank = false;     // one grey all over, else a gradient with grain, as a photo has
+    bool scanPerColour = false; // baseline in three scans, one for each colour component
     int quality = 90;
 };
 

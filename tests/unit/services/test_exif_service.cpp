@@ -508,6 +508,9 @@ private Q_SLOTS:
             QTest::newRow(tag + ", its last third never written") << p << "zero tail" << false;
         }
         QTest::newRow("arithmetic progressive, cut before its last scan") << "arithmetic progressive" << "last scan" << false;
+        QTest::newRow("a scan per colour, end marker gone") << "scan per colour" << "marker gone" << true;
+        QTest::newRow("a scan per colour, cut mid-scan") << "scan per colour" << "half" << false;
+        QTest::newRow("a scan per colour, cut before its last scan") << "scan per colour" << "last scan" << false;
         QTest::newRow("24 MP progressive, end marker gone") << "24 MP" << "marker gone" << true;
         QTest::newRow("24 MP progressive, end marker zeroed") << "24 MP" << "marker zeroed" << true;
         QTest::newRow("24 MP progressive, cut mid-scan") << "24 MP" << "half" << false;
@@ -518,10 +521,11 @@ private Q_SLOTS:
         QFETCH(bool, whole);
         static QHash<QString, QByteArray> made;
         if (!made.contains(picture)) {
-            if (picture.startsWith(QLatin1String("arithmetic"))) {
+            if (picture.startsWith(QLatin1String("arithmetic")) || picture == QLatin1String("scan per colour")) {
                 testing::JpegEncoding encoding;
-                encoding.arithmetic = true;
+                encoding.arithmetic = picture.startsWith(QLatin1String("arithmetic"));
                 encoding.progressive = picture.endsWith(QLatin1String("progressive"));
+                encoding.scanPerColour = picture == QLatin1String("scan per colour");
                 made.insert(picture, withDublinGps(testing::encodeJpeg(encoding)));
             } else {
                 made.insert(picture, picture == QLatin1String("24 MP") ? cameraJpeg(6000, 4000, true)
@@ -617,14 +621,22 @@ private Q_SLOTS:
     }
 
     // A progressive photo whose last scan is repeated thousands of times (each copy a few bytes of
-    // an empty refinement) is refused within its bound of work, under 2 s (without it: about
-    // 8 s here, growing with the scans and the picture's size).
+    // an empty refinement) is refused under 2 s, by its bound of work or of scans, whichever comes
+    // first (without them: seconds, growing with the scans and the picture's size).
+    void thousandsOfEmptyScansAreRefused_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("scans");
+        QTest::newRow("2048 x 2048, 3000 scans: bound of work") << 2048 << 3000;
+        QTest::newRow("512 x 512, 20000 scans: bound of scans") << 512 << 20000;
+    }
     void thousandsOfEmptyScansAreRefused() {
+        QFETCH(int, side);
+        QFETCH(int, scans);
         testing::JpegEncoding encoding;
-        encoding.width = encoding.height = 2048;
+        encoding.width = encoding.height = side;
         encoding.progressive = true;
         encoding.blank = true;
-        QByteArray bytes = withLastScanRepeated(withDublinGps(testing::encodeJpeg(encoding)), 3000);
+        QByteArray bytes = withLastScanRepeated(withDublinGps(testing::encodeJpeg(encoding)), scans);
         bytes.chop(2);
         const QString path = m_dir.filePath(QStringLiteral("scans.jpg"));
         writeFile(path, bytes);
