@@ -10,10 +10,12 @@
 // <work>/photos (a plain run makes them too when the folder holds no photo), from a dozen
 // noise-textured 4000x3000 frames, each copy with its own EXIF position and capture time and, as
 // cameras make them, a byte size of its own; with --same-sizes the copies of one frame share their
-// size (the hard case for telling photos apart). Photos found in <work>/photos that this program
-// did not make are used as they are.
+// size (the hard case for telling photos apart); with --without-end-marker every copy lacks its
+// last two bytes, as some cameras and copies leave a photo, so each one's picture data are decoded
+// to tell it whole. Photos found in <work>/photos that this program did not make are used as they
+// are.
 //
-//   bench_sync [--work DIR] [--count N] [--rounds N] [--same-sizes] [--make-photos]
+//   bench_sync [--work DIR] [--count N] [--rounds N] [--same-sizes] [--without-end-marker] [--make-photos]
 //   (default work folder /tmp/tarnwick-bench-sync, 1000 photos; about 4 GB for 1000)
 
 #include "core/http/service_config.h"
@@ -100,7 +102,7 @@ PhotoExif exifOf(int i) {
 
 const QString kMadeMarker = QStringLiteral("made-by-bench-sync");
 
-void makePhotos(const QString& folder, int count, bool sameSizes) {
+void makePhotos(const QString& folder, int count, bool sameSizes, bool withoutEndMarker) {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     QElapsedTimer timer;
@@ -159,6 +161,13 @@ void makePhotos(const QString& folder, int count, bool sameSizes) {
         }
         sizes.insert(QFileInfo(path).size());
     }
+    if (withoutEndMarker) {
+        for (int i = 0; i < count; ++i) {
+            const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite) || !file.resize(file.size() - 2)) qFatal("cannot cut %s", qPrintable(path));
+        }
+    }
     std::printf("made %d photos in %s (%.1f s)\n", count, qPrintable(folder), timer.elapsed() / 1000.0);
 }
 
@@ -167,7 +176,7 @@ QStringList photosIn(const QString& folder) {
                                   QDir::Files); // name filters ignore case without QDir::CaseSensitive
 }
 
-// What the marker says the folder holds ("unique 1000", "same-sizes 1000"), or "" for photos this
+// What the marker says the folder holds ("unique 1000", "same-sizes without-end-marker 1000"), or "" for photos this
 // program did not make.
 QString madeKind(const QString& work) {
     QFile marker(work + QLatin1Char('/') + kMadeMarker);
@@ -242,13 +251,16 @@ int main(int argc, char** argv) {
                       QStringLiteral("1000")});
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("Timed rounds."), QStringLiteral("n"), QStringLiteral("3")});
     parser.addOption({QStringLiteral("same-sizes"), QStringLiteral("Copies of one frame share their byte size.")});
+    parser.addOption({QStringLiteral("without-end-marker"), QStringLiteral("Every photo lacks its end marker.")});
     parser.addOption({QStringLiteral("make-photos"), QStringLiteral("Only (re)make the photos.")});
     parser.process(app);
     const QString work = parser.value(QStringLiteral("work"));
     const int count = parser.value(QStringLiteral("count")).toInt();
     const bool sameSizes = parser.isSet(QStringLiteral("same-sizes"));
     const QString photos = work + QStringLiteral("/photos");
-    const QString kind = (sameSizes ? QStringLiteral("same-sizes ") : QStringLiteral("unique ")) + QString::number(count);
+    const bool withoutEndMarker = parser.isSet(QStringLiteral("without-end-marker"));
+    const QString kind = (sameSizes ? QStringLiteral("same-sizes ") : QStringLiteral("unique ")) +
+                         (withoutEndMarker ? QStringLiteral("without-end-marker ") : QString()) + QString::number(count);
 
     // Photos of this program's own making are remade when another kind is asked for; any other
     // photos in the folder are used as they are (and never removed).
@@ -256,7 +268,7 @@ int main(int argc, char** argv) {
     const bool ours = !made.isEmpty();
     if (parser.isSet(QStringLiteral("make-photos")) || photosIn(photos).isEmpty() || (ours && made != kind)) {
         if (!photosIn(photos).isEmpty() && !ours) qFatal("%s holds photos this program did not make", qPrintable(photos));
-        makePhotos(photos, count, sameSizes);
+        makePhotos(photos, count, sameSizes, withoutEndMarker);
         QFile marker(work + QLatin1Char('/') + kMadeMarker);
         if (marker.open(QIODevice::WriteOnly)) marker.write(kind.toUtf8());
     }

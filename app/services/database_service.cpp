@@ -49,6 +49,21 @@ DatabaseService::DatabaseService() = default;
 
 DatabaseService::~DatabaseService() = default;
 
+bool DatabaseService::journalChangedElsewhere() {
+    if (!m_database) return false;
+    std::optional<qint64> now;
+    try {
+        const std::optional<SqlRow> row = m_database->sql().selectSingleOrNone(QStringLiteral("PRAGMA data_version"));
+        if (row && row->size() > 0) now = row->values().at(0).toInt64();
+    } catch (...) {
+        Log::warn(kTag, QStringLiteral("Could not tell whether the journal changed elsewhere"), std::current_exception());
+        return false;
+    }
+    const bool changed = m_dataVersion && now && *now != *m_dataVersion;
+    m_dataVersion = now;
+    return changed;
+}
+
 void DatabaseService::closeDatabase() {
     if (m_database) {
         m_database->close();
@@ -73,6 +88,8 @@ QCoro::Task<void> DatabaseService::configure(QString libraryRoot) {
         m_database->sql().setWriteGuard(LibraryLock::writeGuard(m_lock));
         Log::info(kTag, QStringLiteral("Configured with path: ") + Log::path(libraryRoot));
         co_await _migrateLegacyJsonIfPresent(libraryRoot);
+        m_dataVersion.reset();
+        journalChangedElsewhere();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -258,20 +275,21 @@ QCoro::Task<void> DatabaseService::clearAll() {
     // The write guard refuses it once another window has opened the library since its lock file
     // was removed.
     JournalDatabase& db = *m_database;
-    QStringList photos;
+    std::optional<RemovedPhotosNote> note;
     db.transaction([&] {
+        QStringList photos;
         for (const CatchPtr& record : db.catchesDao().getAll()) photos.append(record->imagePaths);
         for (const PendingPhotoPtr& photo : db.pendingPhotosDao().getAll()) photos.append(photo->imagePath);
+        // Nothing brings the records back: their copies are for a re-import to reuse, else for the
+        // next clean-up. Noted before the commit, as read inside it. Only this store's library (a
+        // test's own store may have another).
+        if (PhotoLibraryService::instance().root() == m_libraryRoot) note.emplace(photos);
         db.catchesDao().clearAll();
         db.tripsDao().clearAll();
         db.poisDao().clearAll();
         db.pendingPhotosDao().clearAll();
     });
     Log::info(kTag, QStringLiteral("All data cleared"));
-    // Nothing brings the records back: their copies are for a re-import to reuse, else for the
-    // next clean-up. Only this store's library (a test's own store may have another).
-    PhotoLibraryService& library = PhotoLibraryService::instance();
-    if (library.root() == m_libraryRoot) library.noteRemovedPhotos(photos, false);
 }
 
 } // namespace tarnwick

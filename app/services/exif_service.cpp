@@ -6,21 +6,26 @@
 #include "utils/log.h"
 #include "exceptions/library_errors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QImageReader>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exiv2/exiv2.hpp>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 // libjpeg's headers need the C library's FILE before them.
@@ -101,38 +106,167 @@ QString shownName(const QString& path) { return shownFileName(QFileInfo(path).fi
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// libjpeg's verdict on a JPEG's picture data, told through its messages: a fatal error jumps
-// back to the check; a scan whose data end before its last block is only a warning (the decoder
-// fills the rest grey, which is why every viewer shows a photo cut short), so it is noted here.
-// Bytes that lie between the end of the picture data and the end marker are said the same way.
-struct JpegVerdict {
-    jpeg_error_mgr manager;
-    std::jmp_buf fatal;
-    bool dataRanOut = false;
+// Bumped to abandon every whole-image check started before: a quitting process must not wait on
+// the pool for one (the application's exit waits for the pool, and the library's lock with it).
+std::atomic<quint64> g_abandonGeneration{0};
+
+// The whole-image check's bounds, so that no file costs more than a small fixed amount of memory
+// and time in proportion to its size, whatever its header claims:
+// - libjpeg's memory: the whole-image coefficient buffer of a progressive photo takes 128 bytes a
+//   block (a 24 MP 4:2:0 photo 72 MB; this allows 4:2:0 to about 44 MP, 4:4:4 to about 22 MP);
+// - scans: a photo has about ten; libjpeg-turbo's advice for untrusted files is a few hundred;
+// - blocks decoded, counted over all scans: a few per byte of the file for a real photo, so a
+//   file that claims many times that (a huge picture of empty scans) is refused early. An
+//   arithmetic-coded block costs its decoder several times a Huffman-coded one (counted as eight).
+constexpr long kCheckMemory = 128L << 20;
+constexpr int kMaxScans = 500;
+constexpr qint64 kBlocksAllowed = qint64(1) << 19;
+constexpr qint64 kBlocksPerByte = 16;
+constexpr qint64 kArithmeticBlockCost = 8;
+constexpr size_t kSourceBuffer = 64 * 1024;
+
+enum class Verdict { whole, broken, beyondBounds, abandoned };
+
+// One check's state, reached from libjpeg's callbacks through `client_data`. A fatal error, a
+// bound crossed or the check abandoned jumps back to the check with its verdict. Libjpeg tells a
+// Huffman-coded scan whose data end before its last block by a warning (it fills the rest grey,
+// which is why every viewer shows such a photo); its arithmetic decoder reads zeros past the
+// data's end without a word, as its coding allows, so the data source notes where the decoder
+// stood when it asked for bytes past the file's end.
+struct JpegCheck {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    jpeg_source_mgr source{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump;
+    Verdict ending = Verdict::broken;
+    int fd = -1;
+    quint64 generation = 0;
+    std::unique_ptr<JOCTET[]> buffer;
     long strayBytes = 0;
+    int scan = 0;
+    int scans = 0;
+    bool scanned[MAX_COMPONENTS] = {};
+    JDIMENSION row = 0;
+    qint64 rowCost = 0;
+    qint64 spent = 0;
+    qint64 allowed = 0;
+
+    [[noreturn]] void stop(Verdict verdict) {
+        ending = verdict;
+        std::longjmp(jump, 1);
+    }
+    void stopIfAbandoned() {
+        if (g_abandonGeneration.load(std::memory_order_relaxed) != generation) stop(Verdict::abandoned);
+    }
 };
 
-void jpegFatal(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegVerdict*>(info->err)->fatal, 1); }
+JpegCheck& checkOf(j_common_ptr info) { return *static_cast<JpegCheck*>(info->client_data); }
 
-void jpegMessage(j_common_ptr info, int level) {
-    auto* verdict = reinterpret_cast<JpegVerdict*>(info->err);
-    if (level >= 0) return;
-    if (info->err->msg_code == JWRN_HIT_MARKER) verdict->dataRanOut = true;
-    if (info->err->msg_code == JWRN_EXTRANEOUS_DATA) verdict->strayBytes += info->err->msg_parm.i[0];
+void jpegFatal(j_common_ptr info) {
+    const int code = info->err->msg_code;
+    checkOf(info).stop(code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE ? Verdict::beyondBounds
+                                                                                     : Verdict::broken);
 }
 
-bool jpegDecodesWhole(std::FILE* stream) {
-    jpeg_decompress_struct info{};
-    JpegVerdict verdict;
-    info.err = jpeg_std_error(&verdict.manager);
-    verdict.manager.error_exit = jpegFatal;
-    verdict.manager.emit_message = jpegMessage;
-    if (setjmp(verdict.fatal)) {
+void jpegMessage(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    if (info->err->msg_code == JWRN_HIT_MARKER) checkOf(info).stop(Verdict::broken);
+    // Bytes that lie between the end of the picture data and the next marker.
+    if (info->err->msg_code == JWRN_EXTRANEOUS_DATA) checkOf(info).strayBytes += info->err->msg_parm.i[0];
+}
+
+void jpegSourceStart(j_decompress_ptr) {}
+void jpegSourceEnd(j_decompress_ptr) {}
+
+boolean jpegFill(j_decompress_ptr info) {
+    JpegCheck& check = checkOf(reinterpret_cast<j_common_ptr>(info));
+    check.stopIfAbandoned();
+    ssize_t got = 0;
+    do {
+        got = ::read(check.fd, check.buffer.get(), kSourceBuffer);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) check.stop(Verdict::broken);
+    if (got > 0) {
+        check.source.next_input_byte = check.buffer.get();
+        check.source.bytes_in_buffer = size_t(got);
+        return TRUE;
+    }
+    // Past the file's end. Arithmetic-coded data may end a few bytes before their last block (the
+    // decoder supplies zeros); a scan that still has more than its last row to go is cut short.
+    if (info->arith_code && info->input_iMCU_row + 1 < info->total_iMCU_rows) check.stop(Verdict::broken);
+    // An end marker of our own, as libjpeg's file source inserts one.
+    static const JOCTET kEnd[] = {0xFF, JPEG_EOI};
+    check.source.next_input_byte = kEnd;
+    check.source.bytes_in_buffer = sizeof kEnd;
+    return TRUE;
+}
+
+void jpegSkip(j_decompress_ptr info, long count) {
+    JpegCheck& check = checkOf(reinterpret_cast<j_common_ptr>(info));
+    if (count <= 0) return;
+    if (size_t(count) <= check.source.bytes_in_buffer) {
+        check.source.next_input_byte += count;
+        check.source.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    const off_t beyond = off_t(count - long(check.source.bytes_in_buffer));
+    check.source.bytes_in_buffer = 0;
+    if (::lseek(check.fd, beyond, SEEK_CUR) < 0) check.stop(Verdict::broken);
+}
+
+// Called for every row of blocks the decoder takes in (and every output row): counts the scans and
+// the blocks decoded against the bounds, and ends an abandoned check.
+void jpegProgress(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    JpegCheck& check = checkOf(common);
+    check.stopIfAbandoned();
+    if (info->input_scan_number != check.scan) {
+        check.scan = info->input_scan_number;
+        check.row = 0;
+        if (++check.scans > kMaxScans) check.stop(Verdict::beyondBounds);
+        qint64 blocks = 0;
+        for (int i = 0; i < info->comps_in_scan; ++i) {
+            const jpeg_component_info& component = *info->cur_comp_info[i];
+            blocks += qint64(component.width_in_blocks) * component.v_samp_factor;
+            if (component.component_index >= 0 && component.component_index < MAX_COMPONENTS)
+                check.scanned[component.component_index] = true;
+        }
+        check.rowCost = blocks * (info->arith_code ? kArithmeticBlockCost : 1);
+    }
+    if (info->input_iMCU_row > check.row) {
+        check.spent += qint64(info->input_iMCU_row - check.row) * check.rowCost;
+        check.row = info->input_iMCU_row;
+    }
+    if (check.spent > check.allowed) check.stop(Verdict::beyondBounds);
+}
+
+// Whether the picture data of a JPEG (on `fd`, from its start) decode whole, within the bounds.
+Verdict jpegDecodesWhole(int fd, qint64 fileSize, quint64 generation) {
+    JpegCheck check;
+    check.fd = fd;
+    check.generation = generation;
+    check.buffer = std::make_unique<JOCTET[]>(kSourceBuffer);
+    check.allowed = kBlocksAllowed + kBlocksPerByte * fileSize;
+    jpeg_decompress_struct& info = check.info;
+    info.err = jpeg_std_error(&check.errors);
+    check.errors.error_exit = jpegFatal;
+    check.errors.emit_message = jpegMessage;
+    info.client_data = &check;
+    if (setjmp(check.jump)) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return check.ending;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, stream);
+    info.mem->max_memory_to_use = kCheckMemory;
+    check.source.init_source = jpegSourceStart;
+    check.source.fill_input_buffer = jpegFill;
+    check.source.skip_input_data = jpegSkip;
+    check.source.resync_to_restart = jpeg_resync_to_restart;
+    check.source.term_source = jpegSourceEnd;
+    info.src = &check.source;
+    check.progress.progress_monitor = jpegProgress;
+    info.progress = &check.progress;
     jpeg_read_header(&info, TRUE);
     // Every entropy-coded datum is read however large the output; an eighth of the size in grey
     // spares the transforms, the colour and all but a row of memory.
@@ -140,110 +274,120 @@ bool jpegDecodesWhole(std::FILE* stream) {
     info.scale_denom = 8;
     if (info.jpeg_color_space == JCS_YCbCr) info.out_color_space = JCS_GRAYSCALE;
     info.do_fancy_upsampling = FALSE;
+    // A photo of several scans is read to its end marker (or the end of the file where it is
+    // missing) here, into the whole-image buffer; one of a single scan as its rows are read.
     jpeg_start_decompress(&info);
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               info.output_width * JDIMENSION(info.output_components), 1);
-    while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
-    // Read on to the end marker, or to the end of the file where it is missing. Past the picture
-    // data a whole photo has at most the two bytes of a lost end marker; a photo whose end was
-    // never written (zeros where the rest should be) decodes its blocks from the zeros and leaves
-    // the rest of them over.
-    jpeg_finish_decompress(&info);
-    bool whole = !verdict.dataRanOut && verdict.strayBytes <= 2;
-    // A progressive photo cut between two scans runs out of no scan's data: it is whole only when
-    // every coefficient of every component has had its last refinement.
-    if (whole && info.progressive_mode) {
+    bool whole = true;
+    if (jpeg_has_multiple_scans(&info)) {
+        // A progressive photo cut between two scans runs out of no scan's data: it is whole only
+        // when every coefficient of every component has had its last refinement.
+        // One of a scan per colour cut between two scans lacks the colours of the scans to come.
         for (int component = 0; component < info.num_components; ++component) {
-            for (int k = 0; k < DCTSIZE2; ++k) whole = whole && info.coef_bits[component][k] == 0;
+            if (info.progressive_mode) {
+                for (int k = 0; k < DCTSIZE2; ++k) whole = whole && info.coef_bits[component][k] == 0;
+            } else {
+                whole = whole && check.scanned[component];
+            }
         }
+    } else {
+        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                   info.output_width * JDIMENSION(info.output_components), 1);
+        while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
+        // On to the end marker, or to the end of the file where it is missing.
+        jpeg_finish_decompress(&info);
     }
+    // Past the picture data a whole photo has at most the two bytes of a lost end marker; a photo
+    // whose end was never written (zeros where the rest should be) decodes its blocks from the
+    // zeros and leaves the rest of them over.
+    whole = whole && check.strayBytes <= 2;
     jpeg_destroy_decompress(&info);
-    return whole;
+    return whole ? Verdict::whole : Verdict::broken;
 }
 
 // Whether the segments and scans of a JPEG lead to its end marker before the file ends (a motion
 // photo's video or a second picture may follow it). A walk of our own, since libjpeg finds that
 // marker only by decoding every scan, several times the cost of looking for the 0xFF bytes that
-// start markers (memchr skips the picture data between them).
-bool jpegReachesEndMarker(QFile& file) {
+// start markers (memchr skips the picture data between them). Abandoned checks stop between
+// chunks.
+std::optional<bool> jpegReachesEndMarker(QFile& file, quint64 generation) {
     if (!file.seek(2)) return false;
     constexpr qint64 kChunk = 1 << 20;
     bool inScan = false;
     QByteArray buffer;
     qsizetype at = 0;
+    bool abandoned = false;
     const auto refill = [&]() {
+        if (g_abandonGeneration.load(std::memory_order_relaxed) != generation) {
+            abandoned = true;
+            return false;
+        }
         buffer = file.read(kChunk);
         at = 0;
         return !buffer.isEmpty();
     };
-    const auto byte = [&]() -> int {
-        if (at >= buffer.size() && !refill()) return -1;
-        return static_cast<unsigned char>(buffer[at++]);
-    };
-    for (;;) {
-        while (inScan) {
-            if (at >= buffer.size() && !refill()) return false;
-            const void* mark = std::memchr(buffer.constData() + at, 0xFF, size_t(buffer.size() - at));
-            if (mark) {
-                at = static_cast<const char*>(mark) - buffer.constData();
-                break;
+    const auto walk = [&]() -> bool {
+        const auto byte = [&]() -> int {
+            if (at >= buffer.size() && !refill()) return -1;
+            return static_cast<unsigned char>(buffer[at++]);
+        };
+        for (;;) {
+            while (inScan) {
+                if (at >= buffer.size() && !refill()) return false;
+                const void* mark = std::memchr(buffer.constData() + at, 0xFF, size_t(buffer.size() - at));
+                if (mark) {
+                    at = static_cast<const char*>(mark) - buffer.constData();
+                    break;
+                }
+                at = buffer.size();
             }
-            at = buffer.size();
+            int b = byte();
+            if (b < 0) return false;
+            if (b != 0xFF) return false; // a segment must start with a marker
+            do {
+                b = byte();
+            } while (b == 0xFF);
+            if (b < 0) return false;
+            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) continue; // stuffed byte or restart marker
+            if (b == 0xD9) return true;
+            // A segment with its length: skip it; a scan's picture data follow its header.
+            const int high = byte();
+            const int low = byte();
+            if (high < 0 || low < 0) return false;
+            qint64 skip = ((high << 8) | low) - 2;
+            if (skip < 0) return false;
+            while (skip > 0) {
+                const qint64 inBuffer = std::min<qint64>(skip, buffer.size() - at);
+                at += qsizetype(inBuffer);
+                skip -= inBuffer;
+                if (skip > 0 && !refill()) return false;
+            }
+            inScan = b == 0xDA;
         }
-        int b = byte();
-        if (b < 0) return false;
-        if (b != 0xFF) return false; // a segment must start with a marker
-        do {
-            b = byte();
-        } while (b == 0xFF);
-        if (b < 0) return false;
-        if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) continue; // stuffed byte or restart marker
-        if (b == 0xD9) return true;
-        // A segment with its length: skip it; a scan's picture data follow its header.
-        const int high = byte();
-        const int low = byte();
-        if (high < 0 || low < 0) return false;
-        qint64 skip = ((high << 8) | low) - 2;
-        if (skip < 0) return false;
-        while (skip > 0) {
-            const qint64 inBuffer = std::min<qint64>(skip, buffer.size() - at);
-            at += qsizetype(inBuffer);
-            skip -= inBuffer;
-            if (skip > 0 && !refill()) return false;
-        }
-        inScan = b == 0xDA;
-    }
+    };
+    const bool reached = walk();
+    if (abandoned) return std::nullopt;
+    return reached;
 }
 
 // Whether a JPEG that does not end in its end marker is whole, on a descriptor of its own, which
 // it closes. Run on the pool: both the walk and the decoder read all the picture data.
-bool jpegIsWhole(int fd) {
-    if (fd < 0) return false;
+Verdict jpegIsWhole(int fd, quint64 generation) {
+    if (fd < 0) return Verdict::broken;
+    Verdict verdict = Verdict::broken;
+    qint64 size = 0;
     {
         QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            ::close(fd);
-            return false;
-        }
-        if (jpegReachesEndMarker(file)) {
-            ::close(fd);
-            return true;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            size = file.size();
+            const std::optional<bool> reached = jpegReachesEndMarker(file, generation);
+            verdict = !reached ? Verdict::abandoned : *reached ? Verdict::whole : Verdict::broken;
         }
     }
     // No end marker: lost with the last bytes, or never reached because the photo was cut short.
     // Only its picture data tell which.
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
-        ::close(fd);
-        return false;
-    }
-    std::FILE* stream = ::fdopen(fd, "rb");
-    if (!stream) {
-        ::close(fd);
-        return false;
-    }
-    const bool whole = jpegDecodesWhole(stream);
-    std::fclose(stream);
-    return whole;
+    if (verdict == Verdict::broken && ::lseek(fd, 0, SEEK_SET) == 0) verdict = jpegDecodesWhole(fd, size, generation);
+    ::close(fd);
+    return verdict;
 }
 
 // The photo opened for reading without ever blocking: a FIFO, a device or a socket behind an
@@ -347,7 +491,18 @@ private:
     int m_fd = -1;
 };
 
+// The application's quit abandons the checks in flight (connected once for each application object).
+void abandonChecksOnQuit() {
+    static QPointer<QCoreApplication> connected;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || connected == application) return;
+    connected = application;
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, &ExifService::abandonChecks);
+}
+
 } // namespace
+
+void ExifService::abandonChecks() { g_abandonGeneration.fetch_add(1); }
 
 QCoro::Task<ExifTags> ExifService::readTags(QString path, ImageFormats formats) {
     const RegularFile file(path);
@@ -365,10 +520,18 @@ QCoro::Task<ExifTags> ExifService::readTags(QString path, ImageFormats formats) 
     if (wholeness == RegularFile::Wholeness::undecided) {
         // Its end marker may be followed by a video, or missing: off this thread, since telling
         // reads all the picture data; on a descriptor of its own, as this task may be gone first.
+        abandonChecksOnQuit();
         const int own = file.duplicate();
-        QFuture<bool> decoding = QtConcurrent::run([own] { return jpegIsWhole(own); });
-        const bool whole = co_await decoding;
-        wholeness = whole ? RegularFile::Wholeness::whole : RegularFile::Wholeness::broken;
+        const quint64 generation = g_abandonGeneration.load();
+        QFuture<Verdict> decoding = QtConcurrent::run([own, generation] { return jpegIsWhole(own, generation); });
+        const Verdict verdict = co_await decoding;
+        if (verdict == Verdict::abandoned)
+            throw StateError(QStringLiteral("Cannot read ") + shownName(path) + QStringLiteral(": the check was abandoned"));
+        if (verdict == Verdict::beyondBounds) {
+            throw NotAnImageError(QStringLiteral("Cannot read ") + shownName(path) +
+                                  QStringLiteral(": the image is too large or too complex to check"));
+        }
+        wholeness = verdict == Verdict::whole ? RegularFile::Wholeness::whole : RegularFile::Wholeness::broken;
     }
     if (wholeness != RegularFile::Wholeness::whole) {
         throw NotAnImageError(QStringLiteral("Cannot read ") + shownName(path) + QStringLiteral(": the image is cut short or damaged"));

@@ -58,8 +58,13 @@ public:
     // accepted formats is a NotAnImageError (a damaged photo whose header decodes is read);
     // metadata exiv2 refuses is a FormatError.
     // A JPEG that does not end in its end marker is told whole or cut short by decoding its
-    // picture data, on Qt's thread pool; the rest runs on the caller's thread.
+    // picture data, on Qt's thread pool; the rest runs on the caller's thread. That check has a
+    // small fixed bound on memory and one on work in proportion to the file's size: a file
+    // beyond them is a NotAnImageError too, never decoded in full.
     static QCoro::Task<ExifTags> readTags(QString path, ImageFormats formats = ImageFormats::images);
+    // Ends every whole-image check in flight at once (their reads fail with a StateError), so a
+    // process that quits does not wait on the pool for one; the application's quit calls it.
+    static void abandonChecks();
 };
 
 } // namespace tarnwick

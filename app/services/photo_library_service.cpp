@@ -213,14 +213,32 @@ QHash<QString, int>& claimedCopies() {
     return claims;
 }
 
+// A note of the library opened for reading: only a regular file itself (a link there is never
+// followed, a FIFO never waited on); -1 for anything else.
+int openNote(const QString& note) { return openRegularFileItself(note); }
+
+// The lines of an open note, to its end.
+QList<QByteArray> linesOfNote(int fd) {
+    QByteArray text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, got);
+    }
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
 // The library-relative paths a note lists, one a line (UTF-8).
 QStringList pathsInNote(const QString& note) {
     QStringList paths;
-    QFile file(note);
-    if (!file.open(QIODevice::ReadOnly)) return paths;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.isEmpty()) paths.append(QString::fromUtf8(line));
-    }
+    const int fd = openNote(note);
+    if (fd < 0) return paths;
+    for (const QByteArray& line : linesOfNote(fd)) paths.append(QString::fromUtf8(line));
+    ::close(fd);
     return paths;
 }
 
@@ -425,10 +443,22 @@ QFileInfo PhotoLibraryService::resolvePhoto(const QString& relativePath) const {
     return file;
 }
 
-void PhotoLibraryService::noteRemovedPhotos(const QStringList& relativePaths, bool undoable) {
-    if (!m_root || relativePaths.isEmpty()) return;
+std::function<void(bool)>& removalNoteHook() {
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+void RemovedPhotosNote::_setWriteHookForTesting(std::function<void(bool written)> hook) { removalNoteHook() = std::move(hook); }
+
+RemovedPhotosNote::RemovedPhotosNote(const QStringList& relativePaths) {
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    if (!library.root() || relativePaths.isEmpty()) return;
+    // A window that lost its library writes nothing into it: LibraryLostError, as the removal's
+    // own write would say.
+    if (const std::shared_ptr<LibraryLock> lock = LibraryLock::held(*library.root())) lock->ensureHeld();
+    if (removalNoteHook()) removalNoteHook()(false);
     try {
-        const QString folder = appFolder() + QLatin1Char('/') + kRemovedFolder;
+        const QString folder = *library.root() + QStringLiteral("/Tarnwick/") + kRemovedFolder;
         const QFileInfo level(folder);
         if (level.isSymLink()) throw FileSystemError(QStringLiteral("Refused a link inside the library"));
         if (!level.isDir() && !QDir().mkdir(folder)) throw FileSystemError(QStringLiteral("Could not create the folder"));
@@ -436,17 +466,28 @@ void PhotoLibraryService::noteRemovedPhotos(const QStringList& relativePaths, bo
         const int fd = ::open(QFile::encodeName(note).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) throw FileSystemError(errnoText());
         const QByteArray text = relativePaths.join(QLatin1Char('\n')).toUtf8() + '\n';
-        const bool written = writeAll(fd, text.constData(), text.size());
+        // On disk before the removal commits: a power cut must not keep the commit and lose the note.
+        const bool written = writeAll(fd, text.constData(), text.size()) && syncData(fd);
+        const QString why = errnoText();
         ::close(fd);
         if (!written) {
             QFile::remove(note);
-            throw FileSystemError(errnoText());
+            throw FileSystemError(why);
         }
-        if (undoable) liveRemovedNotes().insert(note);
+        syncFolderOf(QFile::encodeName(note));
+        m_note = note;
+        liveRemovedNotes().insert(note);
     } catch (const TarnwickError& error) {
-        // Without the note the copies only stay behind, as before; nothing is lost.
         Log::warn(kTag, QStringLiteral("Could not note the photos of a removed record"), error);
+        return;
     }
+    if (removalNoteHook()) removalNoteHook()(true);
+}
+
+void RemovedPhotosNote::keepForUndo() { m_keptForUndo = true; }
+
+RemovedPhotosNote::~RemovedPhotosNote() {
+    if (!m_note.isEmpty() && !m_keptForUndo) liveRemovedNotes().remove(m_note);
 }
 
 QStringList PhotoLibraryService::removedPhotoPaths() const {
@@ -530,7 +571,7 @@ void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
     for (const QString& name : notes.entryList({QStringLiteral("*.ids")}, QDir::Files | QDir::Hidden)) {
         const QString note = notes.filePath(name);
         if (liveNotes().contains(note)) continue;
-        const int fd = ::open(QFile::encodeName(note).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = openNote(note);
         if (fd < 0) continue;
         // A live run keeps its note locked, whatever became of the library's lock file meanwhile.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
@@ -538,14 +579,7 @@ void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
             ::close(fd);
             continue;
         }
-        QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            ::close(fd);
-            continue;
-        }
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.isEmpty()) ids.insert(QString::fromLatin1(line));
-        }
+        for (const QByteArray& line : linesOfNote(fd)) ids.insert(QString::fromLatin1(line));
         claimed.push_back(fd);
         stale.append(note);
     }

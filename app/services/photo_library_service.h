@@ -19,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -81,12 +82,7 @@ public:
     // database and from legacy files.
     QFileInfo resolvePhoto(const QString& relativePath) const;
 
-    // Notes the photos of a record the angler removed (its Undo needs them, so they stay for now):
-    // once this program can no longer undo it (at once when `undoable` is false: Clear All Data,
-    // a pending photo's removal), the next sync's clean-up removes those of them no record names,
-    // and until then a re-import can reuse them instead of copying again. Failures are only logged.
-    void noteRemovedPhotos(const QStringList& relativePaths, bool undoable = true);
-    // The photos of every such note (live or not), library-relative.
+    // The photos of every RemovedPhotosNote (live or not), library-relative.
     QStringList removedPhotoPaths() const;
 
     // Removes a copy no record names (a run's leftovers after a failure); never follows a link.
@@ -184,6 +180,33 @@ private:
     QStringList m_reused;
     QList<QFuture<PhotoCopyOutcome>> m_copies;
     QSet<QString> m_recorded;
+};
+
+// The photos of records about to be removed, noted in the library (durably) before the removal
+// commits, so that a kill at any point leaves nothing for ever: the sync's clean-up removes a
+// noted copy only once no record names it, and a removal that never committed leaves its records
+// naming their copies. While the note lives, and afterwards while this program offers the
+// removal's Undo, no clean-up of this program touches it; until the clean-up a re-import can
+// reuse its copies instead of copying again. Failures are only logged: the copies then stay
+// behind, nothing is lost. LibraryLostError, writing nothing, once another process holds the
+// library.
+class RemovedPhotosNote {
+public:
+    explicit RemovedPhotosNote(const QStringList& relativePaths);
+    // The removal committed and its Undo is on offer: the copies stay while this program lives.
+    void keepForUndo();
+    // Else its copies are the next clean-up's (kept there while a record still names them).
+    ~RemovedPhotosNote();
+    RemovedPhotosNote(const RemovedPhotosNote&) = delete;
+    RemovedPhotosNote& operator=(const RemovedPhotosNote&) = delete;
+
+    // Called right before a note is written (false) and right after it is on disk (true): tests
+    // end the process there, as a crash would.
+    static void _setWriteHookForTesting(std::function<void(bool written)> hook);
+
+private:
+    QString m_note;
+    bool m_keptForUndo = false;
 };
 
 // The settings holder's call: configures the single photo library.

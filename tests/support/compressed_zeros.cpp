@@ -14,7 +14,7 @@ namespace tarnwick::testing {
 namespace {
 constexpr qint64 kPiece = 1024 * 1024;
 
-QByteArray zlibZeros(bool gzip, qint64 decodedBytes) {
+QByteArray zlibZeros(bool gzip, qint64 decodedBytes, const QByteArray& prefix = {}) {
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 9, Z_RLE);
     const QByteArray zeros(kPiece, '\0');
@@ -22,11 +22,13 @@ QByteArray zlibZeros(bool gzip, qint64 decodedBytes) {
     QByteArray buffer(256 * 1024, '\0');
     qint64 left = decodedBytes;
     int rc = Z_OK;
+    bool first = true;
     do {
-        const qint64 piece = std::min(left, kPiece);
+        const qint64 piece = first && !prefix.isEmpty() ? 0 : std::min(left, kPiece);
         left -= piece;
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-        z.avail_in = uInt(piece);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(first && !prefix.isEmpty() ? prefix.constData() : zeros.constData()));
+        z.avail_in = uInt(first && !prefix.isEmpty() ? prefix.size() : piece);
+        first = false;
         const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
         do {
             z.next_out = reinterpret_cast<Bytef*>(buffer.data());
@@ -93,5 +95,9 @@ QByteArray compressedZeros(const QByteArray& encoding, qint64 decodedBytes) {
     made.insert(key, bomb);
     return bomb;
 }
+
+QByteArray gzipZerosAfter(const QByteArray& prefix, qint64 zeroBytes) { return zlibZeros(true, zeroBytes, prefix); }
+
+QByteArray compressedOnce(const QByteArray& encoding, const QByteArray& data) { return zlibOf(encoding != "deflate", data); }
 
 } // namespace tarnwick::testing

@@ -9,5 +9,9 @@ namespace tarnwick::testing {
 
 // `encoding` may name several, in the order applied ("gzip, gzip": the gzip of a gzip of zeros).
 QByteArray compressedZeros(const QByteArray& encoding, qint64 decodedBytes);
+// One gzip stream of `prefix` followed by that many zeros.
+QByteArray gzipZerosAfter(const QByteArray& prefix, qint64 zeroBytes);
+// `data` compressed once: "gzip", or "deflate" (a zlib stream).
+QByteArray compressedOnce(const QByteArray& encoding, const QByteArray& data);
 
 } // namespace tarnwick::testing

@@ -68,7 +68,12 @@ bool Http2Proxy::start() {
     const auto arguments = [this](quint16 port) {
         // One process to end; no configuration file of the system's, no OCSP fetch (which would
         // go out to the network), errors only, to the merged output.
-        return QStringList{QStringLiteral("--frontend=127.0.0.1,%1").arg(port),
+        QStringList options;
+        if (m_clientCertificate) {
+            options << QStringLiteral("--verify-client") << QStringLiteral("--verify-client-cacert=") + tlsFile(QStringLiteral("ca.pem"));
+            if (!m_maxTls.isEmpty()) options << QStringLiteral("--tls-max-proto-version=") + m_maxTls;
+        }
+        return options + QStringList{QStringLiteral("--frontend=127.0.0.1,%1").arg(port),
                            QStringLiteral("--backend=127.0.0.1,%1").arg(m_backend),
                            QStringLiteral("--single-process"),
                            QStringLiteral("--workers=1"),

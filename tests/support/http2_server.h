@@ -20,6 +20,13 @@ public:
     Http2Proxy(const Http2Proxy&) = delete;
     Http2Proxy& operator=(const Http2Proxy&) = delete;
 
+    // Before start(): it asks every client for a certificate of the test authority's and refuses
+    // the handshake without one (as OpenSSL does: an alert), speaking at most that TLS version
+    // ("TLSv1.2"; empty: any).
+    void requireClientCertificate(const QString& maxTlsVersion = {}) {
+        m_clientCertificate = true;
+        m_maxTls = maxTlsVersion;
+    }
     // Starts nghttpx and waits until it takes connections; false with the reason in error().
     bool start();
     QString error() const { return m_error; }
@@ -33,6 +40,8 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;
+    bool m_clientCertificate = false;
+    QString m_maxTls;
 };
 
 } // namespace tarnwick::testing

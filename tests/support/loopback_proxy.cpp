@@ -84,8 +84,8 @@ void LoopbackProxy::readHead(Pipe* pipe) {
         }
         if (!authorised) {
             ++m_refused;
-            pipe->client->write("HTTP/1.1 407 Proxy Authentication Required\r\n"
-                                "Proxy-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            pipe->client->write("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"test\"\r\n" +
+                                m_signInHeaders + "Connection: close\r\n\r\n" + m_signInBody);
             pipe->client->disconnectFromHost();
             return;
         }
@@ -102,8 +102,8 @@ void LoopbackProxy::readHead(Pipe* pipe) {
 void LoopbackProxy::openUpstream(Pipe* pipe, const QByteArray& first) {
     pipe->upstream = new QTcpSocket;
     const bool tunnel = first.startsWith("CONNECT ");
-    connect(pipe->upstream, &QTcpSocket::connected, this, [pipe, tunnel] {
-        if (tunnel) pipe->client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+    connect(pipe->upstream, &QTcpSocket::connected, this, [this, pipe, tunnel] {
+        if (tunnel) pipe->client->write("HTTP/1.1 200 Connection established\r\n" + m_tunnelHeaders + "\r\n");
         pipe->piping = true;
         if (!pipe->toUpstream.isEmpty()) pipe->upstream->write(pipe->toUpstream);
         pipe->toUpstream.clear();

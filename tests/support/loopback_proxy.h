@@ -26,6 +26,14 @@ public:
 
     // Forward only: requests without "Proxy-Authorization: Basic <user:password>" get a 407.
     void requireCredentials(const QByteArray& user, const QByteArray& password);
+    // Forward only: header lines ("Name: value\r\n" each) its "200 Connection established" carries,
+    // as a proxy may send headers of its own, a length among them; and the headers and body of
+    // its 407 page (instead of an empty one).
+    void setTunnelHeaders(const QByteArray& lines) { m_tunnelHeaders = lines; }
+    void setSignInPage(const QByteArray& headerLines, const QByteArray& body) {
+        m_signInHeaders = headerLines;
+        m_signInBody = body;
+    }
 
     bool listen();
     quint16 port() const { return m_server.serverPort(); }
@@ -49,6 +57,9 @@ private:
     Mode m_mode;
     quint16 m_target;
     QByteArray m_credentials; // base64 of user:password; empty: none asked
+    QByteArray m_tunnelHeaders;
+    QByteArray m_signInHeaders = "Content-Length: 0\r\n";
+    QByteArray m_signInBody;
     QTcpServer m_server;
     QList<Pipe*> m_pipes;
     int m_connections = 0;

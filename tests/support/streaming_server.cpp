@@ -81,7 +81,17 @@ private:
         while (c.socket->bytesToWrite() < kQueued && c.sent < total) {
             QByteArray piece = c.sent < m_reply.head.size() ? m_reply.head.mid(c.sent, kPiece) : QByteArray();
             const qint64 filler = std::min(kPiece, total - c.sent) - piece.size();
-            if (filler > 0) piece += QByteArray(filler, 'x');
+            if (filler > 0 && m_reply.filler.isEmpty()) piece += QByteArray(filler, 'x');
+            if (filler > 0 && !m_reply.filler.isEmpty()) {
+                const QByteArray& pattern = m_reply.filler;
+                qint64 at = (c.sent + piece.size() - m_reply.head.size()) % pattern.size();
+                for (qint64 left = filler; left > 0;) {
+                    const qint64 take = std::min(left, pattern.size() - at);
+                    piece += pattern.mid(at, take);
+                    left -= take;
+                    at = 0;
+                }
+            }
             if (m_reply.framing == Framing::Chunked) {
                 c.socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
             } else {

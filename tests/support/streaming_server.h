@@ -35,6 +35,9 @@ public:
         // Chunked only: a transfer coding applied before "chunked" ("gzip": Transfer-Encoding:
         // gzip, chunked), the body again given whole as `head`.
         QByteArray transferCoding;
+        // What the body goes on with after `head`, repeated (endless empty gzip members, say);
+        // empty: "x".
+        QByteArray filler;
     };
 
     explicit StreamingServer(Reply reply);

@@ -46,6 +46,11 @@ constexpr qint64 kBytesPerTurn = 256 * 1024;
 // share is checked after each piece.
 constexpr uInt kDecodedPiece = 16 * 1024;
 
+// The most compressed input a layer of decoding takes, for a cap on the decoded body: what a
+// compressor adds to data it cannot shrink is far less. Input that unpacks to little or nothing
+// (empty gzip members one after another, bytes after the end) would otherwise never end.
+qint64 compressedBound(qint64 cap) { return cap + cap / 64 + 64 * 1024; }
+
 // What libcurl refuses a longer header line with (as "Out of memory"): it is a reply too large.
 constexpr qint64 kMaxHeaderLine = 100 * 1024;
 // libcurl's limit on a reply's header lines together ("Too large response headers").
@@ -138,13 +143,18 @@ public:
     // Only these are asked for, so only these are read.
     static bool reads(const QByteArray& coding) { return coding == "gzip" || coding == "x-gzip" || coding == "deflate"; }
 
-    // `codings` as the sender applied them, each one that reads() takes.
-    explicit Decoder(const QList<QByteArray>& codings) {
+    // `codings` as the sender applied them, each one that reads() takes; no layer takes more
+    // input than `inputBound` bytes.
+    Decoder(const QList<QByteArray>& codings, qint64 inputBound) : m_inputBound(inputBound) {
         for (auto it = codings.crbegin(); it != codings.crend(); ++it) m_layers.push_back(std::make_unique<Layer>(*it));
     }
 
-    // Compressed bytes as they came, taken while nothing is left to decode (!busy()).
-    void take(const char* data, qsizetype length) { m_layers.front()->give(data, length); }
+    // Compressed bytes as they came, taken while nothing is left to decode (!busy()); false when
+    // they pass the bound on input (overBound()).
+    bool take(const char* data, qsizetype length) { return give(0, data, length); }
+
+    // Whether a layer was given more input than the bound allows.
+    bool overBound() const { return m_overBound; }
 
     // Decodes what the layers hold into `sink` until nothing more can be done with it or the
     // turn's share is used up; false when the sink refused a piece or the data is damaged (then
@@ -213,10 +223,30 @@ private:
         bool ended = false;       // what follows is no body
         bool outputFull = false;  // the last call filled the piece: zlib may hold more
         z_stream z{};
+        qint64 given = 0; // every byte handed to this layer, kept or not
         QByteArray input; // given to this layer, taken from `at` on
         qsizetype at = 0;
         QByteArray piece;
     };
+
+    // Counted against the bound even once the layer has ended: bytes after the end still arrive.
+    bool give(size_t index, const char* data, qsizetype length) {
+        Layer& layer = *m_layers[index];
+        layer.given += length;
+        if (layer.given > m_inputBound) {
+            m_overBound = true;
+            return false;
+        }
+        layer.give(data, length);
+        return true;
+    }
+
+    // A layer's stream has ended: what the layers before it still hold or would unpack could only
+    // go to it, and is no body, as bytes after the end of a single stream are not.
+    void ended(size_t index) {
+        m_layers[index]->end();
+        for (size_t outer = 0; outer < index; ++outer) m_layers[outer]->end();
+    }
 
     bool step(size_t index, const Sink& sink, const Spend& spend, QString* error) {
         Layer& layer = *m_layers[index];
@@ -225,7 +255,7 @@ private:
             // A gzip reply may be several members one after another (as gzip itself writes them
             // when files are joined); other bytes after the end are no body, as browsers take it.
             if (layer.left() < 2 || layer.next(0) != 0x1f || layer.next(1) != 0x8b) {
-                layer.end();
+                ended(index);
                 return true;
             }
             inflateReset(&z);
@@ -253,6 +283,9 @@ private:
             }
         }
         layer.at += taken;
+        // What a layer reads costs the turn as what it writes does: input that unpacks to
+        // nothing must not hold the thread either.
+        spend(taken);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
             *error = QStringLiteral("The reply's %1 body is damaged: %2")
                          .arg(QString::fromLatin1(layer.name), QString::fromUtf8(z.msg ? z.msg : "invalid data"));
@@ -264,7 +297,7 @@ private:
             if (layer.gzip) {
                 layer.memberEnded = true;
             } else {
-                layer.end();
+                ended(index);
             }
         } else if (taken == 0 && produced == 0 && layer.left() > 0) {
             // zlib took nothing it was offered and gave nothing: never waited on again.
@@ -274,11 +307,12 @@ private:
         if (produced == 0) return true;
         if (index + 1 == m_layers.size()) return sink(layer.piece.constData(), produced);
         spend(produced);
-        m_layers[index + 1]->give(layer.piece.constData(), produced);
-        return true;
+        return give(index + 1, layer.piece.constData(), produced);
     }
 
     std::vector<std::unique_ptr<Layer>> m_layers; // in the order they are undone
+    qint64 m_inputBound;
+    bool m_overBound = false;
 };
 
 // The one multi handle of the process and what drives it from the event loop: a notifier for each
@@ -307,7 +341,8 @@ public:
 
     // Whether this turn has handed over its share of body bytes; the caller then pauses.
     bool turnIsFull() const { return m_turnBytes >= kBytesPerTurn; }
-    void handedOver(size_t bytes) {
+    void handedOver(HttpTransfer* transfer, size_t bytes) {
+        transfer->m_lastServed = m_turn;
         m_turnBytes += qint64(bytes);
         // The share is this turn's: it is handed out afresh once the event loop has turned.
         if (!m_turnOver.isActive()) m_turnOver.start();
@@ -348,7 +383,10 @@ private:
         connect(&m_resumeTimer, &QTimer::timeout, this, &CurlMulti::resume);
         m_turnOver.setSingleShot(true);
         m_turnOver.setInterval(0);
-        connect(&m_turnOver, &QTimer::timeout, this, [this] { m_turnBytes = 0; });
+        connect(&m_turnOver, &QTimer::timeout, this, [this] {
+            m_turnBytes = 0;
+            ++m_turn;
+        });
     }
 
     static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void* socketData) {
@@ -405,10 +443,15 @@ private:
 
     // A turn of its own for the paused transfers: each first decodes what it took and left (up to
     // this turn's share), then libcurl hands over what it kept back (a transfer may pause again at
-    // once) and asks for a call of its own through its timer, which reads on.
+    // once) and asks for a call of its own through its timer, which reads on. Those served longest
+    // ago go first: one that would take every share it is given (a reply that unpacks many times
+    // over) gets the rest of a turn only after the others had theirs.
     void resume() {
         QList<QPointer<HttpTransfer>> paused;
         paused.swap(m_paused);
+        std::stable_sort(paused.begin(), paused.end(), [](const QPointer<HttpTransfer>& a, const QPointer<HttpTransfer>& b) {
+            return (a ? a->m_lastServed : 0) < (b ? b->m_lastServed : 0);
+        });
         QList<QPointer<HttpTransfer>> ended;
         for (const QPointer<HttpTransfer>& transfer : paused) {
             if (!transfer || transfer->m_finished) continue;
@@ -466,8 +509,9 @@ private:
     CURLM* m_multi = nullptr;
     QTimer m_timer;
     QSet<HttpTransfer*> m_live;
-    // Body bytes handed over in this turn of the event loop.
+    // Body bytes handed over in this turn of the event loop, and the turn's number.
     qint64 m_turnBytes = 0;
+    quint64 m_turn = 1;
     QTimer m_turnOver;
     QList<QPointer<HttpTransfer>> m_paused;
     QTimer m_resumeTimer;
@@ -583,6 +627,9 @@ void HttpTransfer::start(Request request) {
     // the stall limit (against nghttpx on loopback, 66 of 540 replies of 1 MiB; none on HTTP/1.1).
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // A proxy's answer to CONNECT is its own (its status is read as the connect code): its
+    // headers never reach the header callback, where they would pass for the target's.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(settings().connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -647,6 +694,18 @@ void HttpTransfer::abort(const QString& error) {
 size_t HttpTransfer::header(const char* data, size_t length) {
     QByteArrayView line(data, qsizetype(length));
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    if (m_inBody) {
+        // The trailer of a chunked body, whatever its names look like: the reply's headers ended
+        // (a tunnel's reply never reaches here), so no line of it starts another reply.
+        m_sinceActivity.restart();
+        const bool folded = line.startsWith(' ') || line.startsWith('\t'); // continues the line before, as in headers
+        if (!line.isEmpty() && !folded && line.indexOf(':') <= 0) {
+            m_refusal = Failure::Network;
+            m_refusalText = QStringLiteral("The reply from %1 ends with a malformed trailer").arg(hostAndPort(m_request.url));
+            return 0;
+        }
+        return length;
+    }
     if (line.startsWith("HTTP/")) {
         // A new reply: an interim one (1xx) or the real one.
         m_inBody = false;
@@ -664,7 +723,6 @@ size_t HttpTransfer::header(const char* data, size_t length) {
     // An interim reply is no progress of the reply: a server sending one now and then forever
     // must still meet the stall limit.
     if (m_result.status >= 200) m_sinceActivity.restart();
-    if (m_inBody) return length; // the trailer of a chunked body
     if (line.isEmpty()) {
         if (m_result.status < 200) return length; // another reply follows
         m_inBody = true;
@@ -683,7 +741,7 @@ size_t HttpTransfer::header(const char* data, size_t length) {
                                     .arg(QString::fromLatin1(coding.left(64)));
                 return 0;
             }
-            m_decoder = std::make_unique<Decoder>(codings);
+            m_decoder = std::make_unique<Decoder>(codings, compressedBound(m_request.maxBodyBytes));
         }
         if (hasBody && !m_encoded && m_declaredLength > 0) m_result.body.reserve(qsizetype(m_declaredLength));
         return length;
@@ -745,7 +803,11 @@ size_t HttpTransfer::body(const char* data, size_t length) {
         multi.pausedUntilNextTurn(this);
         return CURL_WRITEFUNC_PAUSE;
     }
-    m_decoder->take(data, qsizetype(length));
+    if (!m_decoder->take(data, qsizetype(length))) {
+        m_refusal = Failure::TooLarge;
+        m_refusalText = tooLargeText(m_request.maxBodyBytes);
+        return 0;
+    }
     if (!decodeBacklog()) return 0;
     if (decoding()) multi.takeUpNextTurn(this);
     return length;
@@ -762,7 +824,7 @@ bool HttpTransfer::keep(const char* data, qsizetype length) {
     // room that is never written to costs no memory.
     if (m_result.body.capacity() == 0) m_result.body.reserve(qsizetype(m_request.maxBodyBytes));
     m_result.body.append(data, length);
-    CurlMulti::instance().handedOver(size_t(length));
+    CurlMulti::instance().handedOver(this, size_t(length));
     return true;
 }
 
@@ -773,10 +835,14 @@ bool HttpTransfer::decodeBacklog() {
     CurlMulti& multi = CurlMulti::instance();
     const Decoder::Sink sink = [this](const char* data, qsizetype length) { return keep(data, length); };
     const Decoder::TurnIsFull turnIsFull = [&multi] { return multi.turnIsFull(); };
-    const Decoder::Spend spend = [&multi](qsizetype bytes) { multi.handedOver(size_t(bytes)); };
+    const Decoder::Spend spend = [this, &multi](qsizetype bytes) { multi.handedOver(this, size_t(bytes)); };
     QString damaged;
     if (m_decoder->run(sink, turnIsFull, spend, &damaged)) return true;
-    if (m_refusal == Failure::None) {
+    if (m_refusal == Failure::None && m_decoder->overBound()) {
+        // Compressed input that unpacks to far less than it weighs, past what the cap allows.
+        m_refusal = Failure::TooLarge;
+        m_refusalText = tooLargeText(m_request.maxBodyBytes);
+    } else if (m_refusal == Failure::None) {
         m_refusal = Failure::Network;
         m_refusalText = damaged;
     }
@@ -806,8 +872,14 @@ void HttpTransfer::checkStall() {
 bool HttpTransfer::completed(int curlCode) {
     auto* easy = static_cast<CURL*>(m_easy);
     const auto code = CURLcode(curlCode);
+    // libcurl ends a transfer whose connection closed inside the reply's headers as done (or as
+    // an empty reply) once any of it arrived: without the blank line that ends them, no reply.
+    const bool headersCut = !m_inBody && m_result.status > 0;
     if (m_refusal != Failure::None) {
         fail(m_refusal, m_refusalText);
+    } else if (headersCut && (code == CURLE_OK || code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE)) {
+        fail(Failure::Network,
+             QStringLiteral("The connection to %1 closed before the reply's headers ended").arg(hostAndPort(m_request.url)));
     } else if (code == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -823,7 +895,8 @@ bool HttpTransfer::completed(int curlCode) {
         completeDecoded();
     } else if (code == CURLE_OUT_OF_MEMORY && !m_inBody) {
         // libcurl's word for a header line past its limit: the reply is too large, not the machine short.
-        fail(Failure::TooLarge, QStringLiteral("The reply's header is larger than ") + sizeText(kMaxHeaderLine));
+        fail(Failure::TooLarge, QStringLiteral("A header line of the reply from %1 is larger than %2")
+                                    .arg(hostAndPort(m_request.url), sizeText(kMaxHeaderLine)));
     } else {
         long osErrno = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
@@ -853,7 +926,60 @@ bool HttpTransfer::completed(int curlCode) {
             release();
             return true;
         }
+        // What OpenSSL says of a server that wants a certificate of the client's (TLS 1.3 says so
+        // plainly, on the first read; TLS 1.2 only refuses the handshake).
+        if (detail.contains(QLatin1String("alert certificate required"))) {
+            fail(Failure::Network, QStringLiteral("The server %1 asks for a client certificate, which this program does not have").arg(where));
+            release();
+            return true;
+        }
+        if (detail.contains(QLatin1String("alert handshake failure"))) {
+            fail(Failure::Network, QStringLiteral("The server %1 refused the TLS handshake (it may ask for a client certificate)").arg(where));
+            release();
+            return true;
+        }
+        const bool reset = osErrno == ECONNRESET || detail.contains(QLatin1String("Connection reset by peer"));
+        // Over TLS, whether the handshake was done when it failed.
+        curl_off_t secured = 0;
+        curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &secured);
+        const bool inHandshake = m_request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && secured == 0;
         switch (code) {
+        case CURLE_GOT_NOTHING:
+            if (reset) {
+                fail(Failure::Network, QStringLiteral("The connection to %1 was reset by the server").arg(where));
+            } else {
+                fail(Failure::Network, QStringLiteral("The server %1 closed the connection without a reply").arg(where));
+            }
+            break;
+        case CURLE_PARTIAL_FILE: {
+            // "transfer closed with N bytes remaining to read", or without a count when chunked.
+            static const QRegularExpression remaining(QStringLiteral("with (\\d+) bytes? remaining"));
+            const QRegularExpressionMatch match = remaining.match(detail);
+            if (match.hasMatch()) {
+                fail(Failure::Network, QStringLiteral("The connection to %1 closed %2 bytes before the end of the reply").arg(where, match.captured(1)));
+            } else {
+                fail(Failure::Network, QStringLiteral("The connection to %1 closed before the end of the reply").arg(where));
+            }
+            break;
+        }
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            if (detail.contains(QLatin1String("HTTP/0.9"))) {
+                // No status line at all: what came is not HTTP.
+                fail(Failure::Network, QStringLiteral("The server %1 did not answer in HTTP").arg(where));
+            } else if (detail.contains(QLatin1String("HTTP version"))) {
+                fail(Failure::Network, QStringLiteral("The server %1 answered in an HTTP version this program does not speak").arg(where));
+            } else {
+                fail(Failure::Network, detail);
+            }
+            break;
+        case CURLE_BAD_FUNCTION_ARGUMENT:
+            // What libcurl 7.88 ends a reply with whose trailer it cannot read.
+            if (m_inBody) {
+                fail(Failure::Network, QStringLiteral("The reply from %1 ends with a malformed trailer").arg(where));
+            } else {
+                fail(Failure::Network, detail);
+            }
+            break;
         case CURLE_COULDNT_RESOLVE_HOST:
             fail(Failure::Network, QStringLiteral("Could not find the server %1").arg(m_request.url.host()));
             break;
@@ -882,14 +1008,23 @@ bool HttpTransfer::completed(int curlCode) {
             // OpenSSL's words for a first answer that is no TLS record (a plain http server's).
             if (detail.contains(QLatin1String("wrong version number"))) {
                 fail(Failure::Network, QStringLiteral("The server %1 did not answer with TLS").arg(where));
+            } else if (reset) {
+                fail(Failure::Network, QStringLiteral("The connection to %1 was reset by the server during the TLS handshake").arg(where));
+            } else if (detail.contains(QLatin1String("SSL_ERROR_SYSCALL")) || detail.contains(QLatin1String("unexpected eof"))) {
+                // The peer closed the connection before the handshake was done.
+                fail(Failure::Network, QStringLiteral("The connection to %1 closed during the TLS handshake").arg(where));
             } else {
-                fail(Failure::Network, detail);
+                fail(Failure::Network, QStringLiteral("The TLS handshake with %1 failed: %2").arg(where, detail));
             }
             break;
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
-            if (osErrno == ECONNRESET || detail.contains(QLatin1String("Connection reset by peer"))) {
+            if (reset && inHandshake) {
+                fail(Failure::Network, QStringLiteral("The connection to %1 was reset by the server during the TLS handshake").arg(where));
+            } else if (reset) {
                 fail(Failure::Network, QStringLiteral("The connection to %1 was reset by the server").arg(where));
+            } else if (code == CURLE_SEND_ERROR && osErrno == EPIPE) {
+                fail(Failure::Network, QStringLiteral("The server %1 closed the connection before the request was sent").arg(where));
             } else {
                 fail(Failure::Network, QStringLiteral("The connection to %1 failed: %2").arg(where, osErrno ? qt_error_string(int(osErrno)) : detail));
             }

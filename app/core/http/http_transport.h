@@ -121,6 +121,7 @@ private:
     bool m_finished = false;
     bool m_inMulti = false;
     bool m_paused = false; // by its write callback, until the next turn
+    quint64 m_lastServed = 0; // the turn in which it was last handed bytes
     // What the header callback has seen of the reply now being read.
     bool m_inBody = false;
     bool m_encoded = false;

@@ -1046,7 +1046,7 @@ private slots:
                                     << "Could not connect to the proxy 127.0.0.1:{proxy} for 127.0.0.5:{port}: Connection refused";
         QTest::newRow("proxy asking for a sign-in") << "proxy sign-in" << "https://127.0.0.5:{port}/"
                                                     << "The proxy 127.0.0.1:{proxy} asks for a sign-in to reach 127.0.0.5:{port}";
-        QTest::newRow("header line of 100 KiB") << "big header" << "http://127.0.0.1:{raw}/" << "The reply's header is larger than 100 KiB";
+        QTest::newRow("header line of 100 KiB") << "big header" << "http://127.0.0.1:{raw}/" << "A header line of the reply from 127.0.0.1:{raw} is larger than 100 KiB";
         QTest::newRow("headers of 350 KiB")
             << "many headers" << "http://127.0.0.1:{raw}/" << "The headers of the reply from 127.0.0.1:{raw} are larger than 300 KiB";
         QTest::newRow("TLS to a plain server") << "" << "https://127.0.0.1:{plain}/" << "The server 127.0.0.1:{plain} did not answer with TLS";

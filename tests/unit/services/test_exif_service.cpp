@@ -2,6 +2,9 @@
 #include "exceptions/library_errors.h"
 #include "platform/platform.h"
 #include "services/exif_service.h"
+#include "services/library_lock.h"
+#include "support/jpeg_encoding.h"
+#include "support/memory_peak.h"
 #include "support/run_task.h"
 
 #include <QBuffer>
@@ -9,12 +12,18 @@
 #include <QHash>
 #include <QImage>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <exiv2/exiv2.hpp>
 #include <qcoro/qcorotask.h>
@@ -107,6 +116,18 @@ ExifTags withDates(const std::optional<QString>& original, const std::optional<Q
 }
 
 
+// The JPEG with the Dublin position written into its EXIF data by exiv2.
+QByteArray withDublinGps(const QByteArray& jpeg) {
+    auto file = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
+    file->readMetadata();
+    for (const auto& [key, value] : kDublinGps) file->exifData()[key.toStdString()] = value.toStdString();
+    file->writeMetadata();
+    Exiv2::BasicIo& io = file->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf written = io.read(long(io.size()));
+    return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
+}
+
 // A camera-like picture (smooth light and fine grain, or coarse grain that compresses poorly, as
 // a high-quality photo of leaves or water does) as JPEG bytes with the Dublin position.
 QByteArray cameraJpeg(int width, int height, bool progressive, bool coarse = false) {
@@ -129,18 +150,103 @@ QByteArray cameraJpeg(int width, int height, bool progressive, bool coarse = fal
         writer.setProgressiveScanWrite(progressive);
         if (!writer.write(image)) qFatal("could not encode a JPEG");
     }
-    auto file = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
-    file->readMetadata();
-    for (const auto& [key, value] : kDublinGps) file->exifData()[key.toStdString()] = value.toStdString();
-    file->writeMetadata();
-    Exiv2::BasicIo& io = file->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    const Exiv2::DataBuf written = io.read(long(io.size()));
-    return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
+    return withDublinGps(bytes);
 }
 
 // The picture data's end: the end marker, which the whole photos made here end with.
 qsizetype lastScanStart(const QByteArray& jpeg) { return jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2)); }
+
+// Where the first scan's picture data start: past its header.
+qsizetype firstScanData(const QByteArray& jpeg) {
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (scan < 0) qFatal("no scan");
+    return scan + 2 + ((quint8(jpeg[scan + 2]) << 8) | quint8(jpeg[scan + 3]));
+}
+
+// The JPEG with its frame header claiming another picture size (the data stay as they are).
+QByteArray claimingSize(QByteArray jpeg, int width, int height) {
+    for (qsizetype at = 2; at + 9 < jpeg.size(); ++at) {
+        const quint8 marker = quint8(jpeg[at + 1]);
+        if (quint8(jpeg[at]) != 0xFF || !(marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA))
+            continue;
+        jpeg[at + 5] = char(height >> 8);
+        jpeg[at + 6] = char(height & 0xFF);
+        jpeg[at + 7] = char(width >> 8);
+        jpeg[at + 8] = char(width & 0xFF);
+        return jpeg;
+    }
+    qFatal("no frame header");
+}
+
+// A progressive JPEG with its last scan (a refinement, with its Huffman table) repeated: each copy
+// refines nothing more and, on a blank picture, holds only a few bytes.
+QByteArray withLastScanRepeated(const QByteArray& jpeg, int copies) {
+    const qsizetype scan = lastScanStart(jpeg);
+    const qsizetype table = jpeg.lastIndexOf(QByteArray("\xFF\xC4", 2), scan);
+    const bool ownTable = table >= 0 && table + 2 + ((quint8(jpeg[table + 2]) << 8) | quint8(jpeg[table + 3])) == scan;
+    const qsizetype from = ownTable ? table : scan;
+    const QByteArray unit = jpeg.mid(from, jpeg.size() - 2 - from);
+    QByteArray out = jpeg.left(jpeg.size() - 2);
+    out.reserve(out.size() + unit.size() * copies + 2);
+    for (int i = 0; i < copies; ++i) out += unit;
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("could not write %s", qPrintable(path));
+}
+
+// The arguments that make this program one of its helper processes.
+constexpr const char* kCheckArg = "--check-one";
+constexpr const char* kQuitArg = "--quit-while-checking";
+
+// Helper: checks one photo, as the folder sync does, and prints the milliseconds it took, the
+// bytes the process grew by meanwhile (its peak), and "read" or the error's text. Where no
+// sanitizer needs the address space, the process may hold at most a few GB, so that a check
+// without a bound of its own fails here instead of taking the machine's memory.
+int checkOnePhoto(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    platform::installDefaults();
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit space{rlim_t(6) << 30, rlim_t(6) << 30};
+    ::setrlimit(RLIMIT_AS, &space);
+#endif
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    testing::MemoryPeak peak;
+    QElapsedTimer clock;
+    clock.start();
+    QString outcome = QStringLiteral("read");
+    try {
+        runTask(ExifService::readTags(path, ExifService::ImageFormats::photos), std::chrono::minutes(10));
+    } catch (const TarnwickError& error) {
+        outcome = error.text();
+    }
+    std::printf("%lld %lld %s\n", qlonglong(clock.elapsed()), qlonglong(peak.growth()), qPrintable(outcome));
+    return 0;
+}
+
+// Helper: a window's process that holds the library `argv[2]`, checks the photo `argv[3]` and
+// quits while that check runs on the pool, as a window closed meanwhile does. Prints "checking"
+// when it quits.
+int quitWhileChecking(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    platform::installDefaults();
+    const std::shared_ptr<LibraryLock> lock = LibraryLock::acquire(QString::fromLocal8Bit(argv[2]));
+    QCoro::Task<ExifTags> reading = ExifService::readTags(QString::fromLocal8Bit(argv[3]), ExifService::ImageFormats::photos);
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0) return;
+        poll.stop();
+        std::puts("checking");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    poll.start();
+    return app.exec();
+}
 
 // Bytes this very thread has read from files so far (the system's count of its read calls).
 qint64 bytesReadByThisThread() {
@@ -387,6 +493,24 @@ private Q_SLOTS:
         QTest::newRow("progressive, cut inside its last scan's header") << "progressive" << "scan header" << false;
         QTest::newRow("coarse grain, end marker gone") << "coarse" << "marker gone" << true;
         QTest::newRow("coarse grain, its last third never written") << "coarse" << "zero tail" << false;
+        // Arithmetic-coded data may end a few bytes before their last block (the decoder reads
+        // zeros past them), so they are told cut short by whether their last row of blocks was
+        // reached; a cut within that row passes, as it would for a viewer.
+        for (const char* picture : {"arithmetic", "arithmetic progressive"}) {
+            const QString p = QString::fromLatin1(picture);
+            const QByteArray tag(picture);
+            QTest::newRow(tag + ", whole") << p << "none" << true;
+            QTest::newRow(tag + ", end marker gone") << p << "marker gone" << true;
+            QTest::newRow(tag + ", end marker zeroed") << p << "marker zeroed" << true;
+            QTest::newRow(tag + ", a video after its end") << p << "trailer" << true;
+            QTest::newRow(tag + ", cut at half") << p << "half" << false;
+            QTest::newRow(tag + ", cut at nine tenths") << p << "nine tenths" << false;
+            QTest::newRow(tag + ", its last third never written") << p << "zero tail" << false;
+        }
+        QTest::newRow("arithmetic progressive, cut before its last scan") << "arithmetic progressive" << "last scan" << false;
+        QTest::newRow("a scan per colour, end marker gone") << "scan per colour" << "marker gone" << true;
+        QTest::newRow("a scan per colour, cut mid-scan") << "scan per colour" << "half" << false;
+        QTest::newRow("a scan per colour, cut before its last scan") << "scan per colour" << "last scan" << false;
         QTest::newRow("24 MP progressive, end marker gone") << "24 MP" << "marker gone" << true;
         QTest::newRow("24 MP progressive, end marker zeroed") << "24 MP" << "marker zeroed" << true;
         QTest::newRow("24 MP progressive, cut mid-scan") << "24 MP" << "half" << false;
@@ -397,9 +521,17 @@ private Q_SLOTS:
         QFETCH(bool, whole);
         static QHash<QString, QByteArray> made;
         if (!made.contains(picture)) {
-            made.insert(picture, picture == QLatin1String("24 MP") ? cameraJpeg(6000, 4000, true)
-                                                                   : cameraJpeg(640, 480, picture == QLatin1String("progressive"),
-                                                                                picture == QLatin1String("coarse")));
+            if (picture.startsWith(QLatin1String("arithmetic")) || picture == QLatin1String("scan per colour")) {
+                testing::JpegEncoding encoding;
+                encoding.arithmetic = picture.startsWith(QLatin1String("arithmetic"));
+                encoding.progressive = picture.endsWith(QLatin1String("progressive"));
+                encoding.scanPerColour = picture == QLatin1String("scan per colour");
+                made.insert(picture, withDublinGps(testing::encodeJpeg(encoding)));
+            } else {
+                made.insert(picture, picture == QLatin1String("24 MP") ? cameraJpeg(6000, 4000, true)
+                                                                       : cameraJpeg(640, 480, picture == QLatin1String("progressive"),
+                                                                                    picture == QLatin1String("coarse")));
+            }
         }
         QByteArray bytes = made.value(picture);
         QVERIFY(bytes.endsWith(QByteArray("\xFF\xD9", 2)));
@@ -407,6 +539,7 @@ private Q_SLOTS:
         else if (cut == QLatin1String("marker zeroed")) bytes.replace(bytes.size() - 2, 2, QByteArray(2, '\0'));
         else if (cut == QLatin1String("trailer")) bytes += QByteArray("\0\0\0\x18" "ftypmp42") + QByteArray(20000, '\x5A');
         else if (cut == QLatin1String("half")) bytes.truncate(bytes.size() / 2);
+        else if (cut == QLatin1String("nine tenths")) bytes.truncate(bytes.size() * 9 / 10);
         else if (cut == QLatin1String("near end")) bytes.chop(64);
         else if (cut == QLatin1String("zero tail")) bytes.replace(bytes.size() * 2 / 3, bytes.size() - bytes.size() * 2 / 3,
                                                               QByteArray(bytes.size() - bytes.size() * 2 / 3, '\0'));
@@ -435,6 +568,127 @@ private Q_SLOTS:
                 QVERIFY2(error.text().contains(QStringLiteral("cut short or damaged")), qPrintable(error.text()));
             }
         }
+    }
+
+    // Small files whose frame headers claim huge pictures (their first scan's first 2,000 bytes, no
+    // end marker), in every coding: each is refused and named within the check's bounds, never
+    // decoded in full. Each runs in a process of its own, so that only its own peak counts: it
+    // grows by less than 64 MiB (without the bounds: 1.2 GB and more) and takes under 2 s (without
+    // them: 6 s to minutes).
+    void hugeClaimsAreRefusedCheaply_data() {
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<bool>("arithmetic");
+        QTest::addColumn<bool>("subsampled");
+        QTest::addColumn<int>("side");
+        QTest::newRow("progressive 4:2:0, 20000 x 20000") << true << false << true << 20000;
+        QTest::newRow("progressive 4:4:4, 20000 x 20000") << true << false << false << 20000;
+        QTest::newRow("progressive 4:2:0, 65500 x 65500") << true << false << true << 65500;
+        QTest::newRow("arithmetic, 16000 x 16000") << false << true << true << 16000;
+        QTest::newRow("arithmetic, 65500 x 65500") << false << true << true << 65500;
+        QTest::newRow("arithmetic progressive, 20000 x 20000") << true << true << true << 20000;
+        QTest::newRow("baseline, 65500 x 65500") << false << false << true << 65500;
+    }
+    void hugeClaimsAreRefusedCheaply() {
+        QFETCH(bool, progressive);
+        QFETCH(bool, arithmetic);
+        QFETCH(bool, subsampled);
+        QFETCH(int, side);
+        testing::JpegEncoding encoding;
+        encoding.width = encoding.height = 256;
+        encoding.progressive = progressive;
+        encoding.arithmetic = arithmetic;
+        encoding.subsampled = subsampled;
+        QByteArray bytes = testing::encodeJpeg(encoding);
+        bytes.truncate(firstScanData(bytes) + 2000);
+        bytes = claimingSize(bytes, side, side);
+        const QString path = m_dir.filePath(QStringLiteral("huge.jpg"));
+        writeFile(path, bytes);
+
+        QProcess check;
+        check.start(QCoreApplication::applicationFilePath(), {QLatin1String(kCheckArg), path});
+        QVERIFY(check.waitForFinished(600000));
+        QCOMPARE(check.exitCode(), 0);
+        const QList<QByteArray> fields = check.readAllStandardOutput().trimmed().split(' ');
+        QVERIFY(fields.size() >= 3);
+        const qint64 ms = fields[0].toLongLong();
+        const qint64 growth = fields[1].toLongLong();
+        const QString outcome = QString::fromUtf8(fields.mid(2).join(' '));
+        qInfo("%lld bytes: %lld ms, grew by %.1f MiB: %s", qlonglong(bytes.size()), ms, double(growth) / (1 << 20),
+              qPrintable(outcome));
+        QVERIFY2(outcome.startsWith(QStringLiteral("Cannot read huge.jpg: the image is ")), qPrintable(outcome));
+        QVERIFY2(growth < 64 << 20, qPrintable(QStringLiteral("the check grew the process by %1 MiB").arg(growth >> 20)));
+        QVERIFY2(ms < 2000, qPrintable(QStringLiteral("the check took %1 ms").arg(ms)));
+    }
+
+    // A progressive photo whose last scan is repeated thousands of times (each copy a few bytes of
+    // an empty refinement) is refused under 2 s, by its bound of work or of scans, whichever comes
+    // first (without them: seconds, growing with the scans and the picture's size).
+    void thousandsOfEmptyScansAreRefused_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("scans");
+        QTest::newRow("2048 x 2048, 3000 scans: bound of work") << 2048 << 3000;
+        QTest::newRow("512 x 512, 20000 scans: bound of scans") << 512 << 20000;
+    }
+    void thousandsOfEmptyScansAreRefused() {
+        QFETCH(int, side);
+        QFETCH(int, scans);
+        testing::JpegEncoding encoding;
+        encoding.width = encoding.height = side;
+        encoding.progressive = true;
+        encoding.blank = true;
+        QByteArray bytes = withLastScanRepeated(withDublinGps(testing::encodeJpeg(encoding)), scans);
+        bytes.chop(2);
+        const QString path = m_dir.filePath(QStringLiteral("scans.jpg"));
+        writeFile(path, bytes);
+        QElapsedTimer clock;
+        clock.start();
+        QString outcome = QStringLiteral("read");
+        try {
+            runTask(ExifService::readTags(path, ExifService::ImageFormats::photos), std::chrono::minutes(10));
+        } catch (const NotAnImageError& error) {
+            outcome = error.text();
+        }
+        const qint64 ms = clock.elapsed();
+        qInfo("%lld bytes: %lld ms: %s", qlonglong(bytes.size()), qlonglong(ms), qPrintable(outcome));
+        QCOMPARE(outcome, QStringLiteral("Cannot read scans.jpg: the image is too large or too complex to check"));
+        QVERIFY2(ms < 2000, qPrintable(QStringLiteral("the check took %1 ms").arg(ms)));
+    }
+
+    // A window's process that quits while a slow photo is checked on the pool (within the bounds,
+    // but seconds of work) is gone within a second, and its library lock with it: another window
+    // takes the library at once.
+    void quittingAbandonsTheCheck() {
+        testing::JpegEncoding encoding;
+        encoding.width = encoding.height = 4096;
+        encoding.progressive = true;
+        encoding.blank = true;
+        const QByteArray photo = withDublinGps(testing::encodeJpeg(encoding));
+        // Within the bound of work for its size: a comment segment's worth of bytes for each scan.
+        QByteArray padding;
+        for (int i = 0; i < 400; ++i) padding += QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(65533, 'x');
+        QByteArray bytes = withLastScanRepeated(photo, 400);
+        bytes.insert(2, padding);
+        bytes.chop(2);
+        const QString path = m_dir.filePath(QStringLiteral("slow.jpg"));
+        writeFile(path, bytes);
+        QTemporaryDir library;
+        QVERIFY(library.isValid());
+
+        QProcess window;
+        window.start(QCoreApplication::applicationFilePath(), {QLatin1String(kQuitArg), library.path(), path});
+        QVERIFY(window.waitForStarted(10000));
+        QVERIFY(window.waitForReadyRead(30000));
+        QCOMPARE(window.readLine().trimmed(), QByteArray("checking"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(window.waitForFinished(120000));
+        const qint64 ms = clock.elapsed();
+        qInfo("the process ended %lld ms after it quit", qlonglong(ms));
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 0);
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("the process outlived its quit by %1 ms").arg(ms)));
+        const std::shared_ptr<LibraryLock> taken = LibraryLock::acquire(library.path());
+        QVERIFY(taken);
     }
 
     // A folder of motion photos (each a video after its picture) is read without the window's
@@ -547,5 +801,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExifService)
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], kCheckArg) == 0) return checkOnePhoto(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], kQuitArg) == 0) return quitWhileChecking(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestExifService test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_exif_service.moc"
