@@ -12,6 +12,8 @@
 #include "platform/plugin_registry.h"
 #include "screens/app_frame.h"
 #include "services/auth_service.h"
+#include "services/library_runs.h"
+#include "ui/window_services.h"
 #include "utils/log.h"
 
 
@@ -79,6 +81,12 @@ QCoro::Task<void> runApp(QPointer<Frame> frame) {
 
     frame->container = std::make_unique<ProviderContainer>();
     setAppContainer(frame->container.get());
+    // An action of the angler that waits for a run's step says why nothing happens yet.
+    LibraryTurn::setWaitNotice([] {
+        SnackBarRequest notice;
+        notice.text = LibraryTurn::waitText();
+        windowServices().showSnackBar(std::move(notice));
+    });
     // Placed in the window before its bindings run, so the views are built for the window's size
     // once instead of for no size first.
     QObject* root = frame->component->beginCreate(frame->engine->rootContext());

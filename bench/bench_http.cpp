@@ -16,7 +16,8 @@
 //
 // Then compressed bombs: replies of a few hundred KB (gzip, deflate), a few KB (br, never asked
 // for; gzip applied twice, as two content codings or as a content and a transfer coding) that
-// unpack to 512 MiB of zeros, from a loopback server on a thread of its own at full speed, one at
+// unpack to 512 MiB of zeros, and one gzip member followed by empty members without end (which
+// unpack to nothing), from a loopback server on a thread of its own at full speed, one at
 // a time and six at once (as a view's tiles or the venue lists come), against the default cap,
 // 1 MiB and the venue-list cap (16 MiB). Each row: how much the process's peak
 // memory grew (VmHWM, reset before the row), the longest turn of the event loop (wall time, and
@@ -438,9 +439,11 @@ struct BombRow {
 };
 
 BombRow runBomb(const QByteArray& bomb, const QByteArray& encoding, const QByteArray& transferCoding,
-                testing::StreamingServer::Framing framing, qint64 cap, int together) {
-    testing::StreamingServer::Reply reply{framing, bomb.size(), "application/json", bomb, encoding};
+                testing::StreamingServer::Framing framing, qint64 cap, int together, const QByteArray& filler = {}) {
+    // With a filler: the bomb, then the filler over and over without end (up to the server's ceiling).
+    testing::StreamingServer::Reply reply{framing, filler.isEmpty() ? bomb.size() : -1, "application/json", bomb, encoding};
     reply.transferCoding = transferCoding;
+    reply.filler = filler;
     testing::StreamingServer server(reply);
     if (!server.listen()) qFatal("bench_http: the bomb server cannot listen");
     BombRow row;
@@ -490,6 +493,7 @@ bool reportBombs() {
         Framing framing;
         const char* label;
         QByteArray transferCoding = {}; // before "chunked"
+        bool emptyMembers = false;      // a member of {"ok":true}, then empty gzip members without end
     };
     const Encoding encodings[] = {
         {"gzip", Framing::ContentLength, "gzip"},
@@ -498,19 +502,26 @@ bool reportBombs() {
         {"gzip, gzip", Framing::ContentLength, "gzip, gzip"},
         {"gzip", Framing::Chunked, "gzip; TE gzip, chunked", "gzip"},
         {"br", Framing::ContentLength, "br (not asked for)"},
+        {"gzip", Framing::Chunked, "gzip, endless empty members", {}, true},
     };
     const qint64 caps[] = {HttpClient::kDefaultMaxBodyBytes, 1024 * 1024, HttpClient::kVenueListMaxBodyBytes};
-    std::printf("\nCompressed bombs: 512 MiB of zeros each, from a loopback server at full speed\n");
-    std::printf("  %-24s %-9s %-4s %12s %22s  %s\n", "encoding", "cap", "at once", "growth", "longest turn (CPU)", "outcome");
+    std::printf("\nCompressed bombs: 512 MiB of zeros each (or, empty members, up to 512 MiB of them on the wire), from a\n"
+                "loopback server at full speed\n");
+    std::printf("  %-27s %-9s %-4s %12s %22s  %s\n", "encoding", "cap", "at once", "growth", "longest turn (CPU)", "outcome");
     bool met = true;
     std::map<QByteArray, QByteArray> bombs;
     for (const Encoding& e : encodings) {
         const QByteArray applied = e.transferCoding.isEmpty() ? e.name : e.name + ", " + e.transferCoding;
-        if (!bombs.count(applied)) bombs[applied] = testing::compressedZeros(applied, kBombDecodedBytes);
-        const QByteArray& bomb = bombs[applied];
+        const QByteArray emptyMember = testing::compressedOnce("gzip", QByteArray());
+        if (e.emptyMembers) {
+            bombs["empty members"] = testing::compressedOnce("gzip", R"({"ok":true})");
+        } else if (!bombs.count(applied)) {
+            bombs[applied] = testing::compressedZeros(applied, kBombDecodedBytes);
+        }
+        const QByteArray& bomb = bombs[e.emptyMembers ? QByteArray("empty members") : applied];
         for (const qint64 cap : caps) {
             for (const int together : {1, 6}) {
-                const BombRow row = runBomb(bomb, e.name, e.transferCoding, e.framing, cap, together);
+                const BombRow row = runBomb(bomb, e.name, e.transferCoding, e.framing, cap, together, e.emptyMembers ? emptyMember : QByteArray());
                 const double capMiB = double(cap) / (1024 * 1024);
                 const bool growthMet = row.growthMiB <= together * capMiB + 8;
                 const bool turnMet = row.longestMs <= kBombTurnGoalMs;
@@ -524,10 +535,11 @@ bool reportBombs() {
                 met = met && growthMet && turnMet && refused;
                 const QString capText = cap >= 1024 * 1024 ? QStringLiteral("%1 MiB").arg(cap / (1024 * 1024))
                                                            : QStringLiteral("%1 KiB").arg(cap / 1024);
-                std::printf("  %-24s %-9s %4d %+9.1f MiB%s %9.1f ms (%5.1f)%s  %s%s (%lld B on the wire)\n", e.label,
+                const QString wire = e.emptyMembers ? QStringLiteral("endless") : QStringLiteral("%1 B").arg(bomb.size());
+                std::printf("  %-27s %-9s %4d %+9.1f MiB%s %9.1f ms (%5.1f)%s  %s%s (%s on the wire)\n", e.label,
                             qPrintable(capText), together, row.growthMiB, growthMet ? " " : "!", row.longestMs,
                             row.longestCpuMs, turnMet ? " " : "!", qPrintable(outcomes.join(QStringLiteral("; "))),
-                            refused ? "" : " MISSED", static_cast<long long>(bomb.size()));
+                            refused ? "" : " MISSED", qPrintable(wire));
             }
         }
     }

@@ -1,14 +1,16 @@
 // A seeded random walk over what the angler does to the library: sync a folder, pick photos
 // (pending or placed), place a pending photo, delete a catch or a pending photo, edit a catch,
-// Undo a delete of this run, Clear All Data, restart, and a sync or photo import in a child
-// process killed with SIGKILL at a random moment. After every step: each record's file is in
+// Undo a delete of this run, Clear All Data, restart, a sync or photo import in a child
+// process killed with SIGKILL at a random moment, and one of the angler's steps (an Undo, a
+// delete, an edit, a placing, Pick Photos) started while a sync or Pick Photos runs, at one of
+// the run's journal steps. After every step: each record's file is in
 // the library, no photo is named by two records or copied twice, no two catches share an
 // identifier, no photo is held under two copies, the holders' lists are the journal's, and an
 // Undo that said nothing brought its catch back as it was. At the end of each sequence, after a restart and one more import, the
 // library holds exactly the files the journal names. Prints the sequences that held and the
 // first faults of those that did not. Not a test: it runs for minutes.
 //
-//   bench_library_walk [--seeds N] [--first S] [--steps N] [--no-kills] [--verbose]
+//   bench_library_walk [--seeds N] [--first S] [--steps N] [--no-kills] [--no-during] [--verbose]
 
 #include "core/http/service_config.h"
 #include "core/state/provider_container.h"
@@ -30,6 +32,7 @@
 #include "widgets/record_changes.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -101,6 +104,61 @@ int runChild(int argc, char** argv) {
     return 0;
 }
 
+// A task let run on the event loop beside others.
+struct Running {
+    bool done = false;
+    std::exception_ptr error;
+};
+
+QCoro::Task<void> watched(QCoro::Task<void> task, Running* running) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        running->error = std::current_exception();
+    }
+    running->done = true;
+}
+
+QCoro::Task<void> watchedPick(CatchImportPage* page, Running* running) {
+    try {
+        co_await importCatchPhoto(*page);
+    } catch (...) {
+        running->error = std::current_exception();
+    }
+    running->done = true;
+}
+
+// Holds the n-th journal operation from now (counted from 1) until opened.
+struct StepHold {
+    int countdown = 0;
+    bool holding = false;
+    Gate gate;
+
+    explicit StepHold(int step) : countdown(step) {
+        gate.close();
+        setJournalStepHookForTesting([this]() -> QCoro::Task<void> {
+            if (countdown <= 0 || --countdown > 0) co_return;
+            holding = true;
+            co_await gate.wait();
+            holding = false;
+        });
+    }
+    ~StepHold() { setJournalStepHookForTesting({}); }
+    StepHold(const StepHold&) = delete;
+    StepHold& operator=(const StepHold&) = delete;
+};
+
+// Runs the event loop until `done` holds or a minute has gone by (then false).
+template <typename Done>
+bool loopUntil(Done done) {
+    QDeadlineTimer deadline(60000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
 struct Pool {
     QStringList folders;
     QStringList files;
@@ -129,8 +187,8 @@ Pool writePool(ImportFixture& world) {
 
 class Walk {
 public:
-    Walk(unsigned seed, int steps, bool kills, bool verbose, const QString& program)
-        : m_random(seed), m_steps(steps), m_kills(kills), m_verbose(verbose), m_program(program) {}
+    Walk(unsigned seed, int steps, bool kills, bool during, bool verbose, const QString& program)
+        : m_random(seed), m_steps(steps), m_kills(kills), m_during(during), m_verbose(verbose), m_program(program) {}
 
     // The faults found, or none when the sequence held.
     QStringList run() {
@@ -165,6 +223,7 @@ public:
     int kills() const { return m_killCount; }
     int undos() const { return m_undos; }
     int refusedUndos() const { return m_refusedUndos; }
+    int duringRuns() const { return m_duringRuns; }
 
 private:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
@@ -173,7 +232,8 @@ private:
         ImportFixture& world = *m_world;
         static const QList<QPair<QString, int>> weights{{"sync", 3}, {"pick", 3},   {"place", 2},   {"delete", 3},
                                                         {"delete pending", 1}, {"edit", 2}, {"undo", 3},
-                                                        {"clear", 1}, {"restart", 1}, {"kill", 2}};
+                                                        {"clear", 1}, {"restart", 1}, {"kill", 2},
+                                                        {"during", 4}};
         int total = 0;
         for (const auto& [name, weight] : weights) total += weight;
         int roll = below(total);
@@ -235,11 +295,14 @@ private:
             }
             if (op == QLatin1String("edit")) {
                 if (catches.isEmpty()) return QStringLiteral("edit (none)");
-                auto record = std::make_shared<Catch>(*catches.at(below(int(catches.size()))));
-                record->species = QStringLiteral("Perch");
-                record->weightGrams = 1200.0 + below(100);
-                runTask(world.catches().updateCatch(record));
-                return QStringLiteral("edit ") + record->id.left(8);
+                const QString id = catches.at(below(int(catches.size())))->id;
+                const double weight = 1200.0 + below(100);
+                const std::function<void(Catch&)> change = [weight](Catch& stored) {
+                    stored.species = QStringLiteral("Perch");
+                    stored.weightGrams = weight;
+                };
+                runTask(world.catches().editCatch(id, change));
+                return QStringLiteral("edit ") + id.left(8);
             }
             if (op == QLatin1String("undo")) {
                 if (m_undoable.isEmpty()) return QStringLiteral("undo (none)");
@@ -247,24 +310,7 @@ private:
                 m_window->snacks.clear();
                 runTask(restoreRecords(&world.state(), nullptr, {record}, QStringLiteral("Walk"), QStringLiteral("Undid"),
                                        QStringLiteral("Undo failed")));
-                ++m_undos;
-                if (!m_window->snacks.isEmpty()) {
-                    ++m_refusedUndos;
-                    // Nothing in this walk removes a copy an Undo still needs: its photos are never gone.
-                    static const QStringList said{QStringLiteral("Could not undo: its photos belong to another catch now"),
-                                                  QStringLiteral("Could not undo: another catch has taken its place")};
-                    if (!said.contains(m_window->snacks.first())) m_faults.append(QStringLiteral("undo said ") + m_window->snacks.first());
-                    return QStringLiteral("undo refused ") + record->id.left(8) + QStringLiteral(": ") + m_window->snacks.first();
-                }
-                CatchPtr back;
-                for (const CatchPtr& stored : world.storedCatches()) {
-                    if (stored->id == record->id) back = stored;
-                }
-                if (!back || back->imagePaths != record->imagePaths || back->species != record->species ||
-                    back->weightGrams != record->weightGrams) {
-                    m_faults.append(QStringLiteral("undo of ") + record->id + QStringLiteral(" said nothing but did not restore it"));
-                }
-                return QStringLiteral("undo ") + record->id.left(8);
+                return judgeUndo(record, false);
             }
             if (op == QLatin1String("clear")) {
                 runTask(DatabaseService::instance().clearAll());
@@ -277,12 +323,180 @@ private:
                 restart();
                 return QStringLiteral("restart");
             }
+            if (op == QLatin1String("during")) {
+                if (!m_during) return QStringLiteral("during (off)");
+                return duringRun();
+            }
             if (!m_kills) return QStringLiteral("kill (off)");
             return killedImport();
         } catch (const std::exception& error) {
             m_faults.append(op + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
             return op + QStringLiteral(" failed");
         }
+    }
+
+    // What an Undo said or did: a refusal it may give, or its catch back as it was (with any
+    // photo a run that went meanwhile added to it).
+    QString judgeUndo(const CatchPtr& record, bool runWent) {
+        ++m_undos;
+        if (!m_window->snacks.isEmpty()) {
+            ++m_refusedUndos;
+            // Nothing in this walk removes a copy an Undo still needs: its photos are never gone.
+            static const QStringList said{QStringLiteral("Could not undo: its photos belong to another catch now"),
+                                          QStringLiteral("Could not undo: another catch has taken its place")};
+            if (!said.contains(m_window->snacks.first())) m_faults.append(QStringLiteral("undo said ") + m_window->snacks.first());
+            return QStringLiteral("undo refused ") + record->id.left(8) + QStringLiteral(": ") + m_window->snacks.first();
+        }
+        CatchPtr back;
+        for (const CatchPtr& stored : m_world->storedCatches()) {
+            if (stored->id == record->id) back = stored;
+        }
+        bool photos = back && (runWent || back->imagePaths == record->imagePaths);
+        for (const QString& path : record->imagePaths) photos = photos && back->imagePaths.contains(path);
+        if (!back || !photos || back->species != record->species || back->weightGrams != record->weightGrams) {
+            m_faults.append(QStringLiteral("undo of ") + record->id + QStringLiteral(" said nothing but did not restore it"));
+        }
+        return QStringLiteral("undo ") + record->id.left(8);
+    }
+
+    QStringList someFiles() {
+        QStringList files;
+        for (int i = 0, n = 1 + below(4); i < n; ++i) files.append(m_pool.files.at(below(int(m_pool.files.size()))));
+        files.removeDuplicates();
+        return files;
+    }
+
+    // A sync or Pick Photos held at one of its journal steps, and one of the angler's steps
+    // started right then on the lists as they are; both go to their end.
+    QString duringRun() {
+        ImportFixture& world = *m_world;
+        ++m_duringRuns;
+        auto picker = std::make_shared<ScriptedImagePicker>();
+        platform::services().imagePicker = picker;
+        const bool syncing = below(2) == 0;
+        QString what;
+        QString folder;
+        FakeImportPage runPage(world.state());
+        runPage.answers = {below(3) == 0};
+        runPage.pickedLocation = GeoPoint{53.4, -7.4};
+        if (syncing) {
+            folder = m_pool.folders.at(below(int(m_pool.folders.size())));
+            what = QStringLiteral("sync ") + QFileInfo(folder).fileName();
+        } else {
+            const QStringList files = someFiles();
+            picker->answers.push_back(files);
+            what = QStringLiteral("pick ") + QString::number(files.size());
+        }
+        static const QStringList actions{QStringLiteral("undo"), QStringLiteral("delete"), QStringLiteral("edit"),
+                                         QStringLiteral("place"), QStringLiteral("pick"), QStringLiteral("delete pending")};
+        const QString action = actions.at(below(int(actions.size())));
+        const int step = 1 + below(4);
+        FakeImportPage actionPage(world.state());
+        actionPage.answers = {below(3) == 0};
+        actionPage.pickedLocation = GeoPoint{53.6, -7.6};
+        Running running;
+        Running acting;
+        std::optional<QCoro::Task<void>> runTaskHeld;
+        std::optional<QCoro::Task<void>> actionTask;
+        CatchPtr undone;
+        QString edited;
+        double editedWeight = 0;
+        QString said;
+        m_window->snacks.clear();
+        {
+            StepHold hold(step);
+            if (syncing) {
+                runTaskHeld.emplace(watched(drain(RawSyncService::sync(world.catches(), folder, &world.pendingPhotos(), &world.trips())),
+                                            &running));
+            } else {
+                runTaskHeld.emplace(watchedPick(&runPage, &running));
+            }
+            if (!loopUntil([&] { return hold.holding || running.done; })) {
+                m_faults.append(what + QStringLiteral(" hung"));
+                return what + QStringLiteral(" hung");
+            }
+            const QList<CatchPtr> catches = *world.catches().state();
+            const QList<PendingPhotoPtr> pending = *world.pendingPhotos().state();
+            said = what + QStringLiteral(" at step ") + QString::number(step) + (running.done ? QStringLiteral(" (ended)") : QString()) +
+                   QStringLiteral(", then ");
+            if (action == QLatin1String("undo") && !m_undoable.isEmpty()) {
+                undone = m_undoable.takeAt(below(int(m_undoable.size())));
+                actionTask.emplace(watched(restoreRecords(&world.state(), nullptr, {undone}, QStringLiteral("Walk"),
+                                                          QStringLiteral("Undid"), QStringLiteral("Undo failed")),
+                                           &acting));
+                said += QStringLiteral("undo ") + undone->id.left(8);
+            } else if (action == QLatin1String("delete") && !catches.isEmpty()) {
+                const CatchPtr record = catches.at(below(int(catches.size())));
+                m_undoable.append(record);
+                actionTask.emplace(watched(world.catches().removeCatch(record->id), &acting));
+                said += QStringLiteral("delete ") + record->id.left(8);
+            } else if (action == QLatin1String("edit") && !catches.isEmpty()) {
+                edited = catches.at(below(int(catches.size())))->id;
+                editedWeight = 1300.0 + below(100);
+                const double weight = editedWeight;
+                const std::function<void(Catch&)> change = [weight](Catch& stored) {
+                    stored.species = QStringLiteral("Bream");
+                    stored.weightGrams = weight;
+                };
+                actionTask.emplace(watched(world.catches().editCatch(edited, change), &acting));
+                said += QStringLiteral("edit ") + edited.left(8);
+            } else if (action == QLatin1String("place") && !pending.isEmpty()) {
+                const PendingPhotoPtr photo = pending.at(below(int(pending.size())));
+                auto record = std::make_shared<Catch>();
+                record->title = QStringLiteral("Placed");
+                record->species = QStringLiteral("Pike");
+                record->latitude = 53.5;
+                record->longitude = -7.5;
+                record->date = photo->date.value_or(DateTime::local(2024, 4, 2, 9));
+                record->imagePaths = {photo->imagePath};
+                actionTask.emplace(watched(world.catches().placePendingPhoto(record, photo->id), &acting));
+                said += QStringLiteral("place ") + photo->id.left(8);
+            } else if (action == QLatin1String("delete pending") && !pending.isEmpty()) {
+                const PendingPhotoPtr photo = pending.at(below(int(pending.size())));
+                actionTask.emplace(watched(world.pendingPhotos().removePendingPhoto(photo->id), &acting));
+                said += QStringLiteral("delete pending ") + photo->id.left(8);
+            } else {
+                const QStringList files = someFiles();
+                picker->answers.push_back(files);
+                actionTask.emplace(watchedPick(&actionPage, &acting));
+                said += QStringLiteral("pick ") + QString::number(files.size());
+            }
+            hold.gate.open();
+            if (!loopUntil([&] { return running.done && acting.done; })) {
+                m_faults.append(said + QStringLiteral(": hung"));
+                return said + QStringLiteral(" hung");
+            }
+        }
+        UnrecordedCopies::_waitForCleanUpsForTesting();
+        if (running.error) m_faults.append(said + QStringLiteral(": the run failed: ") + errorText(running.error));
+        if (acting.error) {
+            bool refused = false;
+            try {
+                std::rethrow_exception(acting.error);
+            } catch (const PlacementRefusedError&) {
+                refused = true;
+            } catch (...) {
+            }
+            if (!refused) m_faults.append(said + QStringLiteral(": failed: ") + errorText(acting.error));
+        }
+        if (undone) {
+            // The snack bars of the imports come first; only the Undo's own text counts.
+            QStringList undoSaid;
+            for (const QString& text : std::as_const(m_window->snacks)) {
+                if (text.startsWith(QStringLiteral("Could not undo"))) undoSaid.append(text);
+            }
+            m_window->snacks = undoSaid;
+            said += QStringLiteral(": ") + judgeUndo(undone, true);
+        }
+        if (!edited.isEmpty()) {
+            for (const CatchPtr& stored : world.storedCatches()) {
+                if (stored->id != edited) continue;
+                if (stored->species != QStringLiteral("Bream") || stored->weightGrams != editedWeight) {
+                    m_faults.append(said + QStringLiteral(": the edit was lost"));
+                }
+            }
+        }
+        return said;
     }
 
     void pick(const QStringList& files, bool placed) {
@@ -365,6 +579,7 @@ private:
     std::mt19937 m_random;
     int m_steps;
     bool m_kills;
+    bool m_during;
     bool m_verbose;
     QString m_program;
     ImportFixture* m_world = nullptr;
@@ -376,6 +591,7 @@ private:
     int m_killCount = 0;
     int m_undos = 0;
     int m_refusedUndos = 0;
+    int m_duringRuns = 0;
 };
 
 } // namespace
@@ -388,6 +604,7 @@ int main(int argc, char** argv) {
     int first = 1;
     int steps = 14;
     bool kills = true;
+    bool during = true;
     bool verbose = false;
     const QStringList arguments = app.arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -395,18 +612,21 @@ int main(int argc, char** argv) {
         else if (arguments[i] == QLatin1String("--first") && i + 1 < arguments.size()) first = arguments[++i].toInt();
         else if (arguments[i] == QLatin1String("--steps") && i + 1 < arguments.size()) steps = arguments[++i].toInt();
         else if (arguments[i] == QLatin1String("--no-kills")) kills = false;
+        else if (arguments[i] == QLatin1String("--no-during")) during = false;
         else if (arguments[i] == QLatin1String("--verbose")) verbose = true;
     }
     int held = 0;
     int killsDone = 0;
     int undos = 0;
     int refused = 0;
+    int duringRuns = 0;
     for (int seed = first; seed < first + seeds; ++seed) {
-        Walk walk(static_cast<unsigned>(seed), steps, kills, verbose, QCoreApplication::applicationFilePath());
+        Walk walk(static_cast<unsigned>(seed), steps, kills, during, verbose, QCoreApplication::applicationFilePath());
         const QStringList faults = walk.run();
         killsDone += walk.kills();
         undos += walk.undos();
         refused += walk.refusedUndos();
+        duringRuns += walk.duringRuns();
         if (faults.isEmpty()) {
             ++held;
             continue;
@@ -414,7 +634,8 @@ int main(int argc, char** argv) {
         std::printf("seed %d: %s\n    after: %s\n", seed, qPrintable(faults.first()), qPrintable(walk.trace().join(QStringLiteral(" | "))));
         std::fflush(stdout);
     }
-    std::printf("%d of %d sequences held (%d steps each; %d children killed; %d Undos, %d refused)\n", held, seeds, steps,
-                killsDone, undos, refused);
+    std::printf("%d of %d sequences held (%d steps each; %d children killed; %d Undos, %d refused; %d steps while a run "
+                "went)\n",
+                held, seeds, steps, killsDone, undos, refused, duringRuns);
     return held == seeds ? 0 : 1;
 }

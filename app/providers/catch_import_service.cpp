@@ -14,6 +14,7 @@
 #include "services/exif_service.h"
 #include "services/imported_photo_index.h"
 #include "services/library_lock.h"
+#include "services/library_runs.h"
 #include "services/photo_library_service.h"
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
@@ -41,6 +42,28 @@ bool isFileSystemError(const std::exception_ptr& error) {
     } catch (...) {
         return false;
     }
+}
+
+// The import's turns at the library: each step decides and writes in one, on the journal as it
+// is now (read again when anyone else had a turn since the import's last one).
+struct ImportTurns {
+    ImportedPhotoIndex& known;
+    quint64 seen = ~quint64(0);
+
+    QCoro::Task<LibraryTurn> take() {
+        LibraryTurn turn = co_await LibraryTurn::take();
+        if (LibraryTurn::changes() != seen) co_await known.reloadJournal();
+        co_return std::move(turn);
+    }
+    void end(LibraryTurn& turn) {
+        turn.release();
+        seen = LibraryTurn::changes();
+    }
+};
+
+// Not one copy (nor the note of the import's copies) into a library another process holds now.
+void confirmLibraryBeforeCopies() {
+    if (const std::optional<QString> root = PhotoLibraryService::instance().root()) LibraryLock::ensureConfirmed(*root);
 }
 
 } // namespace
@@ -157,17 +180,22 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
         }
     }
 
+    LibraryTurn firstTurn = co_await LibraryTurn::take();
     const std::shared_ptr<ImportedPhotoIndex> known = co_await ImportedPhotoIndex::fromJournal();
     UnrecordedCopies::recoverInterruptedRuns(known->paths());
+    confirmLibraryBeforeCopies();
     QStringList ids;
     for (qsizetype i = 0; i < withoutPosition.size(); ++i) ids.append(newIdentifier());
     // Noted before the first copy; leaving this scope removes the copies no record names.
     UnrecordedCopies copies(ids);
+    ImportTurns turns{*known};
+    turns.end(firstTurn);
     int pendingCount = 0;
     for (qsizetype i = 0; i < withoutPosition.size(); ++i) {
         const PhotoImportEntry& entry = withoutPosition.at(i);
         try {
             PendingPhotoNotifier& pendingPhotos = page.state().notifier(pendingPhotoProvider);
+            LibraryTurn turn = co_await turns.take();
             const bool alreadyImported = co_await known->contains(entry.path);
             if (alreadyImported) {
                 Log::info(kTag, QStringLiteral("Skipping already imported: ") + QFileInfo(entry.path).fileName());
@@ -181,6 +209,7 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
                 relative = *kept;
                 copies.reused(relative);
             } else {
+                copies.confirmLibrary();
                 relative = co_await PhotoLibraryService::instance().importPendingPhoto(entry.path, id);
                 copies.copyStarted(relative);
             }
@@ -191,7 +220,8 @@ QCoro::Task<bool> importCatchPhoto(CatchImportPage& page) {
             copies.confirmLibrary();
             co_await pendingPhotos.addPendingPhoto(photo);
             copies.recorded(relative);
-            known->addCopy(relative, entry.path);
+            if (!kept) known->addCopy(relative, entry.path);
+            turns.end(turn);
             Log::info(kTag, QStringLiteral("Saved pending photo: ") + Log::path(entry.path));
             ++pendingCount;
         } catch (const LibraryWriteError&) {
@@ -228,14 +258,19 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
     ProviderContainer& state = page.state();
     CatchNotifier& catches = state.notifier(catchProvider);
     FishingTripNotifier& trips = state.notifier(fishingTripProvider);
+    LibraryTurn firstTurn = co_await LibraryTurn::take();
     if (!known) known = co_await ImportedPhotoIndex::fromJournal();
+    else co_await known->reloadJournal();
 
     UnrecordedCopies::recoverInterruptedRuns(known->paths());
+    confirmLibraryBeforeCopies();
     QStringList ids;
     for (qsizetype i = 0; i < entries.size(); ++i) ids.append(newIdentifier());
     // Noted before the first copy; leaving this scope removes the copies no record names (those
     // of a failed group too).
     UnrecordedCopies copies(ids);
+    ImportTurns turns{*known};
+    turns.end(firstTurn);
     qsizetype nextId = 0;
 
     PhotoLibraryService& library = PhotoLibraryService::instance();
@@ -247,6 +282,9 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
     const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(entries);
     for (const QList<PhotoImportEntry>& group : groups) {
         try {
+            // The whole group in one turn: what is known, which kept copy is named again, the
+            // copies and the record.
+            LibraryTurn turn = co_await turns.take();
             GroupPlacement placement;
             QList<PhotoImportEntry> fresh;
             for (const PhotoImportEntry& entry : group) {
@@ -293,6 +331,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
                     copies.reused(*relative);
                 } else {
                     try {
+                        copies.confirmLibrary();
                         relative = co_await library.importPhoto(entry.path, date, id);
                     } catch (const FileSystemError& error) {
                         Log::warn(kTag, QStringLiteral("Skipped ") + QFileInfo(entry.path).fileName() +
@@ -337,6 +376,7 @@ QCoro::Task<bool> _batchImportPhotos(CatchImportPage& page, QList<PhotoImportEnt
             }
             copies.recorded(paths);
             known->noteCatch(record);
+            turns.end(turn);
             appendCatchOnce(photoCatches, record);
             ++saved;
             photosSaved += int(copied.size());

@@ -69,7 +69,15 @@ void startLoadingWithSettings(Ref& ref, std::function<void()> startLoad) {
 } // namespace journal_holders
 
 CatchNotifier::CatchNotifier(Ref& ref)
-    : Notifier(ref, std::make_shared<const QList<CatchPtr>>()), m_database(DatabaseService::instance()) {}
+    : Notifier(ref, std::make_shared<const QList<CatchPtr>>()), m_database(DatabaseService::instance()),
+      m_reloader([this]() -> QCoro::Task<void> {
+          // Another process wrote the journal (this window had lost its library and took it
+          // back): the lists this window decides from are read again first.
+          if (!mounted()) co_return;
+          co_await loadCatches();
+          if (!mounted()) co_return;
+          co_await this->ref().notifier(pendingPhotoProvider).loadPendingPhotos();
+      }) {}
 
 QCoro::Task<void> CatchNotifier::loadCatches() {
     co_await journalStepHook();
@@ -110,7 +118,23 @@ void CatchNotifier::updateCatchInState(const CatchPtr& record) {
     setState(std::move(next));
 }
 
+QCoro::Task<void> CatchNotifier::editCatch(QString id, std::function<void(Catch&)> change) {
+    const LibraryTurn turn = co_await LibraryTurn::take();
+    CatchPtr current;
+    for (const auto& listed : *state()) {
+        if (listed->id == id) current = listed;
+    }
+    if (!current) {
+        Log::warn(kTag, QStringLiteral("Edit refused: catch ") + id + QStringLiteral(" is gone"));
+        throw StateError(QStringLiteral("this catch was deleted meanwhile"));
+    }
+    auto edited = std::make_shared<Catch>(*current);
+    change(*edited);
+    co_await updateCatch(edited);
+}
+
 QCoro::Task<void> CatchNotifier::removeCatch(QString id) {
+    const LibraryTurn turn = co_await LibraryTurn::take();
     QStringList photos;
     for (const auto& listed : *state()) {
         if (listed->id == id) photos = listed->imagePaths;
@@ -135,6 +159,7 @@ QCoro::Task<void> CatchNotifier::removeCatch(QString id) {
 }
 
 QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
+    const LibraryTurn turn = co_await LibraryTurn::take();
     // Never back without the photos it left with (a clean-up or another window removed them).
     for (const QString& path : m_keptPhotos.value(record->id)) {
         if (photoFileExists(path)) continue;
@@ -238,6 +263,7 @@ QCoro::Task<void> CatchNotifier::restoreCatch(CatchPtr record) {
 }
 
 QCoro::Task<void> CatchNotifier::placePendingPhoto(CatchPtr record, QString pendingId) {
+    const LibraryTurn turn = co_await LibraryTurn::take();
     if (!record->imagePaths.isEmpty() && sharesPhotoPath(*state(), record->imagePaths)) {
         Log::warn(kTag, QStringLiteral("Placement refused: a catch already holds ") + record->imagePath());
         throw PlacementRefusedError(QStringLiteral("this photo belongs to a catch already"));

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include "services/library_runs.h"
+
 namespace tarnwick {
 
 class DatabaseService;
@@ -44,9 +46,13 @@ public:
     explicit CatchNotifier(Ref& ref);
 
     QCoro::Task<void> loadCatches();
-    // Skips (with a warning) a catch that shares any photo path with a listed catch.
+    // The steps of a run, which hold the library's turn (LibraryTurn) around them. Skips (with a
+    // warning) a catch that shares any photo path with a listed catch.
     QCoro::Task<void> addCatch(CatchPtr record);
     QCoro::Task<void> updateCatch(CatchPtr record);
+    // The angler's edit: in the library's turn, `change` applied to the catch as it is stored now
+    // (a photo a run added meanwhile stays), then saved. StateError when the catch is gone.
+    QCoro::Task<void> editCatch(QString id, std::function<void(Catch&)> change);
     // No database step: replaces every listed catch of the same id by the record.
     void updateCatchInState(const CatchPtr& record);
     QCoro::Task<void> removeCatch(QString id);
@@ -56,6 +62,8 @@ public:
     // UndoRefusedError when another catch holds one of its photos or has its identifier, or when
     // a photo it was removed with is no longer in the library.
     QCoro::Task<void> restoreCatch(CatchPtr record);
+    // The angler's changes (removeCatch, restoreCatch, placePendingPhoto, editCatch) each take the
+    // library's turn, so a run's step never meets them half done and decides on what they left.
     // Places a pending photo: stores the catch made of it and removes the pending photo in one
     // transaction, then publishes both lists. PlacementRefusedError (nothing stored, the pending
     // photo kept) when a listed catch already holds one of the catch's photos.
@@ -63,6 +71,8 @@ public:
 
 private:
     DatabaseService& m_database;
+    // The lists are read again when another process wrote the journal meanwhile.
+    LibraryTurn::Reloader m_reloader;
     // Per removed catch, the photos that were in the library when it was removed: its Undo needs
     // every one of them still there.
     QHash<QString, QStringList> m_keptPhotos;

@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "providers/catch_provider.h"
 #include "services/database_service.h"
+#include "services/library_runs.h"
 #include "services/photo_library_service.h"
 #include "utils/log.h"
 
@@ -35,6 +36,8 @@ QCoro::Task<void> PendingPhotoNotifier::addPendingPhoto(PendingPhotoPtr photo) {
 }
 
 QCoro::Task<void> PendingPhotoNotifier::removePendingPhoto(QString id) {
+    // In the library's turn: a run's step never names its copy between the look and the removal.
+    const LibraryTurn turn = co_await LibraryTurn::take();
     QStringList photos;
     for (const auto& listed : *state()) {
         if (listed->id == id) photos.append(listed->imagePath);

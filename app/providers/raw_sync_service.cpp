@@ -14,6 +14,8 @@
 #include "services/database_service.h"
 #include "services/exif_service.h"
 #include "services/imported_photo_index.h"
+#include "services/library_lock.h"
+#include "services/library_runs.h"
 #include "services/photo_library_service.h"
 #include "utils/date_utils.h"
 #include "utils/identifiers.h"
@@ -104,6 +106,8 @@ struct LocatedPhoto {
     QFuture<PhotoCopyOutcome> copy;
     std::exception_ptr copyError; // a copy refused before it started
     DateTime fallbackDate; // the catch date when the photo has no capture time
+    int generation = 0;    // of the run's picture of the journal its place was decided on
+    bool reused = false;   // `relative` is a removed record's copy, named again
 };
 
 // One photo read ahead of its turn: its EXIF tags (logged only when its turn comes) and, unless it
@@ -120,6 +124,8 @@ struct PreparedPhoto {
     QFuture<PhotoCopyOutcome> copy;
     std::exception_ptr copyError; // a copy refused before it started, reported at its turn
     DateTime fallbackDate;
+    int generation = 0;
+    bool reused = false;
 };
 
 struct RunState {
@@ -128,10 +134,43 @@ struct RunState {
     ImportedPhotoIndex& known;
     UnrecordedCopies& copies;
     bool keepsPending;
+    quint64 seen = 0; // LibraryTurn::changes() right after this run's last turn
 };
+
+// The run's turn at the library: its picture of the journal read again first when anyone else
+// had a turn since its last one (an Undo, a delete, an edit, a placing, another run's step).
+QCoro::Task<LibraryTurn> takeTurn(RunState& run) {
+    LibraryTurn turn = co_await LibraryTurn::take();
+    if (LibraryTurn::changes() != run.seen) co_await run.known.reloadJournal();
+    co_return std::move(turn);
+}
+
+void endTurn(RunState& run, LibraryTurn& turn) {
+    turn.release();
+    run.seen = LibraryTurn::changes();
+}
+
+// A kept copy this run took may have gone before the run named it (a clean-up of another run
+// removed it first): the photo is then copied after all, under the identifier it had.
+QCoro::Task<void> copyAgainIfGone(RunState& run, QString file, QString& relative, bool& reused, QString id,
+                                  const QString& folder) {
+    if (!reused) co_return;
+    const std::optional<QString> root = PhotoLibraryService::instance().root();
+    if (root && QFileInfo(*root + QStringLiteral("/Tarnwick/") + relative).isFile()) co_return;
+    Log::warn(kTag, QStringLiteral("The library's copy ") + relative + QStringLiteral(" is gone; copying ") + shownName(file) +
+                        QStringLiteral(" again"));
+    PhotoLibraryService& library = PhotoLibraryService::instance();
+    relative = PhotoLibraryService::relativePathFor(folder, id, file);
+    reused = false;
+    run.copies.confirmLibrary();
+    QFuture<PhotoCopyOutcome> copy = library.startCopy(file, relative, false, true);
+    run.copies.copyStarted(relative, copy);
+    co_await library.awaitCopy(copy, file, relative);
+}
 
 QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
     photo.prepared = true;
+    photo.generation = run.known.generation();
     const QString file = run.files.at(index);
     QElapsedTimer timer;
     timer.start();
@@ -167,6 +206,7 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
         if (!kept && photo.located) kept = co_await run.known.findReusable(file, PhotoLibraryService::pendingFolder());
         if (kept) {
             photo.relative = *kept;
+            photo.reused = true;
             photo.copy = QtFuture::makeReadyFuture(PhotoCopyOutcome{true, QString(), 0, false, std::nullopt});
             run.copies.reused(*kept);
             Log::info(kTag, QStringLiteral("Reusing the library's copy ") + *kept + QStringLiteral(" of ") + shownName(file));
@@ -174,6 +214,8 @@ QCoro::Task<void> prepareAhead(RunState& run, PreparedPhoto& photo, int index) {
         }
         photo.relative = PhotoLibraryService::relativePathFor(folder, run.ids.at(index), file);
         const bool hash = run.known.worthHashing(file);
+        // Not one copy into a library another process holds now.
+        run.copies.confirmLibrary();
         // A pending photo's record is due at its turn, so its copy jumps the queue.
         photo.copy = PhotoLibraryService::instance().startCopy(file, photo.relative, hash, !photo.located);
         run.copies.copyStarted(photo.relative, photo.copy);
@@ -197,7 +239,9 @@ const QString kNotCopied = QStringLiteral("it could not be copied into the libra
 QCoro::Task<void> RawSyncService::cleanUpRemovedCopies() {
     if (!UnrecordedCopies::hasUnrecoverableCopies()) co_return;
     // Copies of removed records that no Undo can bring back any more, unless a run named them
-    // again. The journal as it is now, not as it was when the run started.
+    // again. The journal as it is now, not as it was when the run started: in a turn of its own,
+    // so no step names such a copy between the look and the removal.
+    const LibraryTurn turn = co_await LibraryTurn::take();
     DatabaseService& database = DatabaseService::instance();
     QCoro::Task<QList<CatchPtr>> readingCatches = database.getAllCatches();
     QCoro::Task<QList<PendingPhotoPtr>> readingPending = database.getAllPendingPhotos();
@@ -225,12 +269,15 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     const int total = int(files.size());
     Log::info(kTag, QStringLiteral("Found ") + QString::number(total) + QStringLiteral(" image files"));
 
-    // The journal itself, not the holders' lists: they may not have loaded yet.
+    // The journal itself, not the holders' lists: they may not have loaded yet. Read in the
+    // run's first turn, and the library confirmed as this process's before the first copy.
+    LibraryTurn firstTurn = co_await LibraryTurn::take();
     const std::shared_ptr<ImportedPhotoIndex> indexed = co_await ImportedPhotoIndex::fromJournal();
     ImportedPhotoIndex& known = *indexed;
     Log::info(kTag, QStringLiteral("Already imported: ") + QString::number(known.pathCount()) + QStringLiteral(" paths"));
     UnrecordedCopies::recoverInterruptedRuns(known.paths());
     known.expectSources(files);
+    if (const std::optional<QString> root = PhotoLibraryService::instance().root()) LibraryLock::ensureConfirmed(*root);
 
     // Every copy's identifier, noted before the first copy: a run killed between a copy and its
     // record leaves nothing the next run cannot clear away. Leaving this scope (the end, a failure,
@@ -243,6 +290,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     PhotoLibraryService& library = PhotoLibraryService::instance();
     QList<PreparedPhoto> prepared(total);
     RunState run{files, ids, known, copies, pendingPhotos != nullptr};
+    endTurn(run, firstTurn);
     QList<LocatedPhoto> located;
     QHash<QString, qsizetype> locatedByPath;
     int skipped = 0;
@@ -307,6 +355,8 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             entry.copy = photo.copy;
             entry.copyError = photo.copyError;
             entry.fallbackDate = photo.fallbackDate;
+            entry.generation = photo.generation;
+            entry.reused = photo.reused;
             locatedByPath.insert(file, located.size());
             located.append(entry);
             if (photo.known) ++done; // nothing to copy or record
@@ -332,6 +382,17 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
             skippedNames.append(baseName);
             continue;
         }
+        LibraryTurn turn = co_await takeTurn(run);
+        if (photo.generation != known.generation()) {
+            // Someone else wrote since this photo was looked at: is it a record's by now?
+            const std::optional<QString> recorded = co_await known.findRecorded(file);
+            if (recorded) {
+                Log::info(kTag, QStringLiteral("Skipping ") + baseName + QStringLiteral(": it was imported meanwhile"));
+                endTurn(run, turn);
+                continue;
+            }
+            co_await copyAgainIfGone(run, file, photo.relative, photo.reused, ids.at(i), PhotoLibraryService::pendingFolder());
+        }
         Log::info(kTag, QStringLiteral("No GPS in ") + baseName + QStringLiteral(", saving as pending"));
         auto pending = std::make_shared<PendingPhoto>();
         pending->id = ids.at(i);
@@ -340,6 +401,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         copies.confirmLibrary();
         co_await pendingPhotos->addPendingPhoto(pending);
         copies.recorded(photo.relative);
+        endTurn(run, turn);
     }
 
     QList<PhotoImportEntry> entries;
@@ -349,27 +411,14 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
     int saved = 0;
     const QList<QList<PhotoImportEntry>> groups = groupPhotosByProximity(entries);
     for (const QList<PhotoImportEntry>& group : groups) {
-        GroupPlacement placement;
-        QList<const LocatedPhoto*> fresh;
-        for (const PhotoImportEntry& entry : group) {
-            const LocatedPhoto& photo = located.at(locatedByPath.value(entry.path));
-            if (!photo.known) fresh.append(&photo);
-            placement.add(photo.known);
-            if (photo.known && !placement.holder) placement.holder = known.catchHolding(*photo.known);
-        }
-        if (fresh.isEmpty()) {
-            Log::info(kTag, QStringLiteral("Skipping already imported group"));
-            if (placement.holder) appendCatchOnce(folderCatches, placement.holder);
-            continue;
-        }
+        QList<LocatedPhoto*> photos;
+        for (const PhotoImportEntry& entry : group) photos.append(&located[locatedByPath.value(entry.path)]);
 
         // Each copy is on the disk before the record that names it is committed. A photo whose
         // copy failed leaves the group; the others still make (or join) the catch.
-        QStringList paths;
-        QList<const LocatedPhoto*> copied;
-        QList<qsizetype> failed;
-        for (qsizetype k = 0; k < fresh.size(); ++k) {
-            const LocatedPhoto* photo = fresh.at(k);
+        QSet<const LocatedPhoto*> failed;
+        for (LocatedPhoto* photo : std::as_const(photos)) {
+            if (photo->known) continue;
             SyncProgress copying{total, done, shownName(photo->entry.path), skipped, skippedNames};
             co_yield copying;
             // One turn of the event loop per photo here too: a copy that is already finished is
@@ -387,16 +436,58 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
                 ++skipped;
                 skippedNames.append(shownName(photo->entry.path));
                 ++done;
-                failed.append(k);
+                failed.insert(photo);
+            }
+        }
+
+        // The group's place is decided in the run's turn, on the journal as it is now: a photo
+        // that became a record's meanwhile is known, one whose record went is left alone (the
+        // angler removed it), and the catch it joins is the one stored now, edits and all.
+        LibraryTurn turn = co_await takeTurn(run);
+        GroupPlacement placement;
+        QStringList paths;
+        int fresh = 0;
+        for (LocatedPhoto* photo : std::as_const(photos)) {
+            if (failed.contains(photo)) continue;
+            if (photo->generation != known.generation()) {
+                photo->generation = known.generation();
+                if (photo->known && !known.paths().contains(*photo->known)) {
+                    photo->known = co_await known.findRecorded(photo->entry.path);
+                    if (!photo->known) {
+                        Log::info(kTag, QStringLiteral("Leaving ") + shownName(photo->entry.path) +
+                                            QStringLiteral(" out: its record was removed meanwhile"));
+                        continue;
+                    }
+                } else if (!photo->known) {
+                    if (const std::optional<QString> recorded = co_await known.findRecorded(photo->entry.path)) {
+                        Log::info(kTag, shownName(photo->entry.path) + QStringLiteral(" was imported meanwhile"));
+                        photo->known = recorded;
+                        ++done;
+                    } else {
+                        const DateTime date = photo->entry.exif->dateTime.value_or(photo->fallbackDate);
+                        co_await copyAgainIfGone(run, photo->entry.path, photo->relative, photo->reused,
+                                                 ids.at(files.indexOf(photo->entry.path)),
+                                                 PhotoLibraryService::datedFolder(date));
+                    }
+                }
+            }
+            placement.add(photo->known);
+            if (photo->known) {
+                if (!placement.holder) placement.holder = known.catchHolding(*photo->known);
                 continue;
             }
-            copied.append(photo);
+            ++fresh;
             paths.append(photo->relative);
         }
-        placement.dropFresh(failed);
-        if (copied.isEmpty()) {
+        if (fresh == 0) {
+            if (failed.isEmpty()) Log::info(kTag, QStringLiteral("Skipping already imported group"));
             if (placement.holder) appendCatchOnce(folderCatches, placement.holder);
+            endTurn(run, turn);
             continue;
+        }
+        QList<const LocatedPhoto*> copied;
+        for (const LocatedPhoto* photo : std::as_const(photos)) {
+            if (!failed.contains(photo) && !photo->known && paths.contains(photo->relative)) copied.append(photo);
         }
 
         const LocatedPhoto& first = *copied.first();
@@ -427,6 +518,7 @@ QCoro::AsyncGenerator<SyncProgress> RawSyncService::sync(CatchNotifier& catches,
         }
         copies.recorded(paths);
         known.noteCatch(record);
+        endTurn(run, turn);
         appendCatchOnce(folderCatches, record);
         ++saved;
         done += int(copied.size());

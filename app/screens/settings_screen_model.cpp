@@ -237,7 +237,11 @@ QCoro::Task<void> SettingsScreenModel::clearAllDataTask() {
     ProviderContainer& container = m_watch->container;
     std::exception_ptr failure;
     try {
-        co_await DatabaseService::instance().clearAll();
+        {
+            // Between a run's steps, never inside one.
+            const LibraryTurn turn = co_await LibraryTurn::take();
+            co_await DatabaseService::instance().clearAll();
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -49,6 +49,21 @@ DatabaseService::DatabaseService() = default;
 
 DatabaseService::~DatabaseService() = default;
 
+bool DatabaseService::journalChangedElsewhere() {
+    if (!m_database) return false;
+    std::optional<qint64> now;
+    try {
+        const std::optional<SqlRow> row = m_database->sql().selectSingleOrNone(QStringLiteral("PRAGMA data_version"));
+        if (row && row->size() > 0) now = row->values().at(0).toInt64();
+    } catch (...) {
+        Log::warn(kTag, QStringLiteral("Could not tell whether the journal changed elsewhere"), std::current_exception());
+        return false;
+    }
+    const bool changed = m_dataVersion && now && *now != *m_dataVersion;
+    m_dataVersion = now;
+    return changed;
+}
+
 void DatabaseService::closeDatabase() {
     if (m_database) {
         m_database->close();
@@ -73,6 +88,8 @@ QCoro::Task<void> DatabaseService::configure(QString libraryRoot) {
         m_database->sql().setWriteGuard(LibraryLock::writeGuard(m_lock));
         Log::info(kTag, QStringLiteral("Configured with path: ") + Log::path(libraryRoot));
         co_await _migrateLegacyJsonIfPresent(libraryRoot);
+        m_dataVersion.reset();
+        journalChangedElsewhere();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -77,6 +77,11 @@ public:
     // the rest). LibraryLostError when another process holds the library now.
     QCoro::Task<void> clearAll();
 
+    // Whether another connection (another process) committed to the journal since this one last
+    // looked (SQLite's data_version); the first look after configure only remembers. False
+    // without a journal, or when it cannot be read (the writes that follow say why).
+    bool journalChangedElsewhere();
+
     bool hasDatabase() const { return m_database != nullptr; }
     const std::optional<QString>& libraryRoot() const { return m_libraryRoot; }
     // Files the current or last legacy import put into quarantine.
@@ -96,6 +101,7 @@ private:
     std::unique_ptr<JournalDatabase> m_database;
     std::optional<QString> m_libraryRoot;
     int m_quarantinedCount = 0;
+    std::optional<qint64> m_dataVersion;
 };
 
 } // namespace tarnwick

@@ -25,20 +25,43 @@ constexpr qint64 kFingerprintPart = 64 * 1024;
 } // namespace
 
 QCoro::Task<std::shared_ptr<ImportedPhotoIndex>> ImportedPhotoIndex::fromJournal() {
+    auto index = std::make_shared<ImportedPhotoIndex>();
+    co_await index->reloadJournal();
+    co_return index;
+}
+
+QCoro::Task<void> ImportedPhotoIndex::reloadJournal() {
     DatabaseService& database = DatabaseService::instance();
     QCoro::Task<QList<CatchPtr>> readingCatches = database.getAllCatches();
     QCoro::Task<QList<PendingPhotoPtr>> readingPending = database.getAllPendingPhotos();
     const QList<CatchPtr> catches = co_await std::move(readingCatches);
     const QList<PendingPhotoPtr> pending = co_await std::move(readingPending);
 
+    QList<Known> own;
+    for (const QList<Known>& sized : std::as_const(m_bySize)) {
+        for (const Known& entry : sized) {
+            if (entry.own) own.append(entry);
+        }
+    }
+    m_paths.clear();
+    m_recorded.clear();
+    m_bySize.clear();
+    m_catchByPath.clear();
+
     QStringList paths;
     for (const CatchPtr& record : catches) paths.append(record->imagePaths);
     for (const PendingPhotoPtr& photo : pending) paths.append(photo->imagePath);
-    auto index = std::make_shared<ImportedPhotoIndex>();
-    index->addKnownPaths(paths);
-    for (const CatchPtr& record : catches) index->noteCatch(record);
-    index->addReusablePaths(PhotoLibraryService::instance().removedPhotoPaths());
-    co_return index;
+    addKnownPaths(paths);
+    for (const QString& path : std::as_const(paths)) m_recorded.insert(path);
+    for (const CatchPtr& record : catches) noteCatch(record);
+    // This run's copies not recorded yet, and the kept copies it took and no record names yet.
+    for (const Known& entry : std::as_const(own)) {
+        if (m_paths.contains(entry.relative)) continue;
+        m_paths.insert(entry.relative);
+        m_bySize[entry.facts->size].append(entry);
+    }
+    addReusablePaths(PhotoLibraryService::instance().removedPhotoPaths());
+    ++m_generation;
 }
 
 void ImportedPhotoIndex::addKnownPaths(const QStringList& relativePaths) {
@@ -84,10 +107,15 @@ QCoro::Task<std::optional<QString>> ImportedPhotoIndex::findReusable(QString sou
         if (!candidate.reusable || candidate.facts == source) continue;
         if (candidate.relative.section(QLatin1Char('/'), 0, -2) != folderRelative) continue;
         if (!co_await sameContent(source, candidate.facts)) continue;
+        // Looked at again after the awaits, with nothing between this and the caller's claim: a
+        // clean-up may have removed it meanwhile.
+        if (!QFileInfo(candidate.facts->file).isFile()) continue;
         // Taken: a second source with this content finds it as a known photo.
         QList<Known>& list = m_bySize[source->size];
         for (Known& entry : list) {
-            if (entry.relative == candidate.relative) entry.reusable = false;
+            if (entry.relative != candidate.relative) continue;
+            entry.reusable = false;
+            entry.own = true;
         }
         m_paths.insert(candidate.relative);
         co_return candidate.relative;
@@ -111,7 +139,7 @@ void ImportedPhotoIndex::addCopy(const QString& relativePath, const QString& sou
     m_paths.insert(relativePath);
     const std::shared_ptr<FileFacts> facts = factsOf(sourceFile);
     if (copy.isValid() && !facts->hashTried) facts->copy = std::move(copy);
-    m_bySize[facts->size].append(Known{relativePath, facts});
+    m_bySize[facts->size].append(Known{relativePath, facts, false, true});
 }
 
 void ImportedPhotoIndex::expectSources(const QStringList& sourceFiles) {
@@ -215,6 +243,20 @@ QCoro::Task<std::optional<QString>> ImportedPhotoIndex::find(QString sourceFile)
     for (qsizetype i = 0; i < m_bySize.value(source->size).size(); ++i) {
         const Known candidate = m_bySize.value(source->size).at(i);
         if (candidate.facts == source || candidate.reusable) continue;
+        if (co_await sameContent(source, candidate.facts)) co_return candidate.relative;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ImportedPhotoIndex::findRecorded(QString sourceFile) {
+    const std::shared_ptr<FileFacts> source = factsOf(sourceFile);
+    if (source->size < 0 || !m_bySize.contains(source->size)) co_return std::nullopt;
+    const std::optional<QByteArray> wanted = fingerprint(*source);
+    if (!wanted) co_return std::nullopt;
+    for (qsizetype i = 0; i < m_bySize.value(source->size).size(); ++i) {
+        const Known candidate = m_bySize.value(source->size).at(i);
+        if (candidate.facts == source || candidate.reusable || candidate.own) continue;
+        if (!m_recorded.contains(candidate.relative)) continue;
         if (co_await sameContent(source, candidate.facts)) co_return candidate.relative;
     }
     co_return std::nullopt;

@@ -34,6 +34,11 @@ public:
     // The photos of the journal's catches, then of its pending photos, read from the journal
     // store (not the holders, which may not have loaded yet); both reads run side by side.
     static QCoro::Task<std::shared_ptr<ImportedPhotoIndex>> fromJournal();
+    // Reads the journal's records and the removed records' copies again (a run that finds the
+    // journal changed by someone else since its last step), keeping this run's own copies and
+    // the kept copies it took, and what it learnt of every file. Each read is a new generation.
+    QCoro::Task<void> reloadJournal();
+    int generation() const { return m_generation; }
 
     // The library-relative paths of the journal's photos (catches, pending photos), resolved
     // through the photo library. A path whose file is gone or that lies outside the library only
@@ -55,6 +60,11 @@ public:
     // for this source (a known photo from then on), or none.
     QCoro::Task<std::optional<QString>> findReusable(QString sourceFile, QString folderRelative);
     QCoro::Task<bool> contains(QString sourceFile);
+    // The library path of a photo with the source's content that a record of the journal names
+    // (this run's copies not counted), or none.
+    QCoro::Task<std::optional<QString>> findRecorded(QString sourceFile);
+    // Whether a record of the journal (as last read) names the path.
+    bool isRecorded(const QString& relativePath) const { return m_recorded.contains(relativePath); }
     // The source files of this run, so that copies can tell whether they are worth hashing.
     void expectSources(const QStringList& sourceFiles);
     // True when another source of this run or a known photo shares the source's size and
@@ -93,6 +103,7 @@ private:
         QString relative;
         std::shared_ptr<FileFacts> facts;
         bool reusable = false; // a removed record's copy, not a known photo (until reused)
+        bool own = false;      // a copy of this run, or a kept copy it took: no record's yet
     };
     QCoro::Task<bool> sameContent(std::shared_ptr<FileFacts> source, std::shared_ptr<FileFacts> candidate);
     std::shared_ptr<FileFacts> factsOf(const QString& file);
@@ -100,6 +111,8 @@ private:
     QCoro::Task<std::optional<QByteArray>> hash(std::shared_ptr<FileFacts> facts);
 
     QSet<QString> m_paths;
+    QSet<QString> m_recorded;
+    int m_generation = 0;
     QHash<qint64, QList<Known>> m_bySize;
     QHash<QString, std::shared_ptr<FileFacts>> m_files;
     QHash<QString, CatchPtr> m_catchByPath;

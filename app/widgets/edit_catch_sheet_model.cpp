@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 
 namespace tarnwick {
 
@@ -85,28 +86,39 @@ QCoro::Task<bool> EditCatchSheetModel::saveNow() {
     setErrors(weight.error, length.error, {});
     if (!weight.ok || !length.ok) co_return false;
 
+    // Only what the angler changed in the sheet goes to the stored catch, as it is when saved: a
+    // photo a sync added meanwhile, or any field left alone, stays as stored.
     const Catch& old = *m_catch.record();
-    auto updated = std::make_shared<Catch>();
-    updated->id = old.id;
-    updated->title = old.title;
-    updated->latitude = old.latitude;
-    updated->longitude = old.longitude;
-    updated->imagePaths = old.imagePaths;
-    updated->date = old.date;
-    updated->species = textOrNone(m_species);
-    updated->description = textOrNone(m_notes);
-    updated->weightGrams = weight.value;
-    updated->lengthMm = length.value;
-    updated->method = textOrNone(m_method);
-    updated->bait = textOrNone(m_bait);
-    updated->rig = textOrNone(m_rig);
+    const std::optional<QString> species = textOrNone(m_species);
+    const std::optional<QString> notes = textOrNone(m_notes);
+    const std::optional<QString> method = textOrNone(m_method);
+    const std::optional<QString> bait = textOrNone(m_bait);
+    const std::optional<QString> rig = textOrNone(m_rig);
+    const std::optional<double> weightGrams = weight.value;
+    const std::optional<double> lengthMm = length.value;
+    const bool speciesEdited = species != old.species;
+    const bool notesEdited = notes != old.description;
+    const bool methodEdited = method != old.method;
+    const bool baitEdited = bait != old.bait;
+    const bool rigEdited = rig != old.rig;
+    const bool weightEdited = weightGrams != old.weightGrams;
+    const bool lengthEdited = lengthMm != old.lengthMm;
+    std::function<void(Catch&)> change = [=](Catch& stored) {
+        if (speciesEdited) stored.species = species;
+        if (notesEdited) stored.description = notes;
+        if (methodEdited) stored.method = method;
+        if (baitEdited) stored.bait = bait;
+        if (rigEdited) stored.rig = rig;
+        if (weightEdited) stored.weightGrams = weightGrams;
+        if (lengthEdited) stored.lengthMm = lengthMm;
+    };
 
     QPointer<EditCatchSheetModel> self(this);
     m_saving = true;
     emit savingChanged();
     std::exception_ptr failure;
     try {
-        co_await requireAppContainer().notifier(catchProvider).updateCatch(updated);
+        co_await requireAppContainer().notifier(catchProvider).editCatch(old.id, change);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -15,20 +15,77 @@ void reportFailedChange(const QString& logTag, const QString& logText, const QSt
     if (shown) windowServices().showSnackBar(snackPrefix + errorText(failure));
 }
 
+namespace {
+
+// A refusal that no later try changes (the journal's own judgement of the catch); anything else
+// (a lock file in the way for now, a full disk, a journal busy elsewhere) may pass.
+bool refusedForGood(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UndoRefusedError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> restoreRecords(ProviderContainer* container, FishingTripPtr trip, QList<CatchPtr> catches,
                                  QString logTag, QString doneLogText, QString failedLogText) {
+    // The trip first: its catches need their day. Then each catch on its own, so one that cannot
+    // come back does not keep the others away.
     std::exception_ptr failure;
-    try {
-        if (trip && !trip->id.isEmpty()) co_await container->notifier(fishingTripProvider).addTrip(trip);
-        for (const CatchPtr& record : catches) co_await container->notifier(catchProvider).restoreCatch(record);
-    } catch (...) {
-        failure = std::current_exception();
+    bool tripBack = !trip || trip->id.isEmpty();
+    if (!tripBack) {
+        try {
+            co_await container->notifier(fishingTripProvider).addTrip(trip);
+            tripBack = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
-    if (failure) {
-        reportFailedChange(logTag, failedLogText, QStringLiteral("Could not undo: "), failure);
+    int restored = 0;
+    QList<CatchPtr> again; // what a later try may still bring back
+    if (tripBack) {
+        for (const CatchPtr& record : std::as_const(catches)) {
+            std::exception_ptr refused;
+            try {
+                co_await container->notifier(catchProvider).restoreCatch(record);
+                ++restored;
+                continue;
+            } catch (...) {
+                refused = std::current_exception();
+            }
+            Log::warn(logTag, failedLogText + QStringLiteral(": catch ") + record->id, refused);
+            if (!refusedForGood(refused)) again.append(record);
+            if (!failure) failure = refused;
+        }
+    } else {
+        again = catches;
+    }
+    if (!failure) {
+        Log::info(logTag, doneLogText);
         co_return;
     }
-    Log::info(logTag, doneLogText);
+    Log::warn(logTag, failedLogText, failure);
+    SnackBarRequest snack;
+    if (catches.size() > 1) {
+        snack.text = QString::number(restored) + QStringLiteral(" of ") + QString::number(catches.size()) +
+                     QStringLiteral(" catches restored. Could not undo the rest: ") + errorText(failure);
+    } else {
+        snack.text = QStringLiteral("Could not undo: ") + errorText(failure);
+    }
+    if (!again.isEmpty() || !tripBack) {
+        // The reason may pass (the text says what to do): the Undo stays on offer for what is left.
+        snack.durationMs = std::nullopt;
+        snack.actionLabel = QStringLiteral("Undo");
+        const FishingTripPtr tripLeft = tripBack ? nullptr : trip;
+        snack.onAction = [container, tripLeft, again, logTag, doneLogText, failedLogText] {
+            spawn(restoreRecords(container, tripLeft, again, logTag, doneLogText, failedLogText), logTag);
+        };
+    }
+    windowServices().showSnackBar(std::move(snack));
 }
 
 QCoro::Task<void> confirmCatchDeletion(ProviderContainer* container, CatchPtr record, StillShown shown,

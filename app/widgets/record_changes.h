@@ -22,8 +22,10 @@ namespace tarnwick {
 void reportFailedChange(const QString& logTag, const QString& logText, const QString& snackPrefix,
                         const std::exception_ptr& failure, bool shown = true);
 
-// Stores the records again under their identifiers, the trip (when given) before its catches.
-// An Undo outlives its page, so a failure is still said in the window's snack bar.
+// Stores the records again under their identifiers, the trip (when given) before its catches,
+// each catch restored or refused on its own. An Undo outlives its page, so a failure is still
+// said in the window's snack bar, with how many catches came back; when what is left may still
+// come back (a refusal for a reason that passes), that snack bar offers the Undo again.
 QCoro::Task<void> restoreRecords(ProviderContainer* container, FishingTripPtr trip, QList<CatchPtr> catches,
                                  QString logTag, QString doneLogText, QString failedLogText);
 

@@ -19,6 +19,7 @@ public:
     QList<ConfirmRequest> asked;
     QStringList snacks;
     QList<std::optional<int>> snackDurations; // none: stays until closed
+    QList<SnackBarRequest> snackRequests;     // whole, with their actions
     QVariant dialogAnswer;
     QList<QVariantMap> dialogProperties;
     // Runs while a question is open, before it is answered.
@@ -35,6 +36,7 @@ public:
     void showSnackBar(SnackBarRequest request) override {
         snacks << request.text;
         snackDurations << request.durationMs;
+        snackRequests << request;
     }
     void hideSnackBar() override {}
     QCoro::Task<QVariant> showSheet(QVariant, QVariantMap, SheetOptions) override { co_return QVariant(); }

@@ -698,7 +698,8 @@ size_t HttpTransfer::header(const char* data, size_t length) {
         // The trailer of a chunked body, whatever its names look like: the reply's headers ended
         // (a tunnel's reply never reaches here), so no line of it starts another reply.
         m_sinceActivity.restart();
-        if (!line.isEmpty() && line.indexOf(':') <= 0) {
+        const bool folded = line.startsWith(' ') || line.startsWith('\t'); // continues the line before, as in headers
+        if (!line.isEmpty() && !folded && line.indexOf(':') <= 0) {
             m_refusal = Failure::Network;
             m_refusalText = QStringLiteral("The reply from %1 ends with a malformed trailer").arg(hostAndPort(m_request.url));
             return 0;

@@ -162,6 +162,39 @@ private Q_SLOTS:
         QVERIFY(m_log->contains(QStringLiteral("EditCatchSheet"), QStringLiteral("Saved edits for catch p1")));
     }
 
+    // While the sheet is open a sync adds a photo to the catch and another change gives it a
+    // rig: the save changes only what the angler edited (the species), so the photo, its copy's
+    // only record, and the rig stay; a catch deleted meanwhile is not stored again.
+    void savingKeepsWhatChangedMeanwhile() {
+        CatchPtr pike = addStored(CatchBuilder("p1").species("Pike").weight(900).at(53.27, -9.05).method("Lure"));
+        EditCatchSheetModel sheet;
+        QSignalSpy saved(&sheet, &EditCatchSheetModel::saved);
+        sheet.setCatchItem(CatchValue(pike));
+        auto synced = std::make_shared<Catch>(*pike);
+        synced->imagePaths.append(QStringLiteral("photos/2024/05/second.jpg"));
+        synced->rig = QStringLiteral("Drop shot");
+        runTask(m_container->notifier(catchProvider).updateCatch(synced));
+        sheet.setProperty("species", QStringLiteral("Perch"));
+        sheet.save();
+        QTRY_COMPARE(saved.count(), 1);
+        const CatchPtr now = stored(QStringLiteral("p1"));
+        QVERIFY(now);
+        QCOMPARE(now->species, std::optional<QString>(QStringLiteral("Perch")));
+        QCOMPARE(now->imagePaths, synced->imagePaths);
+        QCOMPARE(now->rig, synced->rig);
+        QCOMPARE(now->weightGrams, std::optional<double>(900));
+
+        CatchPtr gone = addStored(CatchBuilder("p2").species("Roach").at(53.27, -9.05));
+        EditCatchSheetModel late;
+        late.setCatchItem(CatchValue(gone));
+        runTask(m_container->notifier(catchProvider).removeCatch(QStringLiteral("p2")));
+        late.setProperty("species", QStringLiteral("Rudd"));
+        QVERIFY(!runTask(late.saveNow()));
+        QVERIFY(!stored(QStringLiteral("p2")));
+        QVERIFY2(late.property("saveError").toString().contains(QStringLiteral("deleted")),
+                 qPrintable(late.property("saveError").toString()));
+    }
+
     // A weight of 0 is stored as 0 g; an emptied field erases the value.
     void zeroAndEmpty() {
         CatchPtr perch = addStored(CatchBuilder("z1").weight(300).length(200));
