@@ -213,14 +213,32 @@ QHash<QString, int>& claimedCopies() {
     return claims;
 }
 
+// A note of the library opened for reading: only a regular file itself (a link there is never
+// followed, a FIFO never waited on); -1 for anything else.
+int openNote(const QString& note) { return openRegularFileItself(note); }
+
+// The lines of an open note, to its end.
+QList<QByteArray> linesOfNote(int fd) {
+    QByteArray text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, got);
+    }
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
 // The library-relative paths a note lists, one a line (UTF-8).
 QStringList pathsInNote(const QString& note) {
     QStringList paths;
-    QFile file(note);
-    if (!file.open(QIODevice::ReadOnly)) return paths;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.isEmpty()) paths.append(QString::fromUtf8(line));
-    }
+    const int fd = openNote(note);
+    if (fd < 0) return paths;
+    for (const QByteArray& line : linesOfNote(fd)) paths.append(QString::fromUtf8(line));
+    ::close(fd);
     return paths;
 }
 
@@ -557,7 +575,7 @@ void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
     for (const QString& name : notes.entryList({QStringLiteral("*.ids")}, QDir::Files | QDir::Hidden)) {
         const QString note = notes.filePath(name);
         if (liveNotes().contains(note)) continue;
-        const int fd = ::open(QFile::encodeName(note).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = openNote(note);
         if (fd < 0) continue;
         // A live run keeps its note locked, whatever became of the library's lock file meanwhile.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
@@ -565,14 +583,7 @@ void UnrecordedCopies::recoverInterruptedRuns(const QSet<QString>& referenced) {
             ::close(fd);
             continue;
         }
-        QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            ::close(fd);
-            continue;
-        }
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.isEmpty()) ids.insert(QString::fromLatin1(line));
-        }
+        for (const QByteArray& line : linesOfNote(fd)) ids.insert(QString::fromLatin1(line));
         claimed.push_back(fd);
         stale.append(note);
     }

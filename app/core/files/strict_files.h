@@ -48,6 +48,11 @@ struct FileFacts {
 };
 std::optional<FileFacts> statFile(const QString& path);
 
+// A descriptor open on the path only when the path itself is a regular file: a link is never
+// followed and a FIFO or a device never waited on (opened without blocking, its type checked on
+// what was opened); -1 otherwise, with errno set. `flags` adds to O_RDONLY (O_RDWR for a lock).
+int openRegularFileItself(const QString& path, int flags = 0);
+
 // The whole content of a regular file (links followed) of at most `maxBytes`. Throws
 // FileSystemError when it cannot be read, is anything but a regular file, or is larger.
 QByteArray readRegularFile(const QString& path, qint64 maxBytes);

@@ -67,7 +67,7 @@ void SqlDatabase::ensureOpen() {
         const int systemError = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close_v2(db);
         throw SqlError(QStringLiteral("Could not open the database ") + info.fileName() + QStringLiteral(": ") + detail, code,
-                       systemError);
+                       systemError, QString(), m_path);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, int(g_busyTimeout.count()));

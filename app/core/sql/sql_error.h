@@ -15,13 +15,15 @@ class SqlError : public TarnwickError {
 public:
     // resultCode is SQLite's extended result code, 0 when the failure is the layer's own;
     // systemError the system's error number of the file operation that failed, 0 when none.
-    // The statement goes into message() (for what()), never into text().
-    explicit SqlError(QString message, int resultCode = 0, int systemError = 0, QString statement = {});
+    // The statement goes into message() (for what()), never into text(). `file` is the database
+    // file, when known: a read-only refusal is told from it, as it is at the time of the error.
+    explicit SqlError(QString message, int resultCode = 0, int systemError = 0, QString statement = {}, QString file = {});
     int resultCode() const { return m_resultCode; }
     int systemError() const { return m_systemError; }
     const QString& statement() const { return m_statement; }
     // Why the disk refused a write ("the disk is full", "the disk is read-only", "the folder is
-    // not writable"), none for another cause; and what to do about it.
+    // not writable"; for a read-only refusal also "the journal was moved or replaced while it was
+    // open" and "the journal file is read-only"), none for another cause; and what to do about it.
     std::optional<QString> reason() const;
     QString advice() const;
     // Whether SQLite refused the file itself (corrupt, not a database, cannot be opened or written)
@@ -34,6 +36,9 @@ private:
     int m_resultCode;
     int m_systemError;
     QString m_statement;
+    // What a read-only refusal came from, told when it happened; none when not known.
+    std::optional<QString> m_readOnlyReason;
+    QString m_readOnlyAdvice;
 };
 
 // One refused column of a write.

@@ -2,6 +2,8 @@
 
 #include "core/sql/sql_error.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 namespace tarnwick {
@@ -9,7 +11,9 @@ namespace tarnwick {
 void throwSqliteError(sqlite3* db, int rc, const QString& context) {
     const int code = db ? sqlite3_extended_errcode(db) : rc;
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw SqlError(detail + QStringLiteral(" (code %1)").arg(code), code, db ? sqlite3_system_errno(db) : 0, context);
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    throw SqlError(detail + QStringLiteral(" (code %1)").arg(code), code, db ? sqlite3_system_errno(db) : 0, context,
+                   file ? QFile::decodeName(file) : QString());
 }
 
 SqlStatement::SqlStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql) {

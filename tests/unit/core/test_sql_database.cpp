@@ -388,6 +388,18 @@ private slots:
         QVERIFY(!db.isOpen());
         QVERIFY_THROWS_EXCEPTION(SqlError, count(db));
     }
+
+    // A read-only refusal whose file tells no cause (it is writable, on a writable disk) is said
+    // in SQLite's own words, never as a folder that is not writable.
+    void aReadOnlyRefusalOfNoKnownCauseKeepsSQLitesWords() {
+        QTemporaryDir dir;
+        SqlDatabase db(dir.filePath(QStringLiteral("x.db")), itemsMigration());
+        QCOMPARE(count(db), 0);
+        const SqlError refused(QStringLiteral("attempt to write a readonly database (code 8)"), SQLITE_READONLY, 0, {},
+                               dir.filePath(QStringLiteral("x.db")));
+        QVERIFY(!refused.reason());
+        QCOMPARE(refused.text(), QStringLiteral("SqlError: attempt to write a readonly database (code 8)"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSqlDatabase)

@@ -327,6 +327,67 @@ private slots:
         QCOMPARE(runTask(service.getAllPendingPhotos()).size(), 1);
     }
 
+    // A journal that SQLite writes no more because of what happened to the file names that, not
+    // a folder that is writable: moved away, replaced by a copy or deleted while open; a
+    // read-only file in a writable folder. Nothing is written.
+    void aReadOnlyJournalSaysWhatHappened_data() {
+        QTest::addColumn<QString>("happened");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("advice");
+        const QString moved = QStringLiteral("the journal was moved or replaced while it was open");
+        const QString again = QStringLiteral("Open the library again.");
+        QTest::newRow("moved") << "moved" << moved << again;
+        QTest::newRow("replaced") << "replaced" << moved << again;
+        QTest::newRow("deleted") << "deleted" << moved << again;
+        QTest::newRow("read-only file") << "read-only" << "the journal file is read-only"
+                                        << "Make it writable, then open the library again.";
+    }
+    void aReadOnlyJournalSaysWhatHappened() {
+        QFETCH(QString, happened);
+        QFETCH(QString, reason);
+        QFETCH(QString, advice);
+        TempLibrary library;
+        const QString journal = library.appPath(QStringLiteral("journal.db"));
+        auto service = std::make_unique<DatabaseService>();
+        runTask(service->configure(library.root()));
+        runTask(service->saveCatch(makeCatch()));
+        std::optional<PermissionsEnforced> enforced;
+        if (happened == QStringLiteral("read-only")) {
+            service.reset();
+            QVERIFY(QFile::setPermissions(journal, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+            enforced.emplace();
+        } else if (happened == QStringLiteral("moved")) {
+            QVERIFY(QFile::rename(journal, journal + QStringLiteral(".moved")));
+        } else if (happened == QStringLiteral("replaced")) {
+            QVERIFY(QFile::copy(journal, journal + QStringLiteral(".copy")));
+            QVERIFY(QFile::remove(journal));
+            QVERIFY(QFile::rename(journal + QStringLiteral(".copy"), journal));
+        } else {
+            QVERIFY(QFile::remove(journal));
+        }
+        std::exception_ptr failure;
+        try {
+            if (!service) {
+                service = std::make_unique<DatabaseService>();
+                runTask(service->configure(library.root()));
+            }
+            runTask(service->saveCatch(makeCatch()));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        enforced.reset();
+        QVERIFY(failure);
+        QCOMPARE(errorText(failure), reason + QStringLiteral(". ") + advice);
+        QCOMPARE(syncFailureText(failure), QStringLiteral("Could not save to the journal: ") + reason);
+        QFile::setPermissions(journal, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        service.reset();
+        if (happened != QStringLiteral("deleted")) {
+            DatabaseService reopened;
+            runTask(reopened.configure(library.root()));
+            QCOMPARE(runTask(reopened.getAllCatches()).size(), happened == QStringLiteral("moved") ? 0 : 1);
+        }
+    }
+
     // A statement SQLite refuses stays out of the text screens show (a schema statement runs to a
     // page); the message the logs' what() gives keeps it.
     void aRefusedStatementIsNotShown() {

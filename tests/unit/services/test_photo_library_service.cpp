@@ -5,10 +5,19 @@
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnwick;
 
@@ -255,6 +264,72 @@ private slots:
         QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("Tarnwick")});
         QCOMPARE(log.entriesAt(QStringLiteral("PhotoLibrary"), 800).size(), 1);
         QVERIFY(log.messages(QStringLiteral("PhotoLibrary")).first().startsWith(QStringLiteral("Configured with path: ")));
+    }
+
+    // Notes that are no regular file of the library: a link to a FIFO outside it, a FIFO itself,
+    // a link to a file outside it that names a copy. Each reader of the notes (the clean-up of
+    // removed records, the recovery of killed runs, a re-import's reuse) returns at once, reads
+    // none of them and removes no copy on their word. Should one wait on a FIFO, a writer comes
+    // after 5 s and names the copy: the wait and the removal both show.
+    void notesAreNeverFollowedOrWaitedOn() {
+        const QString outside = m_sources.path() + QStringLiteral("/notes-outside");
+        QVERIFY(QDir().mkpath(outside));
+        lib.configure(m_library->path());
+        const QString copy = QStringLiteral("photos/2024/05/0f8fad5b-d9cb-469f-a165-70867728950e.jpg");
+        writeFile(appFolder() + copy, "a copy a record may name");
+        writeFile(outside + QStringLiteral("/named.txt"), copy.toUtf8() + '\n');
+        QStringList fifos;
+        for (const QString& name : {QStringLiteral("removed-pipe"), QStringLiteral("incoming-pipe")}) {
+            fifos.append(outside + QLatin1Char('/') + name);
+            QCOMPARE(::mkfifo(QFile::encodeName(fifos.last()).constData(), 0644), 0);
+        }
+        QVERIFY(QDir().mkpath(appFolder() + QStringLiteral(".removed")));
+        QVERIFY(QDir().mkpath(appFolder() + QStringLiteral(".incoming")));
+        QVERIFY(QFile::link(fifos.at(0), appFolder() + QStringLiteral(".removed/linked.paths")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/named.txt"), appFolder() + QStringLiteral(".removed/outside.paths")));
+        QVERIFY(QFile::link(fifos.at(1), appFolder() + QStringLiteral(".incoming/linked.ids")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/named.txt"), appFolder() + QStringLiteral(".incoming/outside.ids")));
+        for (const QString& note : {QStringLiteral(".removed/pipe.paths"), QStringLiteral(".incoming/pipe.ids")})
+            QCOMPARE(::mkfifo(QFile::encodeName(appFolder() + note).constData(), 0644), 0);
+        fifos.append(appFolder() + QStringLiteral(".removed/pipe.paths"));
+        fifos.append(appFolder() + QStringLiteral(".incoming/pipe.ids"));
+
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::thread writer([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (done.wait_for(lock, std::chrono::seconds(5), [&] { return finished; })) return;
+            // A reader waits on one of them: it is given the copy's name, and so every reader
+            // after it, until the readers are done.
+            const QByteArray line = copy.toUtf8() + '\n';
+            while (!done.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; })) {
+                for (const QString& fifo : std::as_const(fifos)) {
+                    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (fd < 0) continue;
+                    if (::write(fd, line.constData(), size_t(line.size())) < 0) {
+                    }
+                    ::close(fd);
+                }
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList removed = lib.removedPhotoPaths();
+        UnrecordedCopies::hasUnrecoverableCopies();
+        UnrecordedCopies::removeUnrecoverableCopies({});
+        UnrecordedCopies::recoverInterruptedRuns({});
+        const qint64 took = timer.elapsed();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+        writer.join();
+        QVERIFY2(took < 5000, qPrintable(QStringLiteral("the readers waited %1 ms").arg(took)));
+        QCOMPARE(removed, QStringList());
+        QVERIFY(QFileInfo::exists(appFolder() + copy));
+        QVERIFY(QFileInfo::exists(outside + QStringLiteral("/named.txt")));
     }
 };
 
