@@ -28,6 +28,8 @@ TopBarPage {
     }
 
     Flickable {
+        id: scroller
+        FocusInView { flickable: scroller }
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height, content.implicitHeight + 64)

@@ -39,6 +39,7 @@ Rectangle {
 
     Flickable {
         id: scroller
+        FocusInView { flickable: scroller }
         anchors.fill: parent
         contentHeight: Math.max(height, column.implicitHeight + 64)
         boundsBehavior: Flickable.StopAtBounds

@@ -20,6 +20,7 @@ Item {
     // In a short window the step scrolls as a whole, so the list keeps several rows.
     Flickable {
         id: scroller
+        FocusInView { flickable: scroller }
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.height + 48
@@ -89,6 +90,13 @@ Item {
                 color: Theme.surfaceContainerLow
                 border.color: Theme.outlineVariant
                 clip: true
+                // The list takes the keys as one stop: the ring goes round the whole card.
+                FocusRing {
+                    objectName: "setup_country_list_ring"
+                    control: list
+                    inset: true
+                    shapeRadius: 12
+                }
                 ListView {
                     id: list
                     objectName: "setup_country_list"

@@ -31,6 +31,7 @@ TopBarPage {
 
     ListView {
         id: list
+        FocusInView { flickable: list }
         objectName: "faq_list"
         anchors.fill: parent
         clip: true

@@ -211,7 +211,9 @@ Page {
             onAction: homeModel.openSpeciesStats()
         }
         ListView {
+            id: pbList
             objectName: "home_pbs_list"
+            FocusInView { flickable: pbList }
             width: parent.width
             height: 120
             orientation: ListView.Horizontal
@@ -285,7 +287,10 @@ Page {
     Component {
         id: compactLayout
         Flickable {
+            id: homeScroll
             objectName: "home_scroll"
+            // The keys scroll the page: a control reached by Tab below the fold comes into view.
+            FocusInView { flickable: homeScroll }
             contentHeight: compactColumn.implicitHeight + 32
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -317,7 +322,9 @@ Page {
             RowLayout {
                 spacing: 0
                 Flickable {
+                    id: leftColumn
                     objectName: "home_left_column"
+                    FocusInView { flickable: leftColumn }
                     Layout.fillHeight: true
                     Layout.preferredWidth: (parent.width - 1) * 3 / 5
                     contentHeight: left.implicitHeight + 32
@@ -338,7 +345,9 @@ Page {
                 }
                 Rectangle { Layout.fillHeight: true; implicitWidth: 1; color: Theme.outlineVariant }
                 Flickable {
+                    id: rightColumn
                     objectName: "home_right_column"
+                    FocusInView { flickable: rightColumn }
                     Layout.fillHeight: true
                     Layout.fillWidth: true
                     contentHeight: right.implicitHeight + 32

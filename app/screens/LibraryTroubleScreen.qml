@@ -12,7 +12,15 @@ Rectangle {
 
     property LibraryTroubleScreenModel model: LibraryTroubleScreenModel {}
 
+    // A button handed the keys by the screen, not by a click, marks them with its ring.
+    function ringWhenHanded(button) {
+        if (button.activeFocus && (button.focusReason === Qt.OtherFocusReason || button.focusReason === Qt.ActiveWindowFocusReason))
+            button.focusReason = Qt.TabFocusReason
+    }
+
     Flickable {
+        id: scroller
+        FocusInView { flickable: scroller }
         anchors.fill: parent
         contentHeight: content.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
@@ -68,9 +76,13 @@ Rectangle {
             }
 
             KitButton {
+                id: retryButton
                 objectName: "library_retry"
                 visible: screen.model.canRetry
                 focus: visible
+                // Enter presses the button that holds the keys from the start, so it shows so.
+                onActiveFocusChanged: screen.ringWhenHanded(retryButton)
+                onFocusReasonChanged: screen.ringWhenHanded(retryButton)
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 kind: "filled"
@@ -81,9 +93,13 @@ Rectangle {
                 onClicked: screen.model.retry()
             }
             KitButton {
+                id: startNewButton
                 objectName: "library_start_new"
                 visible: screen.model.canStartNew
                 focus: visible
+                // Enter presses the button that holds the keys from the start, so it shows so.
+                onActiveFocusChanged: screen.ringWhenHanded(startNewButton)
+                onFocusReasonChanged: screen.ringWhenHanded(startNewButton)
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 kind: "filled"

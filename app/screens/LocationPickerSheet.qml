@@ -28,6 +28,11 @@ TopBarPage {
         completions.model = pickerModel.venueCompletions(venueField.text)
         completionPopup.open()
     }
+    // The list belongs to the search: once the keys are neither there nor in it, it closes, so
+    // it never lies over the Latitude/Longitude row the keys moved on to.
+    function closeCompletionsWithoutFocus() {
+        if (!venueField.activeFocus && !completions.activeFocus) completionPopup.close()
+    }
     function chooseVenue(name) {
         const fromList = completions.activeFocus
         venueField.text = name
@@ -93,7 +98,10 @@ TopBarPage {
                 }
                 // A press or Tab opens the list; the keys coming back from it (a venue chosen, or
                 // Esc) do not open it again.
-                onActiveFocusChanged: if (activeFocus && focusReason !== Qt.OtherFocusReason) page.showCompletions()
+                onActiveFocusChanged: {
+                    if (activeFocus && focusReason !== Qt.OtherFocusReason) page.showCompletions()
+                    else if (!activeFocus) Qt.callLater(page.closeCompletionsWithoutFocus)
+                }
                 onCleared: { text = ""; pickerModel.selectVenue(""); completionPopup.close() }
                 // Down goes into the list, onto its first venue.
                 Keys.onDownPressed: {
@@ -125,6 +133,7 @@ TopBarPage {
                         clip: true
                         keyNavigationEnabled: true
                         highlightMoveDuration: 0
+                        onActiveFocusChanged: if (!activeFocus) Qt.callLater(page.closeCompletionsWithoutFocus)
                         // Space or Enter picks the venue the arrows are on; Up from the first one
                         // and Esc go back to the search.
                         EnterPress.enabled: true

@@ -80,6 +80,7 @@ TopBarPage {
     // A plain column in a scroller: Tab walks the entries top to bottom.
     Flickable {
         id: list
+        FocusInView { flickable: list }
         objectName: "settings_list"
         anchors.fill: parent
         contentWidth: width

@@ -6,6 +6,7 @@ import Tarnwick
 // Step 2: the library folder.
 Flickable {
     id: step
+    FocusInView { flickable: step }
     objectName: "setup_folder_step"
     property SetupScreenModel model
 

@@ -6,6 +6,7 @@ import Tarnwick
 // Step 0: what the application does.
 Flickable {
     id: step
+    FocusInView { flickable: step }
     objectName: "setup_welcome_step"
     contentHeight: content.implicitHeight + 48
     boundsBehavior: Flickable.StopAtBounds

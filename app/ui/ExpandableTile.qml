@@ -25,6 +25,8 @@ Column {
         hoverEnabled: true
         // Delegates take no Tab focus by default; the header is the tile's one control.
         focusPolicy: Qt.StrongFocus
+        // Enter toggles it as Space does.
+        EnterPress.enabled: true
         implicitHeight: Math.max(56, implicitContentHeight + topPadding + bottomPadding)
         leftPadding: 16
         rightPadding: 16

@@ -16,6 +16,8 @@ T.Button {
     property bool destructive: false
     // Overrides the label and icon colour (a colour), e.g. on an inverse surface.
     property var contentColor: undefined
+    // Its keyboard focus mark, for a button on another surface (colours).
+    property alias focusRing: ring
 
     readonly property bool _container: kind === "filled" || kind === "tonal" || kind === "elevated"
     readonly property color _foreground: enabled ? _activeForeground : Theme.withAlpha(Theme.onSurface, 0.38)
@@ -106,6 +108,7 @@ T.Button {
     }
 
     FocusRing {
+        id: ring
         shapeRadius: parent.height / 2
     }
 

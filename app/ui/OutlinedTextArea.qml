@@ -13,7 +13,7 @@ T.TextArea {
 
     readonly property bool hasError: errorText !== ""
     readonly property bool floated: activeFocus || text !== "" || preeditText !== ""
-    readonly property real _supportHeight: hasError ? 20 : 0
+    readonly property real _supportHeight: hasError ? Math.max(20, errorLabel.implicitHeight + 4) : 0
     readonly property real fieldHeight: Math.max(56, contentHeight + 32)
 
     hoverEnabled: true
@@ -65,13 +65,14 @@ T.TextArea {
     }
 
     PlainLabel {
+        id: errorLabel
         objectName: control.objectName + "_error"
         visible: control.hasError
         text: control.errorText
         x: 16
         y: control.fieldHeight + 4
         width: control.width - 32
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
         textStyle: "bodySmall"
         color: Theme.error
     }

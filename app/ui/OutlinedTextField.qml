@@ -30,7 +30,9 @@ T.TextField {
     readonly property bool floated: activeFocus || text !== "" || preeditText !== ""
     // 56, or less for a dense field.
     property real fieldHeight: 56
-    readonly property real _supportHeight: hasError || reserveErrorSpace ? 20 : 0
+    // One line's room, or as many lines as a long error wraps to.
+    readonly property real _supportHeight: hasError ? Math.max(20, errorLabel.implicitHeight + 4)
+                                         : reserveErrorSpace ? 20 : 0
     readonly property real _trailingWidth: (clearButton.visible ? 40 : 0) + (eyeButton.visible ? 40 : 0)
 
     onPasswordToggleClicked: if (autoTogglePassword) passwordHidden = !passwordHidden
@@ -148,13 +150,15 @@ T.TextField {
     }
 
     PlainLabel {
+        id: errorLabel
         objectName: control.objectName + "_error"
         visible: control.hasError
         text: control.errorText
         x: 16
         y: control.fieldHeight + 4
         width: control.width - 32
-        elide: Text.ElideRight
+        // Wrapped, not cut: the range a message gives is its point.
+        wrapMode: Text.Wrap
         textStyle: "bodySmall"
         color: Theme.error
     }

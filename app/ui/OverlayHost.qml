@@ -116,6 +116,19 @@ Item {
         if (before && before.visible) before.forceActiveFocus(reason)
     }
 
+    // The snack bar's keys, wherever the focus is: Ctrl+Z (the desktop's Undo) uses an Undo it
+    // offers, F6 moves the keys onto its buttons. A text field keeps its own Ctrl+Z.
+    Shortcut {
+        sequences: [StandardKey.Undo]
+        enabled: snack.offersUndo
+        onActivated: snack.triggerAction()
+    }
+    Shortcut {
+        sequence: "F6"
+        enabled: snack.hasButtons
+        onActivated: snack.takeKeys()
+    }
+
     SnackBar {
         id: snack
         parent: host

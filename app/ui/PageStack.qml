@@ -42,6 +42,16 @@ StackView {
     property Item _held: null
     property int _heldReason: Qt.OtherFocusReason
 
+    function _named(item, name) {
+        if (item.objectName === name) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible) continue
+            const hit = _named(child, name)
+            if (hit) return hit
+        }
+        return null
+    }
     function _inside(item, page) { return item !== null && page !== null && stack._lies(item, page) }
 
     Connections {
@@ -74,7 +84,7 @@ StackView {
     onCurrentItemChanged: {
         const previous = _top
         if (previous && depth > _topDepth && _inside(_held, previous))
-            _covered = _covered.concat([{ page: previous, item: _held, reason: _heldReason }])
+            _covered = _covered.concat([{ page: previous, item: _held, name: _held.objectName, reason: _heldReason }])
         _held = null
         _top = currentItem
         _topDepth = depth
@@ -85,8 +95,12 @@ StackView {
         const entry = _covered.find(e => e.page === currentItem)
         // Pages no longer on the stack are forgotten with the one uncovered now.
         _covered = _covered.filter(e => e.page !== currentItem && stack.find(p => p === e.page) !== null)
-        if (entry && entry.item && entry.item.visible && entry.item.enabled && _inside(entry.item, currentItem))
-            stack._giveBack(entry.item, entry.reason)
+        // A control made again while its page was covered (a card redrawn after an edit) is found
+        // by its key.
+        const item = entry && entry.item && _inside(entry.item, currentItem) ? entry.item
+                   : entry && entry.name ? stack._named(currentItem, entry.name) : null
+        if (item && item.visible && item.enabled)
+            stack._giveBack(item, entry.reason)
         else
             currentItem.forceActiveFocus()
     }

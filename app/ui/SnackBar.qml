@@ -3,9 +3,13 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnwick
 
-// The window's one snack bar: a short message at the foot of the window with an optional action.
-// It stays above sheets and dialogs, stands above an open bottom sheet, and takes no focus. show() replaces what it shows. Without a
-// time-out it offers a close button. Child keys: "<key>_text", "<key>_action", "<key>_close".
+// The window's one snack bar: a message at the foot of the window with an optional action.
+// It stays above sheets and dialogs, stands above an open bottom sheet, and takes no focus of its
+// own: a click on its buttons leaves the keys where they were. The keys reach it on asking
+// (takeKeys(), F6 in the overlay host): Tab and the arrows move between its buttons, Esc gives the
+// keys back, and so does the bar going. show() replaces what it shows. Without a time-out it
+// offers a close button; a long text (one that carries advice) stays at least as long as it takes
+// to read. Child keys: "<key>_text", "<key>_action", "<key>_close".
 T.Popup {
     id: bar
     property int snackId: -1
@@ -14,11 +18,23 @@ T.Popup {
     property int durationMs: 4000 // -1: no time-out
     property real liftBy: 0
     readonly property bool timeoutRunning: timer.running
+    // How long the bar stays this time: the asked time-out, or the reading time of a long text.
+    readonly property int shownForMs: timer.interval
+    readonly property bool offersUndo: visible && actionLabel === "Undo"
+    readonly property bool hasButtons: visible && (actionButton.visible || closeButton.visible)
+    readonly property bool holdsKeys: actionButton.activeFocus || closeButton.activeFocus
+    // Where the keys were before the bar took them.
+    property Item _returnTo: null
+    property int _returnReason: Qt.OtherFocusReason
 
     signal actionTriggered(int snackId)
     signal dismissed(int snackId)
 
+    // About one character each 60 ms, past what the default time-out already covers.
+    function readingTimeMs(text) { return text.length * 60 }
+
     function show(id, text, durationMs, actionLabel, key) {
+        const hadKeys = holdsKeys
         timer.stop()
         bar.snackId = id
         bar.text = text
@@ -27,16 +43,58 @@ T.Popup {
         bar.objectName = key
         if (!bar.opened) open()
         if (durationMs >= 0) {
-            timer.interval = Math.max(1, durationMs)
-            timer.restart()
+            const reading = readingTimeMs(text)
+            timer.interval = Math.max(1, reading > WindowServices.snackBarDefaultMs ? Math.max(durationMs, reading) : durationMs)
+            if (!hadKeys) timer.restart()
         }
+        // A new bar without buttons cannot keep keys the old one held.
+        if (hadKeys && !holdsKeys) giveKeysBack()
+        else if (hadKeys && !actionButton.visible) closeButton.forceActiveFocus(Qt.TabFocusReason)
     }
     function dismiss() {
         timer.stop()
         if (!visible) return
         const id = snackId
+        if (holdsKeys) giveKeysBack()
         close()
         dismissed(id)
+    }
+    // The action of the bar as its button would use it.
+    function triggerAction() {
+        if (!visible || actionLabel === "") return
+        // The action first: dismissing drops it.
+        const id = bar.snackId
+        bar.actionTriggered(id)
+        if (bar.snackId === id) bar.dismiss()
+    }
+    // Hands the keys to the bar's first button; false when it has none to offer.
+    function takeKeys() {
+        if (!hasButtons) return false
+        if (!holdsKeys) {
+            const window = bar.parent ? bar.parent.Window.window : null
+            const item = window ? window.activeFocusItem : null
+            _returnTo = item
+            _returnReason = item && item.focusReason !== undefined ? item.focusReason : Qt.OtherFocusReason
+        }
+        // The bar waits while the angler is on it.
+        timer.stop()
+        ;(actionButton.visible ? actionButton : closeButton).forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+    // Back where the keys were, or to the page on top when that control is gone.
+    function giveKeysBack() {
+        const item = _returnTo
+        _returnTo = null
+        if (item && item.visible && item.enabled) {
+            item.forceActiveFocus(_returnReason)
+        } else {
+            const pages = AppNavigator.host
+            if (!(pages && typeof pages.focusPage === "function" && pages.focusPage(null, Qt.OtherFocusReason))) {
+                actionButton.focus = false
+                closeButton.focus = false
+            }
+        }
+        if (visible && durationMs >= 0) timer.restart()
     }
 
     modal: false
@@ -76,8 +134,6 @@ T.Popup {
             Layout.bottomMargin: 10
             text: bar.text
             wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
             color: Theme.onInverseSurface
         }
         KitButton {
@@ -87,12 +143,14 @@ T.Popup {
             kind: "text"
             text: bar.actionLabel
             contentColor: Theme.inversePrimary
-            onClicked: {
-                // The action first: dismissing drops it.
-                const id = bar.snackId
-                bar.actionTriggered(id)
-                if (bar.snackId === id) bar.dismiss()
-            }
+            focusPolicy: Qt.TabFocus
+            focusRing.ringColor: Theme.inversePrimary
+            focusRing.haloColor: Theme.inverseSurface
+            KeyNavigation.tab: closeButton.visible ? closeButton : actionButton
+            KeyNavigation.backtab: closeButton.visible ? closeButton : actionButton
+            KeyNavigation.right: closeButton.visible ? closeButton : null
+            Keys.onEscapePressed: bar.giveKeysBack()
+            onClicked: bar.triggerAction()
         }
         IconButton {
             id: closeButton
@@ -100,6 +158,14 @@ T.Popup {
             visible: bar.durationMs < 0
             iconName: "close"
             iconColor: Theme.onInverseSurface
+            toolTip: "Dismiss"
+            focusPolicy: Qt.TabFocus
+            focusRing.ringColor: Theme.inversePrimary
+            focusRing.haloColor: Theme.inverseSurface
+            KeyNavigation.backtab: actionButton.visible ? actionButton : closeButton
+            KeyNavigation.tab: actionButton.visible ? actionButton : closeButton
+            KeyNavigation.left: actionButton.visible ? actionButton : null
+            Keys.onEscapePressed: bar.giveKeysBack()
             onClicked: bar.dismiss()
         }
     }

@@ -17,6 +17,9 @@ Item {
     Material.background: Theme.surface
     Material.foreground: Theme.onSurface
 
+    // The ring comes back with the keys after a file dialog or another window had them.
+    KeyFocusReturn { item: root }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.surface

@@ -43,17 +43,23 @@ void FocusInView::reveal(QQuickItem* item) {
     if (!up) return;
 
     const QRectF box = item->mapRectToItem(content, item->boundingRect());
-    const double view = m_flickable->height();
-    const double contentY = m_flickable->property("contentY").toDouble();
-    const double top = box.top() - m_margin;
-    const double bottom = box.bottom() + m_margin;
-    double to = contentY;
-    // An item taller than the view shows its top.
-    if (top < contentY || bottom - top > view) to = top;
-    else if (bottom > contentY + view) to = bottom - view;
-    const double last = std::max(0.0, m_flickable->property("contentHeight").toDouble() - view);
-    to = std::clamp(to, 0.0, last);
-    if (to != contentY) m_flickable->setProperty("contentY", to);
+    // Along each axis the content scrolls: a chip row sideways, a page up and down.
+    const auto scrolled = [&](const char* position, const char* extent, double view, double low, double high) {
+        const double at = m_flickable->property(position).toDouble();
+        const double top = low - m_margin;
+        const double bottom = high + m_margin;
+        double to = at;
+        // An item larger than the view shows its start.
+        if (top < at || bottom - top > view) to = top;
+        else if (bottom > at + view) to = bottom - view;
+        const double last = std::max(0.0, m_flickable->property(extent).toDouble() - view);
+        to = std::clamp(to, 0.0, last);
+        if (to != at) m_flickable->setProperty(position, to);
+    };
+    if (m_flickable->property("contentHeight").toDouble() > m_flickable->height())
+        scrolled("contentY", "contentHeight", m_flickable->height(), box.top(), box.bottom());
+    if (m_flickable->property("contentWidth").toDouble() > m_flickable->width())
+        scrolled("contentX", "contentWidth", m_flickable->width(), box.left(), box.right());
 }
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the item with the keyboard focus in view inside a Flickable: Tab onto a card below the
-// panel's edge scrolls the list just far enough to show the card (with `margin` around it). Focus
+// panel's edge scrolls the list just far enough to show the card (with `margin` around it), and a
+// chip past the end of a sideways row scrolls the row. Focus
 // given by a click moves nothing, as the clicked item is already where the pointer is.
 //
 //     Flickable { id: flick; ... }

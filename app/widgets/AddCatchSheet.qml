@@ -40,6 +40,7 @@ Item {
 
     Flickable {
         id: scroller
+        FocusInView { flickable: scroller }
         anchors.fill: parent
         contentHeight: column.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds

@@ -13,10 +13,11 @@ import Tarnwick
 //                            method, bait, rig, description (unset fields left out)
 //   surfaceColor: color      the colour behind the fields
 //   weightError, lengthError why the owner refused the saved measure ("" for none), shown under
-//                            the fields; the owner sets them, the form keeps what was typed
+//                            its field after the form's own checks passed; the owner sets them,
+//                            the form keeps what was typed
 // Keys: "catch_form_title", "catch_form_species", "catch_form_weight", "catch_form_length",
-// "catch_form_method", "catch_form_bait", "catch_form_rig", "catch_form_notes", "catch_form_save",
-// "catch_form_measure_error".
+// "catch_form_method", "catch_form_bait", "catch_form_rig", "catch_form_notes", "catch_form_save";
+// the measures' reasons are "catch_form_weight_error" and "catch_form_length_error".
 ColumnLayout {
     id: form
     property string saveLabel: "Save Catch"
@@ -52,56 +53,43 @@ ColumnLayout {
         value: formModel.species
         onChosen: (value) => formModel.species = value
     }
-    // The measures keep their error line's room, so the form never jumps; the owner's reason runs
-    // under both fields at full width, the refused field outlined in red.
-    Item {
+    // The measures keep their error line's room, so the form never jumps; a reason stands under
+    // the field it refuses, the form's own (in the field's unit) before the owner's.
+    RowLayout {
+        id: measures
         Layout.fillWidth: true
-        implicitHeight: measures.implicitHeight
-        RowLayout {
-            id: measures
-            width: parent.width
-            spacing: 12
-            OutlinedTextField {
-                objectName: "catch_form_weight"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                surfaceColor: form.surfaceColor
-                label: "Weight"
-                suffix: formModel.weightUnit
-                inputMethodHints: Qt.ImhFormattedNumbersOnly
-                validator: RegularExpressionValidator { regularExpression: /^\d*\.?\d*$/ }
-                reserveErrorSpace: true
-                errorText: form.weightError !== "" ? " " : ""
-                text: formModel.weight
-                onTextEdited: formModel.weight = text
-                onAccepted: formModel.save()
-            }
-            OutlinedTextField {
-                objectName: "catch_form_length"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                surfaceColor: form.surfaceColor
-                label: "Length"
-                suffix: formModel.lengthUnit
-                inputMethodHints: Qt.ImhFormattedNumbersOnly
-                validator: RegularExpressionValidator { regularExpression: /^\d*\.?\d*$/ }
-                reserveErrorSpace: true
-                errorText: form.lengthError !== "" ? " " : ""
-                text: formModel.length
-                onTextEdited: formModel.length = text
-                onAccepted: formModel.save()
-            }
+        spacing: 12
+        OutlinedTextField {
+            objectName: "catch_form_weight"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.alignment: Qt.AlignTop
+            surfaceColor: form.surfaceColor
+            label: "Weight"
+            suffix: formModel.weightUnit
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            validator: RegularExpressionValidator { regularExpression: /^\d*\.?\d*$/ }
+            reserveErrorSpace: true
+            errorText: formModel.weightError !== "" ? formModel.weightError : form.weightError
+            text: formModel.weight
+            onTextEdited: formModel.weight = text
+            onAccepted: formModel.save()
         }
-        PlainLabel {
-            objectName: "catch_form_measure_error"
-            x: 16
-            y: 60
-            width: parent.width - 32
-            visible: text !== ""
-            text: [form.weightError, form.lengthError].filter(function(t) { return t !== "" }).join("\n")
-            textStyle: "bodySmall"
-            color: Theme.error
-            wrapMode: Text.Wrap
+        OutlinedTextField {
+            objectName: "catch_form_length"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.alignment: Qt.AlignTop
+            surfaceColor: form.surfaceColor
+            label: "Length"
+            suffix: formModel.lengthUnit
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            validator: RegularExpressionValidator { regularExpression: /^\d*\.?\d*$/ }
+            reserveErrorSpace: true
+            errorText: formModel.lengthError !== "" ? formModel.lengthError : form.lengthError
+            text: formModel.length
+            onTextEdited: formModel.length = text
+            onAccepted: formModel.save()
         }
     }
     SearchableDropdown {

@@ -30,6 +30,8 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
         }
         Flickable {
+            id: chipScroller
+            FocusInView { flickable: chipScroller }
             width: parent.width - 72
             height: 40
             contentWidth: chips.implicitWidth

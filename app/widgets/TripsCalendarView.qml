@@ -29,6 +29,8 @@ Item {
     Component {
         id: calendarPart
         Flickable {
+            id: calendarScroller
+            FocusInView { flickable: calendarScroller }
             contentHeight: calendar.implicitHeight + 16
             clip: true
             boundsBehavior: Flickable.StopAtBounds

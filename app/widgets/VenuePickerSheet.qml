@@ -6,9 +6,14 @@ import Tarnwick
 // Chooses the venue of a fishing day: "No venue", the nearby catalogue venues the library lacks
 // (downloaded with one tap), the nearest library venue as a suggestion and the whole library with
 // a filter. Answers through done(name), done("") for no venue; dismissing the sheet answers nothing.
+// The keys start in the filter; Tab and the arrows walk the rows, Enter or Space picks the row with
+// the keys, and Enter in the filter picks the first venue it leaves (marked while the filter has
+// the keys).
 FocusScope {
     id: sheet
     objectName: "venue_picker"
+    // The sheet's content takes the keys as it opens, so typing goes to the filter at once.
+    focus: true
     property string currentVenueName: ""
     property var venueNames: []
     property string suggestedVenueName: ""
@@ -30,6 +35,20 @@ FocusScope {
         onChosen: (name) => sheet.done(name)
     }
 
+    // The row Enter in the filter picks: the first venue the filter leaves.
+    readonly property Item _firstMatch: filter.text.trim() !== "" && names.count > 0 ? names.itemAt(0) : null
+
+    // Up and Down walk the rows and the filter as Tab and Shift+Tab do.
+    function _step(from, forward) {
+        const next = from.nextItemInFocusChain(forward)
+        if (next && (next === filter || sheet._holds(next))) next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+    function _holds(item) {
+        for (let p = item; p; p = p.parent)
+            if (p === rows) return true
+        return false
+    }
+
     component Row2: ItemDelegate {
         id: rowItem
         property string iconName: ""
@@ -38,8 +57,15 @@ FocusScope {
         property string subtitle: ""
         property color tint: "transparent"
         property Component trailing: null
+        // The row Enter in the filter would pick.
+        readonly property bool marked: sheet._firstMatch === rowItem && filter.activeFocus
         Layout.fillWidth: true
         hoverEnabled: true
+        // Every row is a stop of Tab and the arrows; Enter picks it as Space does.
+        focusPolicy: Qt.StrongFocus
+        EnterPress.enabled: true
+        Keys.onDownPressed: sheet._step(rowItem, true)
+        Keys.onUpPressed: sheet._step(rowItem, false)
         leftPadding: 16
         rightPadding: 16
         background: Rectangle {
@@ -47,9 +73,10 @@ FocusScope {
             Rectangle {
                 anchors.fill: parent
                 color: Theme.onSurface
-                opacity: rowItem.pressed ? 0.12 : rowItem.hovered || rowItem.visualFocus ? 0.08 : 0
+                opacity: rowItem.pressed ? 0.12 : rowItem.hovered || rowItem.visualFocus || rowItem.marked ? 0.08 : 0
             }
         }
+        FocusRing { inset: true }
         contentItem: RowLayout {
             spacing: 16
             Icon {
@@ -110,14 +137,15 @@ FocusScope {
             clearable: true
             surfaceColor: Theme.surfaceContainerLow
             onTextChanged: pickerModel.filterText = text
-            Keys.onReturnPressed: {
-                if (pickerModel.filteredNames.length === 1) sheet.done(pickerModel.filteredNames[0])
-            }
+            Keys.onReturnPressed: if (sheet._firstMatch) sheet.done(sheet._firstMatch.title)
+            Keys.onEnterPressed: if (sheet._firstMatch) sheet.done(sheet._firstMatch.title)
+            Keys.onDownPressed: sheet._step(filter, true)
         }
         Item { Layout.preferredHeight: 8; Layout.preferredWidth: 1 }
 
         Flickable {
             id: list
+            FocusInView { flickable: list }
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: width
@@ -206,6 +234,7 @@ FocusScope {
                     text: "Your Venues"
                 }
                 Repeater {
+                    id: names
                     model: pickerModel.filteredNames
                     Row2 {
                         objectName: "venue_picker_name_" + index

@@ -53,6 +53,8 @@ FocusScope {
     }
 
     Flickable {
+        id: scroller
+        FocusInView { flickable: scroller }
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 32
@@ -84,9 +86,6 @@ FocusScope {
                     textRole: "label"
                     currentIndex: formModel.codeIndex
                     onActivated: (index) => formModel.codeIndex = index
-                    // In the form, Enter on a closed list saves, as from every other field.
-                    EnterPress.enabled: false
-                    Keys.onReturnPressed: (event) => { if (!popup.visible) form.submit(); else event.accepted = false }
                     FocusRing { around: conditions.background; shapeRadius: 2 }
                 }
             }
@@ -134,8 +133,6 @@ FocusScope {
                         textRole: "label"
                         currentIndex: formModel.directionIndex
                         onActivated: (index) => formModel.directionIndex = index
-                        EnterPress.enabled: false
-                        Keys.onReturnPressed: (event) => { if (!popup.visible) form.submit(); else event.accepted = false }
                         FocusRing { around: direction.background; shapeRadius: 2 }
                     }
                 }

@@ -117,9 +117,47 @@ std::optional<CatchInput> CatchDetailsFormModel::input() const {
     return input;
 }
 
+namespace {
+// The journal keeps a weight under 500 kg and a length under 5 m; in pounds and inches the limit
+// is cut to one decimal below it, so whatever the form lets through the journal takes.
+struct Limit {
+    double below;
+    const char* text;
+};
+Limit weightLimit(UnitSystem system) {
+    return system == UnitSystem::imperial ? Limit{1102.3, "Enter a weight under 1102.3 lb"}
+                                          : Limit{500, "Enter a weight under 500 kg"};
+}
+Limit lengthLimit(UnitSystem system) {
+    return system == UnitSystem::imperial ? Limit{196.8, "Enter a length under 196.8 in"}
+                                          : Limit{500, "Enter a length under 500 cm"};
+}
+QString problem(const QString& text, const Limit& limit) {
+    const std::optional<double> typed = CatchDetailsFormModel::measure(text, 1.0);
+    return typed && *typed >= limit.below ? QString::fromLatin1(limit.text) : QString();
+}
+} // namespace
+
+QString CatchDetailsFormModel::weightProblem(const QString& text, UnitSystem system) {
+    return problem(text, weightLimit(system));
+}
+
+QString CatchDetailsFormModel::lengthProblem(const QString& text, UnitSystem system) {
+    return problem(text, lengthLimit(system));
+}
+
 QVariant CatchDetailsFormModel::save() {
     const auto entered = input();
     if (!entered) return {};
+    const UnitSystem system = unitSystem();
+    QString weight = weightProblem(m_weight, system);
+    QString length = lengthProblem(m_length, system);
+    if (weight != m_weightError || length != m_lengthError) {
+        m_weightError = std::move(weight);
+        m_lengthError = std::move(length);
+        emit fieldErrorsChanged();
+    }
+    if (!m_weightError.isEmpty() || !m_lengthError.isEmpty()) return {};
     const QVariantMap map = entered->toVariant();
     emit saved(map);
     return map;

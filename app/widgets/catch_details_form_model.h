@@ -41,6 +41,9 @@ class CatchDetailsFormModel : public QObject {
     Q_PROPERTY(QStringList baitExtra READ baitExtra NOTIFY optionsChanged)
     Q_PROPERTY(QStringList rigOptions READ rigOptions CONSTANT)
     Q_PROPERTY(QStringList rigExtra READ rigExtra NOTIFY optionsChanged)
+    // Why the form refused a typed measure, in the field's own unit ("" for none); set by save().
+    Q_PROPERTY(QString weightError READ weightError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString lengthError READ lengthError NOTIFY fieldErrorsChanged)
     // The pattern the weight and length fields accept whole (digits with at most one point).
     Q_PROPERTY(QString measurePattern READ measurePattern CONSTANT)
 public:
@@ -58,12 +61,19 @@ public:
     QStringList rigOptions() const;
     QStringList rigExtra() const;
     QString measurePattern() const { return QString::fromLatin1(kMeasurePattern); }
+    QString weightError() const { return m_weightError; }
+    QString lengthError() const { return m_lengthError; }
 
     // The entered values, or none when the trimmed title is empty (nothing is reported then).
     std::optional<CatchInput> input() const;
-    // For QML: the input as a map, or null; `saved(input)` follows when there is one. The form
-    // neither closes nor clears itself.
+    // For QML: the input as a map, or null; `saved(input)` follows when there is one. A typed
+    // measure at or over the journal's limit is refused here first, under its field and in its
+    // unit. The form neither closes nor clears itself.
     Q_INVOKABLE QVariant save();
+    // The reason a typed weight or length (in the angler's units) is refused, or "" when the
+    // journal will take it: each limit is the journal's, rounded down in the typed unit.
+    static QString weightProblem(const QString& text, UnitSystem system);
+    static QString lengthProblem(const QString& text, UnitSystem system);
 
     static constexpr const char* kMeasurePattern = "^\\d*\\.?\\d*$";
     // Whether a whole field text passes the fields' filter.
@@ -83,6 +93,7 @@ signals:
     void unitsChanged();
     void optionsChanged();
     void saved(const QVariantMap& input);
+    void fieldErrorsChanged();
 
 private:
     UnitSystem unitSystem() const;
@@ -92,6 +103,7 @@ private:
     QString m_title = QStringLiteral("New Catch");
     QString m_weight, m_length, m_notes;
     QVariant m_species, m_method, m_bait, m_rig;
+    QString m_weightError, m_lengthError;
 };
 
 } // namespace tarnwick

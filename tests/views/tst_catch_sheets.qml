@@ -198,40 +198,51 @@ TestCase {
         compare(answer.lengthMm, undefined)
     }
 
-    // The journal's own limits are met before the sheet closes: a refused value keeps the sheet
-    // open with everything typed, and the reason under its field.
-    function test_addCatchSheetRefusalKeepsItOpen() {
+    // The form checks its measures before the journal does: a weight or length at or over the
+    // journal's limit keeps the sheet open with everything typed, and the reason under its own
+    // field in the field's unit; the values just under it are saved (and taken by the journal).
+    function test_addCatchSheetRefusalKeepsItOpen_data() {
+        return [
+            { tag: "metric", units: "metric", weight: "500", length: "600",
+              weightError: "Enter a weight under 500 kg", lengthError: "Enter a length under 500 cm",
+              okWeight: "499.9", okLength: "499.9", grams: 499900, mm: 4999 },
+            { tag: "imperial", units: "imperial", weight: "1102.3", length: "200",
+              weightError: "Enter a weight under 1102.3 lb", lengthError: "Enter a length under 196.8 in",
+              okWeight: "1102.2", okLength: "196.7", grams: 1102.2 * 453.592, mm: 196.7 * 25.4 }
+        ]
+    }
+    function test_addCatchSheetRefusalKeepsItOpen(data) {
+        CatchFixture.setUnitSystem(data.units)
         openSheet("qrc:/Tarnwick/widgets/AddCatchSheet.qml", { imagePath: "photos/pending/none.jpg", latitude: 53.2707, longitude: -9.0568 },
                   "add_catch_sheet")
         typeInto(child("catch_form_title"), "Lough pike")
         typeInto(child("catch_form_weight"), "4.5")
-        typeInto(child("catch_form_length"), "600")
+        typeInto(child("catch_form_length"), data.length)
         mouseClick(child("catch_form_save"))
-        tryCompare(child("catch_form_measure_error"), "text", "Length must be under 5m (5000mm), got 6000.0mm", 3000)
-        verify(child("catch_form_measure_error").visible)
-        verify(child("catch_form_length").hasError)
-        verify(!child("catch_form_weight").hasError)
+        tryCompare(child("catch_form_length"), "errorText", data.lengthError, 3000)
+        verify(child("catch_form_length_error").visible)
+        compare(child("catch_form_weight").errorText, "")
         verify(child("add_catch_sheet").opened)
         verify(!answered)
         compare(child("catch_form_title").text, "Lough pike")
         compare(child("catch_form_weight").text, "4.5")
-        compare(child("catch_form_length").text, "600")
+        compare(child("catch_form_length").text, data.length)
 
-        // Both measures refused at once, imperial: each reason on its own line.
-        CatchFixture.setUnitSystem("imperial")
-        typeInto(child("catch_form_weight"), "1200")
-        typeInto(child("catch_form_length"), "200")
+        // Both at once, Enter from a field: each reason under its own field.
+        typeInto(child("catch_form_weight"), data.weight)
         keyClick(Qt.Key_Return)
-        tryVerify(function() { return child("catch_form_weight").hasError }, 3000)
-        compare(child("catch_form_measure_error").text.split("\n").length, 2)
+        tryCompare(child("catch_form_weight"), "errorText", data.weightError, 3000)
+        compare(child("catch_form_length").errorText, data.lengthError)
         verify(!answered)
 
-        typeInto(child("catch_form_weight"), "10")
-        typeInto(child("catch_form_length"), "30")
+        typeInto(child("catch_form_weight"), data.okWeight)
+        typeInto(child("catch_form_length"), data.okLength)
         mouseClick(child("catch_form_save"))
         tryVerify(function() { return answered }, 3000)
         compare(answer.title, "Lough pike")
-        fuzzyCompare(answer.lengthMm, 762, 1e-9)
+        fuzzyCompare(answer.weightGrams, data.grams, 1e-6)
+        fuzzyCompare(answer.lengthMm, data.mm, 1e-6)
+        CatchFixture.setUnitSystem("metric")
     }
 
     // The searchable drop-downs of the add-catch sheet follow the wheel inside the modal sheet:

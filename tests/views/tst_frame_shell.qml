@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tarnwick
+import TarnwickTest
 
 // The navigation shell: bar or rail by window width, tabs kept alive, the import sheet and the
 // sync progress view.
@@ -127,6 +128,41 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryVerify(function() { const s = child("import_sheet"); return s === null || !s.opened }, 3000)
         tryVerify(function() { return button.activeFocus })
+    }
+
+    // Both imports open a file dialog: when it closes, the import button that opened the sheet
+    // has the keys back with its ring.
+    function test_ringComesBackAfterTheFileDialog_data() {
+        return [
+            { tag: "Pick Photos", entry: "import_pick_photos" },
+            { tag: "Import Folder", entry: "import_folder" }
+        ]
+    }
+    function test_ringComesBackAfterTheFileDialog(data) {
+        JournalFixture.open("2024-05-20T12:00")
+        DialogStandIn.install()
+        try {
+            // A shell over a journal, the one the imports need.
+            shell.visible = false
+            const journalShell = createTemporaryObject(freshShell, root)
+            journalShell.windowWidth = 1000
+            const button = findChild(journalShell, "import_fab_rail")
+            tryVerify(function() { return button.visible })
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { const s = child("import_sheet"); return s !== null && s.opened }, 3000)
+            const entry = child(data.entry)
+            entry.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return DialogStandIn.opened === 1 }, 5000)
+            tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+            tryVerify(function() { return button.activeFocus }, 3000)
+            tryVerify(function() { return findChild(button, "focus_ring").visible }, 3000, "no ring after the dialog")
+        } finally {
+            DialogStandIn.remove()
+            shell.visible = true
+            JournalFixture.close()
+        }
     }
 
     function test_importSheetOffersBothEntries() {

@@ -32,6 +32,7 @@ TestCase {
         }
     }
     Component { id: homeComponent; HomeScreen { anchors.fill: parent } }
+    Component { id: smallHomeComponent; HomeScreen { width: 500; height: 500; windowWidth: 500 } }
     Component { id: statsComponent; SpeciesStatsScreen { anchors.fill: parent } }
     // Stands for the window's page stack: keeps the pages pushed.
     Item {
@@ -299,6 +300,37 @@ TestCase {
         mouseClick(find(trips, "calendar_next"))
         compare(find(trips, "calendar_title").text, "6 May - 12 May 2024")
         compare(trips.model.selectedDate.getDate(), 6)
+    }
+
+    // Tab and Shift+Tab through compact Home in a small window: every control the keys reach,
+    // the mini calendar's arrows and the personal bests included, is scrolled into view.
+    function test_compactHomeKeepsTheFocusInView() {
+        JournalFixture.addPendingPhotos(2)
+        const home = make(smallHomeComponent)
+        tryVerify(function() { return find(home, "home_scroll") !== null && find(home, "home_cal_next") !== null
+                                      && find(home, "home_recent_0") !== null && find(home, "home_pb_0") !== null }, 5000)
+        const scroll = find(home, "home_scroll")
+        waitForRendering(home)
+        verify(scroll.contentHeight > scroll.height)
+        home.forceActiveFocus()
+        const reached = []
+        for (const key of [Qt.Key_Tab, Qt.Key_Backtab]) {
+            for (let i = 0; i < 50; ++i) {
+                keyClick(key)
+                const item = testCase.Window.activeFocusItem
+                let inside = false
+                for (let p = item; p; p = p.parent) if (p === scroll.contentItem) inside = true
+                if (!inside) continue
+                const at = item.mapToItem(scroll, 0, 0)
+                verify(at.y >= -0.5 && at.y + item.height <= scroll.height + 0.5,
+                       (item.objectName || item) + " out of view at y " + at.y)
+                verify(at.x >= -0.5 && at.x + item.width <= scroll.width + 0.5,
+                       (item.objectName || item) + " out of view at x " + at.x)
+                if (reached.indexOf(item.objectName) < 0) reached.push(item.objectName)
+            }
+        }
+        verify(reached.indexOf("home_cal_next") >= 0, reached)
+        verify(reached.indexOf("home_recent_0") >= 0, reached)
     }
 
     function test_homeLayouts_data() {

@@ -127,4 +127,22 @@ TestCase {
         tryVerify(function() { return shown("auth_screen") }, 5000)
         verify(LibraryGateFixture.exists("Tarnwick/journal.db"))
     }
+
+    // The button the trouble screen hands the keys to shows them with its ring, and Enter
+    // presses it.
+    function test_theButtonWithTheKeysShowsTheRing_data() {
+        return [
+            { tag: "Try again", situation: "anotherWindow", button: "library_retry" },
+            { tag: "Start a new library", situation: "noAppFolder", button: "library_start_new" }
+        ]
+    }
+    function test_theButtonWithTheKeysShowsTheRing(data) {
+        open(data.situation)
+        const button = child(data.button)
+        tryVerify(function() { return button.activeFocus }, 3000, "the screen gave the keys elsewhere")
+        verify(findChild(button, "focus_ring").visible, "the keys are on " + data.tag + " without a ring")
+        keyClick(Qt.Key_Return)
+        if (data.situation === "noAppFolder") tryVerify(function() { return shown("auth_screen") }, 5000)
+        else tryVerify(function() { return child(data.button) !== null && child(data.button).enabled }, 5000)
+    }
 }

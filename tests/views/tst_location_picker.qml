@@ -231,4 +231,32 @@ TestCase {
         keyClick(Qt.Key_Escape)
         compare(escapes, 1)
     }
+
+    // The suggestions belong to the search: once the keys move on (Tab to the manual entry's
+    // button, Enter to open the Latitude/Longitude row) the list is closed and lies over nothing.
+    function test_suggestionsCloseWhenTheKeysMoveOn_data() {
+        return [
+            { tag: "from the field", keys: [] },
+            { tag: "from the list", keys: [Qt.Key_Down] }
+        ]
+    }
+    function test_suggestionsCloseWhenTheKeysMoveOn(data) {
+        const page = createTemporaryObject(pageComponent, testCase, { result: sink })
+        tryVerify(() => page.map.ready)
+        const field = findChild(page, "picker_venue_search")
+        const list = findChild(page, "picker_venue_completions")
+        const toggle = findChild(page, "picker_manual_toggle")
+        field.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => list.visible && list.count === 2)
+        for (const key of data.keys)
+            keyClick(key)
+        toggle.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => !list.visible, 3000, "the suggestions stay open without the keys")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => findChild(page, "picker_latitude").visible)
+        verify(!list.visible)
+        keyClick(Qt.Key_Tab)
+        verify(findChild(page, "picker_latitude").activeFocus)
+        verify(!list.visible)
+    }
 }

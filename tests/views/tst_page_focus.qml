@@ -28,7 +28,7 @@ TestCase {
 
     function init() {
         JournalFixture.open("2024-05-20T12:00")
-        JournalFixture.addTrip("t1", "2024-05-02T00:00", "Marsh Lake")
+        JournalFixture.addTrip("t1", "2024-05-02T00:00", "Marsh Lake", 61, 8, 14)
         JournalFixture.addCatch("a1", "2024-05-02T09:00", "Pike", 7000, 900)
         JournalFixture.addCatch("a2", "2024-05-02T10:00", "Pike", 3000)
         JournalFixture.addPendingPhotos(2)
@@ -256,6 +256,43 @@ TestCase {
         target = find(home(), data.target)
         tryVerify(function() { return target.activeFocus }, 3000, "the keys did not come back to " + data.target)
         compare(findChild(target, "focus_ring").visible, data.keys)
+    }
+
+    // A card reached by the keys whose trip's weather was saved is made again while its page
+    // is covered: back on Home, the card made again has the keys and its ring.
+    function test_escapeAfterAWeatherSaveGivesTheRingToTheNewCard() {
+        let card = find(home(), "home_recent_0")
+        reveal(card)
+        card = find(home(), "home_recent_0")
+        card.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        settled()
+        compare(stack.currentItem.objectName, "trip_detail_page")
+        const page = stack.currentItem
+        const tile = find(page, "trip_weather_tile")
+        if (!tile.expanded) {
+            find(page, "trip_weather_tile_header").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+        }
+        const edit = find(page, "trip_edit_weather")
+        tryVerify(function() { return edit.visible && edit.height > 0 })
+        edit.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { const s = findChild(root, "weather_edit_sheet"); return s !== null && s.opened }, 3000)
+        const high = findChild(root, "weather_high")
+        high.forceActiveFocus(Qt.TabFocusReason)
+        high.text = "19"
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        // Home shows the saved weather on a card made anew.
+        tryVerify(function() { const c = find(home(), "home_recent_0"); return c !== null && c !== card }, 5000,
+                  "the card was not made again")
+        keyClick(Qt.Key_Escape)
+        settled()
+        compare(stack.depth, 1)
+        tryVerify(function() { const c = find(home(), "home_recent_0"); return c !== null && c.activeFocus }, 3000,
+                  "the keys did not come back to the card")
+        verify(findChild(find(home(), "home_recent_0"), "focus_ring").visible, "no ring on the card")
     }
 
     // The viewer opened by a click on a personal best pages its catches by the arrows.

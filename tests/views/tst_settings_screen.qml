@@ -222,6 +222,37 @@ TestCase {
         JournalFixture.close()
     }
 
+    // Tab and Shift+Tab through a page shorter than its entries: every control the keys reach
+    // is brought inside the visible part of the list, the last entries included.
+    function test_tabKeepsTheFocusInView() {
+        JournalFixture.open("2024-05-10T12:00")
+        try {
+            const page = createTemporaryObject(shortPageComponent, root)
+            const list = findChild(page, "settings_list")
+            waitForRendering(page)
+            verify(list.contentHeight > list.height)
+            page.forceActiveFocus()
+            const reached = []
+            for (const key of [Qt.Key_Tab, Qt.Key_Backtab]) {
+                for (let i = 0; i < 40; ++i) {
+                    keyClick(key)
+                    const item = testCase.Window.activeFocusItem
+                    let inside = false
+                    for (let p = item; p; p = p.parent) if (p === list.contentItem) inside = true
+                    if (!inside) continue
+                    const y = item.mapToItem(list, 0, 0).y
+                    verify(y >= -0.5 && y + item.height <= list.height + 0.5,
+                           (item.objectName || item) + " out of view at " + y + " in " + list.height)
+                    if (reached.indexOf(item.objectName) < 0) reached.push(item.objectName)
+                }
+            }
+            verify(reached.indexOf("settings_privacy") >= 0, reached)
+            verify(reached.indexOf("settings_terms") >= 0, reached)
+        } finally {
+            JournalFixture.close()
+        }
+    }
+
     // Over the closed Theme box the wheel scrolls the page and leaves the theme; only with the
     // keyboard focus does it step through the entries.
     function test_wheelOverTheClosedThemeBox() {

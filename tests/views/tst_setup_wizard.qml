@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tarnwick
+import TarnwickTest
 
 // The wizard's steps, keys and back requests, on the real view with its own view-model (no
 // application state: the home country is the default "IE").
@@ -140,5 +141,44 @@ TestCase {
         tryCompare(wizard, "step", 1)
         wait(400)
         compare(wizard.model.countryCode, "SE")
+    }
+
+    // The country list takes the keys as one stop, and shows it: a ring round the list, which
+    // Tab from the search reaches and Shift+Tab leaves.
+    function test_countryListShowsTheRing() {
+        press("setup_next_step_0")
+        compare(wizard.step, 1)
+        const search = child("setup_country_search")
+        const list = child("setup_country_list")
+        const ring = child("setup_country_list_ring")
+        search.forceActiveFocus(Qt.TabFocusReason)
+        verify(!ring.visible)
+        keyClick(Qt.Key_Tab)
+        verify(list.activeFocus, "Tab did not reach the list")
+        verify(ring.visible, "the list has the keys and no ring")
+        keyClick(Qt.Key_Down)
+        verify(ring.visible)
+        keyClick(Qt.Key_Backtab)
+        verify(search.activeFocus)
+        verify(!ring.visible)
+    }
+
+    // After the folder dialog the button that opened it has the keys and its ring again.
+    function test_folderButtonShowsTheRingAfterTheDialog() {
+        press("setup_next_step_0")
+        press("setup_next_step_1")
+        compare(wizard.step, 2)
+        DialogStandIn.install()
+        try {
+            const button = child("setup_pick_custom_folder")
+            tryVerify(function() { return button.visible })
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return DialogStandIn.opened === 1 }, 5000)
+            tryVerify(function() { return button.activeFocus }, 3000)
+            tryVerify(function() { return findChild(button, "focus_ring").visible }, 3000, "no ring after the dialog")
+        } finally {
+            DialogStandIn.remove()
+        }
     }
 }

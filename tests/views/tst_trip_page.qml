@@ -337,6 +337,87 @@ TestCase {
         compare(TripPageFixture.catchIds(), ["c2", "c1"])
     }
 
+    // The snack bar's ring and where the window's keys are.
+    function keysOnPage() {
+        for (let p = testCase.Window.activeFocusItem; p; p = p.parent)
+            if (p === page()) return true
+        return false
+    }
+    function deleteCatchByKeys(id) {
+        const button = child("delete_catch_" + id)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return popupOpen("delete_catch_dialog") }, 3000)
+        tryVerify(function() { return child("delete_catch_dialog_cancel").activeFocus }, 3000)
+        keyClick(Qt.Key_Tab)
+        verify(child("delete_catch_dialog_confirm").activeFocus)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return popupOpen("catch_deleted") }, 3000)
+        tryCompare(child("trip_catch_count"), "text", "1 catch")
+    }
+
+    // A catch deleted by keys comes back by keys: Ctrl+Z uses the bar's Undo, F6 takes the keys
+    // onto the bar's buttons (Tab between them, Esc back to the page), and the bar never takes
+    // the keys on its own.
+    function test_undoByKeysAfterADeleteByKeys() {
+        TripPageFixture.addCatch({ id: "c1", title: "Pike", date: "2024-05-01", hour: 9 })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+
+        deleteCatchByKeys("c1")
+        verify(keysOnPage(), "the bar took the keys")
+        keySequence(StandardKey.Undo)
+        tryCompare(child("trip_catch_count"), "text", "2 catches")
+        tryVerify(function() { return !popupOpen("catch_deleted") }, 3000)
+        verify(keysOnPage())
+
+        deleteCatchByKeys("c1")
+        const action = child("catch_deleted_action")
+        const close = child("catch_deleted_close")
+        keyClick(Qt.Key_F6)
+        verify(action.activeFocus, "F6 did not reach Undo")
+        verify(findChild(action, "focus_ring").visible)
+        keyClick(Qt.Key_Tab)
+        verify(close.activeFocus)
+        verify(findChild(close, "focus_ring").visible)
+        keyClick(Qt.Key_Tab)
+        verify(action.activeFocus)
+        keyClick(Qt.Key_Escape)
+        verify(keysOnPage(), "Esc left the keys on the bar")
+        verify(popupOpen("catch_deleted"))
+        compare(stack.depth, 2)
+        keyClick(Qt.Key_F6)
+        verify(action.activeFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(child("trip_catch_count"), "text", "2 catches")
+        tryVerify(function() { return !popupOpen("catch_deleted") }, 3000)
+        verify(keysOnPage(), "the keys went with the bar")
+        keyClick(Qt.Key_Escape)
+        tryCompare(stack, "depth", 1)
+    }
+
+    // A click on the bar's Undo or close button leaves the keys with the page: Esc goes back.
+    function test_escGoesBackAfterAClickOnTheBar_data() {
+        return [
+            { tag: "Undo", button: "catch_deleted_action", count: "2 catches" },
+            { tag: "close", button: "catch_deleted_close", count: "1 catch" }
+        ]
+    }
+    function test_escGoesBackAfterAClickOnTheBar(data) {
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", hour: 9 })
+        TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        mouseClick(child("delete_catch_c1"))
+        confirm("delete_catch_dialog")
+        tryVerify(function() { return popupOpen("catch_deleted") }, 3000)
+        tryCompare(child("trip_catch_count"), "text", "1 catch")
+        mouseClick(child(data.button))
+        tryVerify(function() { return !popupOpen("catch_deleted") }, 3000)
+        tryCompare(child("trip_catch_count"), "text", data.count)
+        keyClick(Qt.Key_Escape)
+        tryCompare(stack, "depth", 1)
+    }
+
     function test_aFailedCatchDeletionAndAFailedUndoAreSaid() {
         TripPageFixture.addCatch({ id: "c1", title: "Pike", date: "2024-05-01", hour: 9 })
         TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11 })
@@ -529,22 +610,66 @@ TestCase {
         compare(stored.weatherCode, 3)
     }
 
-    // Enter on a closed list of the form saves, as from every other field; Space opens the list.
-    function test_enterOnTheFormsClosedListSaves() {
-        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 3, conditions: "Overcast" })
+    // Enter on a closed list of the form opens it, as on every drop-down, and Enter in the open
+    // list picks the entry the arrows are on; Enter in a number field still saves the form.
+    function test_enterOpensTheFormsListsAndSavesFromAField_data() {
+        return [
+            { tag: "Conditions", box: "weather_conditions" },
+            { tag: "Wind Dir", box: "weather_wind_dir" }
+        ]
+    }
+    function test_enterOpensTheFormsListsAndSavesFromAField(data) {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 3, conditions: "Overcast", windDirectionDegrees: 90 })
         TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
         open({ trip: TripPageFixture.entry("2024-05-01") })
         openWeatherSheet()
-        const conditions = child("weather_conditions")
-        conditions.forceActiveFocus(Qt.TabFocusReason)
-        verify(conditions.activeFocus)
-        keyClick(Qt.Key_Space)
-        tryVerify(() => conditions.popup.opened)
-        keyClick(Qt.Key_Escape)
-        tryVerify(() => !conditions.popup.visible)
-        verify(popupOpen("weather_edit_sheet"))
-        keyClick(Qt.Key_Return)
-        tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+        try {
+            const box = child(data.box)
+            const before = box.currentIndex
+            box.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => box.popup.opened, 3000, "Enter did not open " + data.tag)
+            verify(popupOpen("weather_edit_sheet"), "Enter saved the form")
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !box.popup.visible, 3000)
+            compare(box.currentIndex, before + 1)
+            verify(popupOpen("weather_edit_sheet"))
+            verify(box.activeFocus)
+            child("weather_high").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return !popupOpen("weather_edit_sheet") }, 3000)
+        } finally {
+            for (const p of root.overlayHost.openPopups) p.close()
+        }
+    }
+
+    // At 400 pixels the range a refusal gives wraps under its field instead of being cut, and
+    // the field grows to hold it, so it never runs into the row below.
+    function test_weatherRangeTextsWrapInANarrowWindow() {
+        root.width = 400
+        TripPageFixture.setUnitSystem("metric")
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 3 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        openWeatherSheet()
+        try {
+            setField("weather_high", "99")
+            setField("weather_wind", "9999")
+            mouseClick(child("weather_save"))
+            tryCompare(child("weather_wind"), "errorText", "Enter a speed from 0 to 500 km/h", 3000)
+            for (const name of ["weather_high", "weather_wind"]) {
+                const field = child(name)
+                const label = child(name + "_error")
+                verify(label.visible)
+                tryVerify(() => label.lineCount > 1, 3000, name + ": one line of " + label.width + " px")
+                verify(!label.truncated, name + " cut short: " + label.text)
+                tryVerify(() => label.y + label.height <= field.height + 0.5, 3000,
+                          name + ": the text runs out of its field (" + (label.y + label.height) + " of " + field.height + ")")
+            }
+        } finally {
+            for (const p of root.overlayHost.openPopups) p.close()
+        }
     }
 
     function test_aFailedWeatherSaveLeavesThePageAsStored() {
@@ -811,6 +936,79 @@ TestCase {
         const stored = TripPageFixture.storedTripOn("2024-05-01").venueName
         verify(listed === undefined || listed === null, listed)
         verify(stored === undefined || stored === null, stored)
+    }
+
+    // The Set Venue sheet by keys: typing right after it opens goes to its filter, and Enter
+    // there picks the first venue the filter leaves (marked meanwhile); Down and Up walk every
+    // row, each in view with its ring, and Enter picks the row with the keys.
+    function test_venueSheetByKeys() {
+        TripPageFixture.addVenue({ name: "Marsh Lake", latitude: 53.52, longitude: -7.37 })
+        TripPageFixture.addVenue({ name: "Lough Ree", latitude: 53.5, longitude: -8.0 })
+        TripPageFixture.addVenue({ name: "Lough Derg", latitude: 52.9, longitude: -8.3 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01", latitude: 53.52, longitude: -7.37 })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        try {
+            venueSheetByKeys()
+        } finally {
+            for (const p of root.overlayHost.openPopups) p.close()
+        }
+    }
+    function venueSheetByKeys() {
+        child("trip_set_venue").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return popupOpen("venue_picker_sheet") }, 3000)
+        let picker = child("venue_picker")
+        tryVerify(function() { return picker.model.nearbySearchDone }, 5000)
+        for (const c of "lough") keyClick(c)
+        compare(child("venue_picker_filter").text, "lough")
+        compare(picker.model.filteredNames, ["Lough Derg", "Lough Ree"])
+        verify(visualChild(picker, "venue_picker_name_0").marked)
+        verify(!visualChild(picker, "venue_picker_name_1").marked)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 3000)
+        tryVerify(function() { return TripPageFixture.tripOn("2024-05-01").venueName === "Lough Derg" }, 3000)
+
+        picker = openPicker("trip_change_venue")
+        verify(child("venue_picker_filter").activeFocus, "the filter has no keys")
+        const list = child("venue_picker_none").parent.parent.parent
+        let rows = []
+        let item = null
+        for (let i = 0; i < 30; ++i) {
+            keyClick(Qt.Key_Down)
+            item = testCase.Window.activeFocusItem
+            verify(item.objectName.startsWith("venue_picker_"), "Down left the rows: " + item)
+            verify(findChild(item, "focus_ring").visible, item.objectName + " shows no ring")
+            const y = item.mapToItem(list, 0, 0).y
+            verify(y >= -0.5 && y + item.height <= list.height + 0.5, item.objectName + " out of view at " + y)
+            rows.push(item.objectName)
+            if (item.title === "Marsh Lake") break
+        }
+        compare(item.title, "Marsh Lake")
+        compare(rows[0], "venue_picker_none")
+        keyClick(Qt.Key_Up)
+        verify(testCase.Window.activeFocusItem.objectName === rows[rows.length - 2])
+        keyClick(Qt.Key_Tab)
+        compare(testCase.Window.activeFocusItem, item)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !popupOpen("venue_picker_sheet") }, 3000)
+        tryVerify(function() { return TripPageFixture.tripOn("2024-05-01").venueName === "Marsh Lake" }, 3000)
+    }
+
+    // The weather tile's header opens and closes on Enter as on Space.
+    function test_weatherTileTogglesOnEnter() {
+        TripPageFixture.addTrip({ id: "t1", date: "2024-05-01", weatherCode: 3 })
+        TripPageFixture.addCatch({ id: "c1", date: "2024-05-01" })
+        open({ trip: TripPageFixture.entry("2024-05-01") })
+        const tile = child("trip_weather_tile")
+        const header = child("trip_weather_tile_header")
+        const was = tile.expanded
+        header.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(tile.expanded, !was)
+        keyClick(Qt.Key_Enter)
+        compare(tile.expanded, was)
+        keyClick(Qt.Key_Space)
+        compare(tile.expanded, !was)
     }
 
     function test_venuePickerOffersNearbyVenuesTheLibraryLacks() {

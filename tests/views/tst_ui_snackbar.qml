@@ -22,7 +22,8 @@ TestCase {
 
     WindowRoot {
         id: root
-        anchors.fill: parent
+        width: testCase.width
+        height: testCase.height
         StackView {
             id: stack
             anchors.fill: parent
@@ -49,6 +50,14 @@ TestCase {
     }
 
     readonly property var bar: root.overlayHost.snackBar
+
+    Component {
+        id: typingPage
+        Item {
+            property alias field: field
+            TextField { id: field; objectName: "typing_field"; width: 200 }
+        }
+    }
 
     function child(name) { return findChild(root, name) }
 
@@ -149,5 +158,109 @@ TestCase {
         mouseClick(close)
         tryVerify(function() { return !bar.visible })
         compare(undoCount, 0)
+    }
+
+    // Ctrl+Z uses an Undo the bar offers, wherever the keys are, and no other action; in a text
+    // field it undoes the typing, and the bar's Undo waits. The keys never move to the bar.
+    function test_ctrlZUsesTheUndo() {
+        const page = stack.push(typingPage, {}, StackView.Immediate)
+        page.field.forceActiveFocus(Qt.TabFocusReason)
+        WindowServices.showSnackBar("Catch deleted", {
+            actionLabel: "Undo", durationMs: null, onAction: function() { testCase.undoCount++ }
+        })
+        tryVerify(function() { return bar.opened })
+        verify(page.field.activeFocus, "the bar took the keys")
+        keyClick("a")
+        keyClick("b")
+        compare(page.field.text, "ab")
+        keySequence(StandardKey.Undo)
+        compare(page.field.text, "", "the field's own Undo")
+        compare(undoCount, 0)
+        verify(bar.opened)
+
+        page.field.focus = false
+        page.forceActiveFocus()
+        keySequence(StandardKey.Undo)
+        compare(undoCount, 1)
+        tryVerify(function() { return !bar.visible })
+        keySequence(StandardKey.Undo)
+        compare(undoCount, 1)
+
+        WindowServices.showSnackBar("Could not save", {
+            actionLabel: "Retry", durationMs: null, onAction: function() { testCase.otherCount++ }
+        })
+        tryVerify(function() { return bar.opened })
+        keySequence(StandardKey.Undo)
+        compare(otherCount, 0)
+        verify(bar.opened)
+    }
+
+    // F6 takes the keys onto the bar, its time-out waiting meanwhile; Tab and the arrows walk its
+    // buttons, Esc gives the keys back to the field, and so does the bar going.
+    function test_f6TakesTheKeysOntoTheBar() {
+        const page = stack.push(typingPage, {}, StackView.Immediate)
+        page.field.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_F6)
+        verify(page.field.activeFocus, "F6 without a bar moved the keys")
+        WindowServices.showSnackBar("Catch deleted", {
+            actionLabel: "Undo", durationMs: 2000, onAction: function() { testCase.undoCount++ }
+        })
+        tryVerify(function() { return bar.opened })
+        const action = child("snack_bar_action")
+        keyClick(Qt.Key_F6)
+        verify(action.activeFocus)
+        verify(action.visualFocus)
+        verify(!bar.timeoutRunning, "the bar may go while the angler is on it")
+        keyClick(Qt.Key_Tab)
+        verify(action.activeFocus, "a bar with a time-out has one button")
+        keyClick(Qt.Key_Escape)
+        verify(page.field.activeFocus)
+        verify(bar.timeoutRunning)
+        keyClick(Qt.Key_F6)
+        keyClick(Qt.Key_Space)
+        compare(undoCount, 1)
+        tryVerify(function() { return !bar.visible })
+        verify(page.field.activeFocus, "the keys went with the bar")
+
+        WindowServices.showSnackBar("Catch deleted", {
+            actionLabel: "Undo", durationMs: null, onAction: function() { testCase.undoCount++ }
+        })
+        tryVerify(function() { return bar.opened })
+        keyClick(Qt.Key_F6)
+        keyClick(Qt.Key_Right)
+        const close = child("snack_bar_close")
+        verify(close.activeFocus)
+        verify(close.visualFocus)
+        keyClick(Qt.Key_Left)
+        verify(action.activeFocus)
+        keyClick(Qt.Key_Backtab)
+        verify(close.activeFocus)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !bar.visible })
+        compare(undoCount, 1)
+        verify(page.field.activeFocus)
+    }
+
+    // A long text wraps whole inside the bar, and stays while it can be read; a short one keeps
+    // the time-out asked for.
+    function test_longTextWrapsAndStaysToBeRead() {
+        root.width = 400
+        const lock = "Another Tarnwick window has used this library since. This window stopped writing to it. "
+                   + "Close the other window, then open the library again here to go on."
+        try {
+            WindowServices.showSnackBar(lock)
+            tryVerify(function() { return bar.opened })
+            const label = child("snack_bar_text")
+            tryVerify(function() { return label.lineCount > 2 }, 3000)
+            verify(!label.truncated, "cut short")
+            const top = label.mapToItem(bar.contentItem, 0, 0).y
+            verify(top >= 0 && top + label.height <= bar.contentItem.height + 0.5, "the text runs out of the bar")
+            verify(bar.shownForMs >= lock.length * 60, "gone after " + bar.shownForMs + " ms")
+            compare(bar.durationMs, WindowServices.snackBarDefaultMs)
+            WindowServices.showSnackBar("1 catch saved")
+            compare(bar.shownForMs, WindowServices.snackBarDefaultMs)
+        } finally {
+            root.width = Qt.binding(function() { return testCase.width })
+        }
     }
 }

@@ -91,6 +91,7 @@ TopBarPage {
 
         ScrollView {
             id: details
+            FocusInView { flickable: details.contentItem }
             objectName: "shared_venue_details"
             Layout.fillWidth: true
             Layout.fillHeight: true

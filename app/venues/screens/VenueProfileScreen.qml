@@ -443,6 +443,7 @@ Page {
 
         Flickable {
             id: details
+            FocusInView { flickable: details }
             objectName: "venue_details_section"
             width: parent.width
             height: body._shared * 2 / 5

@@ -125,6 +125,8 @@ Page {
                 Layout.rightMargin: 16
                 spacing: 8
                 Flickable {
+                    id: chipScroller
+                    FocusInView { flickable: chipScroller }
                     Layout.fillWidth: true
                     Layout.preferredHeight: chipRow.implicitHeight
                     contentWidth: chipRow.implicitWidth

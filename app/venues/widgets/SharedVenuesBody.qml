@@ -38,6 +38,8 @@ Item {
         }
 
         Flickable {
+            id: chipScroller
+            FocusInView { flickable: chipScroller }
             Layout.fillWidth: true
             Layout.preferredHeight: chips.implicitHeight
             contentWidth: chips.implicitWidth + 32
