@@ -1,6 +1,7 @@
 #include "providers/catch_provider.h"
 
 #include "core/async/async.h"
+#include "providers/fishing_trip_provider.h"
 #include "providers/pending_photo_provider.h"
 #include "providers/settings_provider.h"
 #include "services/database_service.h"
@@ -77,6 +78,8 @@ CatchNotifier::CatchNotifier(Ref& ref)
           co_await loadCatches();
           if (!mounted()) co_return;
           co_await this->ref().notifier(pendingPhotoProvider).loadPendingPhotos();
+          if (!mounted()) co_return;
+          co_await this->ref().notifier(fishingTripProvider).loadTrips();
       }) {}
 
 QCoro::Task<void> CatchNotifier::loadCatches() {

@@ -13,6 +13,9 @@
 #include "venues/services/venue_storage_service.h"
 
 #include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -68,6 +71,17 @@ LibraryTrouble troubleFor(const QString& folder, const std::exception_ptr& error
     }
     return {LibraryTroubleKind::failed, folder,
             QStringLiteral("Could not open your library folder (") + errorText(error) + QStringLiteral(")."), {}};
+}
+
+// When to ask for the library again by itself: a lock file that names no window yet.
+std::optional<qint64> retryInFor(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LibraryLockUnnamedError& unnamed) {
+        return unnamed.retryInMs();
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 QString encodeTags(const QStringList& tags) {
@@ -173,6 +187,7 @@ QCoro::Task<void> SettingsNotifier::_load() {
                  .isLoaded = true,
                  .libraryTrouble = opened.trouble,
                  .libraryNotice = opened.notice});
+        retryLibraryIn(opened.retryInMs);
         Log::info(kTag, QStringLiteral("Settings loaded: libraryRoot=") +
                             (folder ? Log::path(*folder) : QStringLiteral("null")) + QStringLiteral(", unitSystem=") +
                             textForm(state()->unitSystem));
@@ -236,6 +251,7 @@ QCoro::Task<SettingsNotifier::Opened> SettingsNotifier::openStoredLibrary(QStrin
                    configureError);
         Log::setLibraryRoot(std::nullopt);
         opened.trouble = troubleFor(folder, configureError);
+        opened.retryInMs = retryInFor(configureError);
         co_return opened;
     }
     opened.open = true;
@@ -252,9 +268,24 @@ QCoro::Task<void> SettingsNotifier::reopenStoredLibrary(QString folder, std::opt
         Log::info(kTag, QStringLiteral("Library opened: ") + Log::path(folder));
     } else if (opened.trouble) {
         publish({.libraryTrouble = opened.trouble});
+        retryLibraryIn(opened.retryInMs);
     } else {
         publish({.lastError = opened.forgottenMessage, .clearLibraryTrouble = true});
     }
+}
+
+void SettingsNotifier::retryLibraryIn(std::optional<qint64> delayMs) {
+    if (!delayMs) return;
+    if (!m_retryTimer) {
+        m_retryTimer = std::make_unique<QTimer>();
+        m_retryTimer->setSingleShot(true);
+        // The timer goes with this holder: no retry outlives it.
+        QObject::connect(m_retryTimer.get(), &QTimer::timeout, [this] {
+            if (mounted()) spawn(retryLibrary(), kTag);
+        });
+    }
+    // Just past the moment a starting window would have written itself in.
+    m_retryTimer->start(int(std::clamp<qint64>(*delayMs + 250, 250, 15000)));
 }
 
 QCoro::Task<void> SettingsNotifier::retryLibrary() {

@@ -7,6 +7,7 @@
 #include "models/unit_system.h"
 
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
@@ -142,12 +143,17 @@ private:
         std::optional<LibraryTrouble> trouble;
         std::optional<QString> forgottenMessage; // the folder is gone and was forgotten
         std::optional<QString> notice;
+        std::optional<qint64> retryInMs; // asked again by itself after this long
     };
     QCoro::Task<Opened> openStoredLibrary(QString folder, std::optional<QString> takeOverFrom, bool allowNewLibrary);
     QCoro::Task<void> reopenStoredLibrary(QString folder, std::optional<QString> takeOverFrom, bool allowNewLibrary);
 
+    // Asks for the stored library again after that long (a lock file that names no window yet).
+    void retryLibraryIn(std::optional<qint64> delayMs);
+
     std::shared_ptr<platform::Preferences> m_prefs;
     bool m_obtainFailed = false;
+    std::unique_ptr<QTimer> m_retryTimer;
 };
 
 // The settings holder; its first read starts loading the preference store.

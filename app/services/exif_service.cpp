@@ -113,12 +113,13 @@ std::atomic<quint64> g_abandonGeneration{0};
 // The whole-image check's bounds, so that no file costs more than a small fixed amount of memory
 // and time in proportion to its size, whatever its header claims:
 // - libjpeg's memory: the whole-image coefficient buffer of a progressive photo takes 128 bytes a
-//   block (a 24 MP 4:2:0 photo 72 MB; this allows 4:2:0 to about 44 MP, 4:4:4 to about 22 MP);
+//   block (a 24 MP photo 72 MB at 4:2:0, 144 MB at 4:4:4; this allows 4:2:0 to about 55 MP,
+//   4:2:2 to about 41 MP, 4:4:4 to about 27 MP);
 // - scans: a photo has about ten; libjpeg-turbo's advice for untrusted files is a few hundred;
 // - blocks decoded, counted over all scans: a few per byte of the file for a real photo, so a
 //   file that claims many times that (a huge picture of empty scans) is refused early. An
 //   arithmetic-coded block costs its decoder several times a Huffman-coded one (counted as eight).
-constexpr long kCheckMemory = 128L << 20;
+constexpr long kCheckMemory = 160L << 20;
 constexpr int kMaxScans = 500;
 constexpr qint64 kBlocksAllowed = qint64(1) << 19;
 constexpr qint64 kBlocksPerByte = 16;

@@ -1,5 +1,6 @@
 #include "services/library_lock.h"
 
+#include "core/files/strict_files.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -12,11 +13,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
-#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,17 +41,10 @@ QHash<QString, std::weak_ptr<LibraryLock>>& heldLocks() {
 
 QString appFolderOf(const QString& root) { return root + QStringLiteral("/Tarnwick"); }
 
-// Lock objects whose file left its name while they held it. Never destroyed (QLockFile's
-// destructor removes whatever stands at the name now); their handles are closed.
-std::vector<QLockFile*>& orphanedLockFiles() {
-    static auto* files = new std::vector<QLockFile*>();
-    return *files;
-}
-
 enum class NotAFile { folder, link, other };
 
 // What stands at the lock file's name when it is no regular file; none for a file or nothing.
-// Looked at before QLockFile reads the name: reading a FIFO there would never return.
+// Looked at before anything reads the name: reading a FIFO there would never return.
 std::optional<NotAFile> notAFile(const QString& path) {
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
@@ -91,38 +86,181 @@ QString isWhat(NotAFile kind) {
     return QStringLiteral("is not a file");
 }
 
-bool ownerUnreadableAndFresh(const QLockFile& file, const QString& path) {
+// What a lock file says of its owner, in QLockFile's layout: the process id, the program's name,
+// the host name (then the machine's and the boot's ids, which are not read).
+struct LockOwner {
     qint64 pid = 0;
-    QString host;
     QString app;
-    return !file.getLockInfo(&pid, &host, &app) &&
-           QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) <= kOwnerlessGraceMs;
+    QString host;
+};
+
+QString hostName() { return QSysInfo::machineHostName(); }
+
+// The name of the program a process runs, as /proc shows it; empty when it cannot be read.
+QString programOf(qint64 pid) {
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    char target[4096];
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target - 1);
+    if (size <= 0) return {};
+    QByteArray path(target, size);
+    if (path.endsWith(" (deleted)")) path.chop(10);
+    return QFileInfo(QFile::decodeName(path)).fileName();
 }
 
-// Why a lock that QLockFile itself would not take over is stale after all, or none when it is
-// (or may be) held. A lock of another computer is never stale unasked: it says which.
-std::optional<QString> staleBecause(const QLockFile& file, const QString& path, const std::optional<QString>& takeOverFrom) {
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    if (!file.getLockInfo(&pid, &host, &app)) {
-        // Empty, junk, or unreadable to this account: long past the moment a starting window writes
-        // itself into its new file, it is judged by QLockFile's removal, which fails while a live
-        // holder (another account's window too) has it locked.
-        if (QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) > kOwnerlessGraceMs) {
-            return QStringLiteral("a lock file that names no owner");
-        }
-        return std::nullopt;
+QByteArray ownerText() {
+    const qint64 pid = QCoreApplication::applicationPid();
+    return QByteArray::number(pid) + '\n' + programOf(pid).toUtf8() + '\n' + hostName().toUtf8() + '\n' +
+           QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+}
+
+// The owner a lock file names; none when it names none (empty, junk, unreadable to this account,
+// or no regular file: a link is never followed, a FIFO never waited on).
+std::optional<LockOwner> ownerOf(const QString& path) {
+    const int fd = openRegularFileItself(path);
+    if (fd < 0) return std::nullopt;
+    QByteArray text;
+    char buffer[1024];
+    while (text.size() < 8192) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, got);
     }
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
-        if (takeOverFrom == host) return QStringLiteral("the lock of ") + host + QStringLiteral(", opened anyway");
-        Log::warn(kTag, QStringLiteral("The library is held by process ") + QString::number(pid) + QStringLiteral(" on ") + host);
-        throw LibraryHeldElsewhereError(host);
+    ::close(fd);
+    const QList<QByteArray> lines = text.split('\n');
+    bool ok = false;
+    LockOwner owner;
+    owner.pid = lines.value(0).toLongLong(&ok);
+    if (!ok || owner.pid <= 0) return std::nullopt;
+    owner.app = QString::fromUtf8(lines.value(1));
+    owner.host = QString::fromUtf8(lines.value(2));
+    return owner;
+}
+
+// As QLockFile tells it: gone, or its id now taken by another program (or one whose program
+// cannot be read), is no longer running. Only a lock nobody holds locked is removed on this word.
+bool isRunning(const LockOwner& owner) {
+    if (::kill(pid_t(owner.pid), 0) != 0 && errno == ESRCH) return false;
+    return owner.app.isEmpty() || programOf(owner.pid) == owner.app;
+}
+
+// How far the lock file's time is from now, either way: a file dated ahead (a crash, then the
+// clock set back) is as old as one dated behind. None when there is no file.
+std::optional<qint64> distanceFromNowMs(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return std::abs(QDateTime::currentMSecsSinceEpoch() - modifiedMs);
+}
+
+std::function<void()>& createdHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Makes the lock file (never through a link, never over anything standing there), locks it for
+// as long as the descriptor is open (the system lets go when the process dies), then writes this
+// process into it. The descriptor, or -1 with errno (EEXIST: something stands at the name).
+int createLock(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (createdHook()) createdHook()();
+    // A file system without such locks still gets the file: its owner then tells alone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Log::warn(kTag, QStringLiteral("Could not lock the library's lock file"));
+    const QByteArray owner = ownerText();
+    qsizetype done = 0;
+    while (done < owner.size()) {
+        const ssize_t written = ::write(fd, owner.constData() + done, size_t(owner.size() - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(name.constData());
+            errno = error;
+            return -1;
+        }
+        done += written;
+    }
+    ::fdatasync(fd);
+    return fd;
+}
+
+// Removes a lock file judged stale, only while nobody holds it locked and only the file that was
+// judged: false when a live holder has it, or it is no regular file, or it changed meanwhile.
+bool removeStale(const QString& path) {
+    const int fd = openRegularFileItself(path);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::lstat(QFile::encodeName(path).constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino) {
+        removed = ::unlink(QFile::encodeName(path).constData()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+// What a lock file that stands at the name comes to.
+struct Judgement {
+    std::optional<QString> staleBecause; // taken over (when nobody holds it locked)
+    // It names no owner and is younger than a starting window needs to write itself in: how long
+    // until that is past.
+    std::optional<qint64> namesNoOwnerForMs;
+};
+
+// A lock of another computer is never stale unasked: LibraryHeldElsewhereError says which.
+Judgement judge(const QString& path, const std::optional<QString>& takeOverFrom) {
+    const std::optional<LockOwner> owner = ownerOf(path);
+    if (!owner) {
+        // Empty, junk, or unreadable to this account: long past the moment a starting window writes
+        // itself into its new file, it is removed if nobody holds it locked (another account's
+        // live window does).
+        const qint64 distance = distanceFromNowMs(path).value_or(0);
+        if (distance > kOwnerlessGraceMs) return {QStringLiteral("a lock file that names no owner"), std::nullopt};
+        return {std::nullopt, kOwnerlessGraceMs - distance};
+    }
+    if (!owner->host.isEmpty() && owner->host != hostName()) {
+        if (takeOverFrom == owner->host) return {QStringLiteral("the lock of ") + owner->host + QStringLiteral(", opened anyway"), {}};
+        Log::warn(kTag, QStringLiteral("The library is held by process ") + QString::number(owner->pid) + QStringLiteral(" on ") +
+                            owner->host);
+        throw LibraryHeldElsewhereError(owner->host);
     }
     // This process does not hold it (its shares are found first), so an earlier process with the
     // same id left it: in a sandbox every start may get the same id.
-    if (pid == QCoreApplication::applicationPid()) return QStringLiteral("a lock naming this process");
-    return std::nullopt;
+    if (owner->pid == QCoreApplication::applicationPid()) return {QStringLiteral("a lock naming this process"), {}};
+    if (!isRunning(*owner)) return {QStringLiteral("its owner is no longer running"), {}};
+    return {};
+}
+
+// One try at the lock: taken (fd), refused by the folder (error), or held (neither).
+struct Attempt {
+    int fd = -1;
+    int error = 0;
+    std::optional<qint64> namesNoOwnerForMs; // held by a file that names no owner yet
+};
+
+// Takes the lock at `path`, or takes over a stale one. LibraryHeldElsewhereError as judge.
+Attempt take(const QString& path, const std::optional<QString>& takeOverFrom) {
+    Attempt attempt;
+    attempt.fd = createLock(path);
+    if (attempt.fd >= 0) return attempt;
+    if (errno != EEXIST) {
+        attempt.error = errno;
+        return attempt;
+    }
+    const Judgement judged = judge(path, takeOverFrom);
+    if (!judged.staleBecause) {
+        attempt.namesNoOwnerForMs = judged.namesNoOwnerForMs;
+        return attempt;
+    }
+    Log::warn(kTag, QStringLiteral("Taking over a stale library lock: ") + *judged.staleBecause);
+    if (!removeStale(path)) return attempt;
+    attempt.fd = createLock(path);
+    if (attempt.fd < 0 && errno != EEXIST) attempt.error = errno;
+    return attempt;
 }
 
 // Why the folder refuses a new file, by writing one as the lock file is written (a full disk may
@@ -136,18 +274,6 @@ int whyNotWritable(const QString& folder) {
     ::close(fd);
     ::unlink(probe.constData());
     return error;
-}
-
-// Takes the lock at `path` through `file`, or takes over a stale one; false when it is held (or
-// cannot be written: see file.error()). LibraryHeldElsewhereError as staleBecause.
-bool takeOrTakeOver(QLockFile& file, const QString& path, const std::optional<QString>& takeOverFrom) {
-    if (file.tryLock(0)) return true;
-    if (file.error() != QLockFile::LockFailedError) return false;
-    const std::optional<QString> reason = staleBecause(file, path, takeOverFrom);
-    if (!reason) return false;
-    // QLockFile's own removal fails while a live holder has the file locked.
-    Log::warn(kTag, QStringLiteral("Taking over a stale library lock: ") + *reason);
-    return file.removeStaleLockFile() && file.tryLock(0);
 }
 
 [[noreturn]] void refuseFolder(const QString& what, const QString& path, int error) {
@@ -191,12 +317,13 @@ LibraryLostError::LibraryLostError()
 
 LibraryLostError::LibraryLostError(QString message) : LibraryInUseError(std::move(message)) {}
 
-LibraryLock::LibraryLock(QString key, QString path)
-    : m_key(std::move(key)), m_path(std::move(path)), m_file(std::make_unique<QLockFile>(m_path)) {
-    // Held for the whole run, so its age tells nothing: only an owner that is no longer running
-    // (on this host) makes it stale. A lock of another host is never taken over unasked.
-    m_file->setStaleLockTime(0);
-}
+LibraryLockUnnamedError::LibraryLockUnnamedError(qint64 retryInMs)
+    : LibraryInUseError(QStringLiteral("This library's lock file names no Tarnwick window; trying again in a few seconds.")),
+      m_retryInMs(retryInMs) {}
+
+LibraryLock::LibraryLock(QString key, QString path) : m_key(std::move(key)), m_path(std::move(path)) {}
+
+void LibraryLock::_setCreatedHookForTesting(std::function<void()> hook) { createdHook() = std::move(hook); }
 
 std::shared_ptr<LibraryLock> LibraryLock::held(const QString& root) {
     const QString key = QFileInfo(appFolderOf(root)).canonicalFilePath();
@@ -204,9 +331,11 @@ std::shared_ptr<LibraryLock> LibraryLock::held(const QString& root) {
     return heldLocks().value(key).lock();
 }
 
-void LibraryLock::noteIdentity() {
+void LibraryLock::holdFile(int fd) {
+    closeHandle();
+    m_fd = fd;
     struct stat info {};
-    if (::lstat(QFile::encodeName(m_path).constData(), &info) != 0) return;
+    if (::fstat(fd, &info) != 0) return;
     m_device = quint64(info.st_dev);
     m_inode = quint64(info.st_ino);
 }
@@ -214,16 +343,13 @@ void LibraryLock::noteIdentity() {
 bool LibraryLock::stillOnDisk() const {
     struct stat info {};
     if (::lstat(QFile::encodeName(m_path).constData(), &info) != 0) return false;
-    // The file this process made: its handle keeps the inode from being reused.
-    if (quint64(info.st_dev) == m_device && quint64(info.st_ino) == m_inode) return true;
+    // The file this process made: its open descriptor keeps the inode from being reused.
+    if (m_fd >= 0 && quint64(info.st_dev) == m_device && quint64(info.st_ino) == m_inode) return true;
     // A copy put back by a file-sync tool still names this process. Only a file is read: reading
     // a FIFO there would never return.
     if (!S_ISREG(info.st_mode)) return false;
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    return QLockFile(m_path).getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid() &&
-           host == QSysInfo::machineHostName();
+    const std::optional<LockOwner> owner = ownerOf(m_path);
+    return owner && owner->pid == QCoreApplication::applicationPid() && owner->host == hostName();
 }
 
 std::optional<QString> LibraryLock::lostBecause() {
@@ -236,17 +362,13 @@ std::optional<QString> LibraryLock::lostBecause() {
         return QStringLiteral("This library's lock file ") + m_path + QStringLiteral(" was removed, and what stands in its place ") +
                isWhat(*kind) + QStringLiteral(". This window stopped writing to the library. ") + removeAdvice(*kind);
     }
-    auto file = std::make_unique<QLockFile>(m_path);
-    file->setStaleLockTime(0);
-    bool taken = false;
+    Attempt attempt;
     try {
-        taken = takeOrTakeOver(*file, m_path, std::nullopt);
+        attempt = take(m_path, std::nullopt);
     } catch (const LibraryHeldElsewhereError&) {
     }
-    if (taken) {
-        letGoOfHandle();
-        m_file = std::move(file);
-        noteIdentity();
+    if (attempt.fd >= 0) {
+        holdFile(attempt.fd);
         Log::warn(kTag, QStringLiteral("The library's lock file had been removed or replaced; this window took the library "
                                        "again: ") +
                             Log::path(m_path));
@@ -254,8 +376,8 @@ std::optional<QString> LibraryLock::lostBecause() {
     }
     // The folder refuses a new file (read-only, not writable): nobody else can take it either, and
     // the writes that follow fail on their own.
-    if (file->error() != QLockFile::LockFailedError) return std::nullopt;
-    if (ownerUnreadableAndFresh(*file, m_path)) {
+    if (attempt.error != 0) return std::nullopt;
+    if (attempt.namesNoOwnerForMs) {
         // Maybe a window starting this very moment, maybe not: asked again in a few seconds.
         return QStringLiteral("This library's lock file was replaced by one that names no Tarnwick window yet. This "
                               "window stopped writing to it for now; try again in a few seconds.");
@@ -312,25 +434,26 @@ std::shared_ptr<LibraryLock> LibraryLock::acquire(const QString& root, const std
                             Log::path(lock->m_path));
         throw LibraryLockBlockedError(lock->m_path, kindName(*kind));
     }
-    QLockFile& file = *lock->m_file;
-    const bool taken = takeOrTakeOver(file, lock->m_path, takeOverFrom);
-    if (!taken) {
-        if (file.error() != QLockFile::LockFailedError) {
+    const Attempt attempt = take(lock->m_path, takeOverFrom);
+    if (attempt.fd < 0) {
+        if (attempt.error != 0) {
             refuseFolder(QStringLiteral("Could not write the library's lock file "), lock->m_path, whyNotWritable(key));
         }
-        qint64 pid = 0;
-        QString host;
-        QString app;
-        if (file.getLockInfo(&pid, &host, &app)) {
-            Log::warn(kTag, QStringLiteral("The library is held by process ") + QString::number(pid) +
-                                QStringLiteral(" (") + app + QStringLiteral(") on ") + host);
-            if (!host.isEmpty() && host != QSysInfo::machineHostName()) throw LibraryHeldElsewhereError(host);
+        if (attempt.namesNoOwnerForMs) {
+            // A window starting this very moment, or what a crash left: no window is named, and
+            // it is asked again once a starting window would have written itself in.
+            Log::warn(kTag, QStringLiteral("The library's lock file names no owner yet: ") + Log::path(lock->m_path));
+            throw LibraryLockUnnamedError(*attempt.namesNoOwnerForMs);
+        }
+        if (const std::optional<LockOwner> owner = ownerOf(lock->m_path)) {
+            Log::warn(kTag, QStringLiteral("The library is held by process ") + QString::number(owner->pid) +
+                                QStringLiteral(" (") + owner->app + QStringLiteral(") on ") + owner->host);
         } else {
             Log::warn(kTag, QStringLiteral("The library is held by another process"));
         }
         throw LibraryInUseError();
     }
-    lock->noteIdentity();
+    lock->holdFile(attempt.fd);
     heldLocks().insert(key, lock);
     Log::info(kTag, QStringLiteral("Library lock taken: ") + Log::path(root));
     return lock;
@@ -339,44 +462,16 @@ std::shared_ptr<LibraryLock> LibraryLock::acquire(const QString& root, const std
 LibraryLock::~LibraryLock() {
     const auto it = heldLocks().constFind(m_key);
     if (it != heldLocks().cend() && it.value().expired()) heldLocks().erase(it);
-    // Unlocking removes the file by name, so only while it still names this process: a file that
-    // is gone (the library folder was removed) or now someone else's is left as it is, and only
-    // the handle of ours is closed. Nothing is logged here: the last share may go at program exit.
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    if (m_file->isLocked() && !notAFile(m_path) && m_file->getLockInfo(&pid, &host, &app) &&
-        pid == QCoreApplication::applicationPid()) {
-        m_file->unlock();
-        return;
-    }
-    letGoOfHandle();
+    // The file is removed only while it is still this process's: one that is gone (the library
+    // folder was removed) or now someone else's is left as it is, and only the descriptor closed.
+    // Nothing is logged here: the last share may go at program exit.
+    if (m_fd >= 0 && stillOnDisk()) ::unlink(QFile::encodeName(m_path).constData());
+    closeHandle();
 }
 
-void LibraryLock::letGoOfHandle() {
-    if (!m_file->isLocked()) {
-        m_file.reset(); // it made no file: nothing is removed
-        return;
-    }
-    orphanedLockFiles().push_back(m_file.release());
-    if (m_inode == 0) return;
-    // QLockFile does not hand its descriptor out: it is the one open on the inode this process made.
-    DIR* fds = ::opendir("/proc/self/fd");
-    if (!fds) return;
-    const int own = ::dirfd(fds);
-    int found = -1;
-    while (const dirent* entry = ::readdir(fds)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == own) continue;
-        struct stat info {};
-        if (::fstat(int(fd), &info) == 0 && quint64(info.st_dev) == m_device && quint64(info.st_ino) == m_inode) {
-            found = int(fd);
-            break;
-        }
-    }
-    ::closedir(fds);
-    if (found >= 0) ::close(found);
+void LibraryLock::closeHandle() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
 }
 
 } // namespace tarnwick

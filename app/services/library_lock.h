@@ -1,17 +1,18 @@
 #pragma once
 // One process per library. Whoever configures a library first takes its lock file
-// ("Tarnwick/.library-lock": the owner's process id, program and host, through QLockFile) and
-// every library-bound service of this process shares it; the file goes when the last of them
-// leaves the library. Another process that finds the lock held touches nothing of the library.
-// A lock is taken over only when it is proven stale (its owner is not running, or it names no
-// owner and is older than a starting window needs to write itself in), and only through
-// QLockFile's own removal, which fails while a live holder has the file locked. What is no file at
-// all (a folder, a link) is never taken for a lock: it is named, with what to do. (The venue runs'
-// SyncLock, "Tarnwick/.lock", is a different thing, defined by its age.)
+// ("Tarnwick/.library-lock": the owner's process id, program and host, one a line, as QLockFile
+// writes them) and every library-bound service of this process shares it; the file goes when the
+// last of them leaves the library. The file is made new (never through a link) and kept locked
+// (flock) on a descriptor this process holds for as long as it has the library; the system lets
+// go of that lock when the process dies. Another process that finds the lock held touches nothing
+// of the library. A lock is taken over only when it is proven stale (its owner is not running, or
+// it names no owner and its time is further from now than a starting window needs to write itself
+// in), and only by removing it while holding its lock, which fails while a live holder has it.
+// What is no file at all (a folder, a link) is never taken for a lock: it is named, with what to
+// do. (The venue runs' SyncLock, "Tarnwick/.lock", is a different thing, defined by its age.)
 
 #include "exceptions/exceptions.h"
 
-#include <QLockFile>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,18 @@ public:
 
 protected:
     explicit LibraryInUseError(QString message);
+};
+
+// The library's lock file names no owner (empty, junk) and is younger than a starting window
+// needs to write itself in: a window starting this very moment, or what a crash left while it
+// took the lock. No window is claimed; the library is asked for again after retryInMs().
+class LibraryLockUnnamedError : public LibraryInUseError {
+public:
+    explicit LibraryLockUnnamedError(qint64 retryInMs);
+    qint64 retryInMs() const { return m_retryInMs; }
+
+private:
+    qint64 m_retryInMs;
 };
 
 // The library is held by Tarnwick on another computer (a library in a synced or network folder).
@@ -87,7 +100,8 @@ public:
 
     // This process's share of the library's lock: taken when nothing in this process holds it yet
     // (the application folder is made first), else the share already held. LibraryInUseError when
-    // a live process (or one that cannot be told dead) holds it; LibraryHeldElsewhereError when
+    // a live process (or one that cannot be told dead) holds it, LibraryLockUnnamedError when its
+    // file names no owner yet; LibraryHeldElsewhereError when
     // Tarnwick on another computer does, unless `takeOverFrom` names that computer (the angler
     // chose to open the library anyway); FileSystemError when the folder or the lock file cannot
     // be written.
@@ -119,20 +133,24 @@ public:
 
     const QString& filePath() const { return m_path; }
 
+    // Called right after a lock file is made, before it is locked and names its owner: tests end
+    // the process there, as a crash would.
+    static void _setCreatedHookForTesting(std::function<void()> hook);
+
 private:
     LibraryLock(QString key, QString path);
-    // Remembers which file on disk is the one this process made.
-    void noteIdentity();
+    // Keeps the descriptor of the lock file this process made (closing one held before) and
+    // remembers which file on disk it is.
+    void holdFile(int fd);
     bool stillOnDisk() const;
     // Why the library is no longer this process's, or none when it is (taken again if it can be).
     std::optional<QString> lostBecause();
-    // Closes the handle of a lock file that is no longer at its name, without QLockFile's removal
-    // by name (which would remove whatever stands there now).
-    void letGoOfHandle();
+    // Closes this process's descriptor, which lets go of its lock; the name is not touched.
+    void closeHandle();
 
     QString m_key;
     QString m_path;
-    std::unique_ptr<QLockFile> m_file;
+    int m_fd = -1;
     quint64 m_device = 0;
     quint64 m_inode = 0;
     // Set once another process was found holding the library.

@@ -532,7 +532,11 @@ void UnrecordedCopies::removeUnrecoverableCopies(const QSet<QString>& referenced
     for (const QString& name : names) {
         const QString note = notes.filePath(name);
         if (liveRemovedNotes().contains(note)) continue; // its Undo may still be offered
+        // A copy a run of this program is naming again stays, and so does the note: should the
+        // run's record go too (removed while the run went on), a later clean-up finds it.
+        bool claimed = false;
         for (const QString& relative : pathsInNote(note)) {
+            if (claimedCopies().contains(relative) && !referenced.contains(relative)) claimed = true;
             if (referenced.contains(relative) || claimedCopies().contains(relative) || offered.contains(relative)) continue;
             try {
                 const QFileInfo file = library.resolvePhoto(relative);
@@ -541,7 +545,7 @@ void UnrecordedCopies::removeUnrecoverableCopies(const QSet<QString>& referenced
                 // A path that would lead out of the library is none of ours to remove.
             }
         }
-        QFile::remove(note);
+        if (!claimed) QFile::remove(note);
     }
     if (removed > 0) {
         Log::info(kTag, QStringLiteral("Removed ") + QString::number(removed) +

@@ -355,6 +355,45 @@ private slots:
         QCOMPARE(world.recordedPaths().size(), 7);
     }
 
+    // After Clear All Data a sync names the kept copies again; the pending photo it made of one
+    // is deleted while the sync still runs. The sync's own clean-up must leave that copy (the run
+    // still names it), and the next clean-up, after a restart, removes it: nothing is left over.
+    void aCopyARunNamedAgainGoesWithItsLaterRemoval() {
+        ImportFixture world;
+        auto window = std::make_shared<RecordingWindow>();
+        setWindowServices(window);
+        Folder folder = writeFirst(world);
+        runSync(world, folder.path);
+        runTask(DatabaseService::instance().clearAll());
+        world.restart();
+        Running running;
+        std::optional<QCoro::Task<void>> syncing;
+        {
+            StepHold hold(2);
+            syncing.emplace(watched(drain(RawSyncService::sync(world.catches(), folder.path, &world.pendingPhotos(), &world.trips())),
+                                    &running));
+            QTRY_VERIFY_WITH_TIMEOUT(hold.holding || running.done, 20000);
+            QVERIFY(hold.holding);
+            QCOMPARE(world.pendingPhotos().state()->size(), 1);
+            Running removing;
+            std::optional<QCoro::Task<void>> removal;
+            removal.emplace(watched(world.pendingPhotos().removePendingPhoto(world.pendingPhotos().state()->first()->id), &removing));
+            hold.gate.open();
+            QTRY_VERIFY_WITH_TIMEOUT(running.done && removing.done, 30000);
+            QVERIFY(!removing.error);
+        }
+        QVERIFY(!running.error);
+        UnrecordedCopies::_waitForCleanUpsForTesting();
+        QStringList faults = faultsOf(world);
+        if (!faults.isEmpty()) QFAIL(qPrintable(faults.join("; ")));
+
+        world.restart();
+        runTask(RawSyncService::cleanUpRemovedCopies());
+        faults = faultsOf(world);
+        if (!faults.isEmpty()) QFAIL(qPrintable(faults.join("; ")));
+        QCOMPARE(world.libraryPhotos(), world.recordedPaths());
+    }
+
     // Window A deletes a catch; its lock file is removed; another process opens the library,
     // syncs the folder (making a bare catch of the kept copies) and ends; A's Undo then takes the
     // library back and judges on the journal as it is: the bare catch gives way, one catch holds

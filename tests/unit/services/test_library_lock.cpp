@@ -40,7 +40,11 @@
 #include <optional>
 #include <cstring>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnwick;
 
@@ -50,19 +54,23 @@ const char* const kHoldArg = "--hold-library";
 const char* const kTryArg = "--try-library";
 const char* const kRunArg = "--run-in-library";
 const QString kInUse = QStringLiteral("This library is open in another Tarnwick window.");
+const QString kNamesNoWindow = QStringLiteral("This library's lock file names no Tarnwick window; trying again in a few seconds.");
 
 // The helper: takes the library's lock and prints "held" (or "in use"), then, when holding, keeps
 // it until its input closes. A third argument changes what it does first:
 //   hold "unreadable": the lock file, aged a minute, is made unreadable to others;
 //   hold "emptied": the lock file is emptied of its owner and aged a minute (the lock stays taken);
 //   hold "claim=<pid>": the lock file is rewritten to name that process (the lock stays taken);
-//   try "enforce": file permissions bind even as root.
+//   try "enforce": file permissions bind even as root;
+//   try "killed-taking": it is killed the moment its new lock file is made.
 int runHelper(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const bool hold = std::strcmp(argv[1], kHoldArg) == 0;
     const QByteArray mode = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     std::optional<PermissionsEnforced> enforced;
     if (mode == "enforce") enforced.emplace();
+    // Killed the moment its lock file is made, before it is locked and names its owner.
+    if (mode == "killed-taking") LibraryLock::_setCreatedHookForTesting([] { ::raise(SIGKILL); });
     std::shared_ptr<LibraryLock> lock;
     try {
         lock = LibraryLock::acquire(QString::fromLocal8Bit(argv[2]));
@@ -216,11 +224,13 @@ void leaveAtLockName(const QString& lockPath, const QString& left) {
         QVERIFY(QFile::link(lockPath + QStringLiteral(".gone"), lockPath));
         return;
     }
+    // "-ahead": dated an hour ahead instead (a crash, then the clock set back).
+    const bool ahead = left.endsWith(QStringLiteral("-ahead"));
     QFile file(lockPath);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    if (left == QStringLiteral("junk")) file.write("\x01\x02 not a lock \xff\n");
+    if (left.startsWith(QStringLiteral("junk"))) file.write("\x01\x02 not a lock \xff\n");
     QVERIFY(file.flush());
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(ahead ? 3600 : -3600), QFileDevice::FileModificationTime));
 }
 
 qsizetype openDescriptors() {
@@ -582,7 +592,8 @@ private slots:
     }
 
     // What stands at the lock file's name but is no live window's lock, with no other process
-    // anywhere: a lock file that names no owner (junk, empty), an hour old, is taken over; what is
+    // anywhere: a lock file that names no owner (junk, empty), an hour old or dated an hour
+    // ahead, is taken over; what is
     // no file (a folder, a dangling link) is named with what to do. Never "another window": not at
     // start, and not during a run whose own lock file was replaced by it.
     void aLockFileThatIsNoLockIsTakenOverOrNamed_data() {
@@ -591,6 +602,8 @@ private slots:
         QTest::addColumn<QString>("duringARun"); // why a write is refused; empty when taken over
         QTest::newRow("junk text") << "junk" << QString() << QString();
         QTest::newRow("empty") << "empty" << QString() << QString();
+        QTest::newRow("junk text, dated an hour ahead") << "junk-ahead" << QString() << QString();
+        QTest::newRow("empty, dated an hour ahead") << "empty-ahead" << QString() << QString();
         QTest::newRow("folder") << "folder"
                                 << "Could not open your library folder (its lock file, Tarnwick/.library-lock, is a folder). "
                                    "Remove that folder, then try again."
@@ -665,6 +678,74 @@ private slots:
         QCOMPARE(world.storedCatches().first()->species, std::optional<QString>(QStringLiteral("Pike")));
         QCOMPARE(lockOwner(lockFile), self);
         QCOMPARE(anotherProcessFinds(world.library.root()), QStringLiteral("in use"));
+    }
+
+    // A lock file that names no window yet and is younger than a starting window needs to write
+    // itself in: the one a start killed while taking the lock left (empty), or junk. The gate says
+    // just that, claims no other window, and opens the library by itself once that time is past.
+    void aLockFileThatNamesNoWindowYetIsTriedAgainByItself_data() {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("empty, left by a start killed while taking it") << "killed";
+        QTest::newRow("junk, just written") << "junk";
+    }
+    void aLockFileThatNamesNoWindowYetIsTriedAgainByItself() {
+        QFETCH(QString, left);
+        TempLibrary library;
+        const QString lockFile = library.appPath(QLatin1String(LibraryLock::kFileName));
+        if (left == QStringLiteral("killed")) {
+            QCOMPARE(anotherProcessFinds(library.root(), QStringLiteral("killed-taking")), QString());
+            QVERIFY(QFileInfo(lockFile).isFile());
+            QCOMPARE(QFileInfo(lockFile).size(), 0);
+        } else {
+            library.writeFile(QStringLiteral("Tarnwick/") + QLatin1String(LibraryLock::kFileName), "\x01 not a lock\n");
+        }
+        // Made 8 s ago: the time a starting window needs is past in about 2 s.
+        {
+            QFile file(lockFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-8), QFileDevice::FileModificationTime));
+        }
+        prefs().values.insert("library_root_path", library.root());
+        ProviderContainer container;
+        const auto state = load(container);
+        QVERIFY(!state->libraryRootPath);
+        QVERIFY(state->libraryTrouble);
+        QCOMPARE(state->libraryTrouble->message, kNamesNoWindow);
+        QVERIFY(!library.exists("Tarnwick/journal.db"));
+        QTRY_COMPARE_WITH_TIMEOUT(container.read(settingsProvider)->libraryRootPath, std::optional<QString>(library.root()), 30000);
+        QVERIFY(!container.read(settingsProvider)->libraryTrouble);
+        QCOMPARE(lockOwner(lockFile), QCoreApplication::applicationPid());
+        QCOMPARE(anotherProcessFinds(library.root()), QStringLiteral("in use"));
+        QCOMPARE(prefs().writeCount, 0);
+    }
+
+    // Other code of this process has the lock file open when the file is removed and the lock
+    // taken again: that descriptor stays open, on the old file, and the lock's own old one goes.
+    void takingTheLockAgainClosesOnlyItsOwnDescriptor() {
+        TempLibrary library;
+        // A low descriptor number kept free, so the other descriptor comes before the lock's.
+        const int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QVERIFY(spare >= 0);
+        std::shared_ptr<LibraryLock> lock = LibraryLock::acquire(library.root());
+        const QString lockFile = lock->filePath();
+        ::close(spare);
+        const int other = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
+        QCOMPARE(other, spare);
+        struct stat first {};
+        QCOMPARE(::fstat(other, &first), 0);
+        const qsizetype before = openDescriptors();
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(QFile::remove(lockFile));
+            lock->ensureHeld();
+            QCOMPARE(lockOwner(lockFile), QCoreApplication::applicationPid());
+            struct stat still {};
+            QVERIFY2(::fstat(other, &still) == 0, "the other descriptor was closed");
+            QCOMPARE(still.st_ino, first.st_ino);
+            QCOMPARE(openDescriptors(), before);
+        }
+        ::close(other);
+        lock.reset();
+        QVERIFY(!QFileInfo::exists(lockFile));
     }
 
     // Taking the lock again after its file was removed, and letting go of a lock whose library
