@@ -2,6 +2,8 @@
 // form, the options of the searchable dropdown, the point-of-interest tag rule, and the position
 // and distance texts of the add-catch sheet.
 
+#include "exceptions/exceptions.h"
+#include "services/database_service.h"
 #include "widgets/add_catch_sheet_model.h"
 #include "widgets/catch_details_form_model.h"
 #include "widgets/poi_type_selector_model.h"
@@ -89,6 +91,53 @@ private Q_SLOTS:
         // A second save reports again; the form keeps its texts.
         form.save();
         QCOMPARE(saved.count(), 2);
+    }
+
+    // The form's own limits against the journal's: a typed measure the form lets through the
+    // journal takes, and the least one the journal refuses the form refuses first, in each unit.
+    void formLimitsMeetTheJournals_data() {
+        QTest::addColumn<int>("system");
+        QTest::addColumn<bool>("weight");
+        QTest::addColumn<QString>("under");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("text");
+        const auto metric = int(UnitSystem::metric);
+        const auto imperial = int(UnitSystem::imperial);
+        QTest::newRow("kg") << metric << true << "499.99" << "500" << QStringLiteral("Enter a weight under 500\u00A0kg");
+        QTest::newRow("cm") << metric << false << "499.99" << "500" << QStringLiteral("Enter a length under 500\u00A0cm");
+        QTest::newRow("lb") << imperial << true << "1102.29" << "1102.3" << QStringLiteral("Enter a weight under 1102.3\u00A0lb");
+        QTest::newRow("in") << imperial << false << "196.79" << "196.8" << QStringLiteral("Enter a length under 196.8\u00A0in");
+    }
+    void formLimitsMeetTheJournals() {
+        QFETCH(int, system);
+        QFETCH(bool, weight);
+        QFETCH(QString, under);
+        QFETCH(QString, at);
+        QFETCH(QString, text);
+        const auto units = UnitSystem(system);
+        const auto problem = [&](const QString& typed) {
+            return weight ? CatchDetailsFormModel::weightProblem(typed, units) : CatchDetailsFormModel::lengthProblem(typed, units);
+        };
+        const double factor =
+            weight ? CatchDetailsFormModel::weightFactor(units) : CatchDetailsFormModel::lengthFactor(units);
+        const auto journalTakes = [&](const QString& typed) {
+            Catch record;
+            record.title = QStringLiteral("Pike");
+            (weight ? record.weightGrams : record.lengthMm) = CatchDetailsFormModel::measure(typed, factor);
+            try {
+                DatabaseService::_validateCatch(record);
+                return true;
+            } catch (const ValidationException&) {
+                return false;
+            }
+        };
+        QCOMPARE(problem(under), QString());
+        QVERIFY(journalTakes(under));
+        QCOMPARE(problem(at), text);
+        QCOMPARE(problem(QStringLiteral("99999")), text);
+        // Nothing typed, or nothing to measure, is no refusal of the form's.
+        QCOMPARE(problem(QString()), QString());
+        QCOMPARE(problem(QStringLiteral("0")), QString());
     }
 
     void suggestionsWithoutTheListed() {
