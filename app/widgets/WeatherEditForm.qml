@@ -45,6 +45,8 @@ FocusScope {
         // The field's key in the model's errors.
         property string errorKey: ""
         Layout.fillWidth: true
+        // A wrapped reason makes the field taller: its neighbour stays level with it.
+        Layout.alignment: Qt.AlignTop
         surfaceColor: Theme.surfaceContainerLow
         inputMethodHints: Qt.ImhFormattedNumbersOnly
         reserveErrorSpace: true
@@ -124,6 +126,7 @@ FocusScope {
                     spacing: 4
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
                     Caption { text: "Wind Dir" }
                     DropDown {
                         id: direction

@@ -119,22 +119,23 @@ std::optional<CatchInput> CatchDetailsFormModel::input() const {
 
 namespace {
 // The journal keeps a weight under 500 kg and a length under 5 m; in pounds and inches the limit
-// is cut to one decimal below it, so whatever the form lets through the journal takes.
+// is cut to one decimal below it, so whatever the form lets through the journal takes. The number
+// and its unit never part at a line's end.
 struct Limit {
     double below;
-    const char* text;
+    const char16_t* text;
 };
 Limit weightLimit(UnitSystem system) {
-    return system == UnitSystem::imperial ? Limit{1102.3, "Enter a weight under 1102.3 lb"}
-                                          : Limit{500, "Enter a weight under 500 kg"};
+    return system == UnitSystem::imperial ? Limit{1102.3, u"Enter a weight under 1102.3\u00A0lb"}
+                                          : Limit{500, u"Enter a weight under 500\u00A0kg"};
 }
 Limit lengthLimit(UnitSystem system) {
-    return system == UnitSystem::imperial ? Limit{196.8, "Enter a length under 196.8 in"}
-                                          : Limit{500, "Enter a length under 500 cm"};
+    return system == UnitSystem::imperial ? Limit{196.8, u"Enter a length under 196.8\u00A0in"}
+                                          : Limit{500, u"Enter a length under 500\u00A0cm"};
 }
 QString problem(const QString& text, const Limit& limit) {
     const std::optional<double> typed = CatchDetailsFormModel::measure(text, 1.0);
-    return typed && *typed >= limit.below ? QString::fromLatin1(limit.text) : QString();
+    return typed && *typed >= limit.below ? QString::fromUtf16(limit.text) : QString();
 }
 } // namespace
 

@@ -204,10 +204,10 @@ TestCase {
     function test_addCatchSheetRefusalKeepsItOpen_data() {
         return [
             { tag: "metric", units: "metric", weight: "500", length: "600",
-              weightError: "Enter a weight under 500 kg", lengthError: "Enter a length under 500 cm",
+              weightError: "Enter a weight under 500\u00A0kg", lengthError: "Enter a length under 500\u00A0cm",
               okWeight: "499.9", okLength: "499.9", grams: 499900, mm: 4999 },
             { tag: "imperial", units: "imperial", weight: "1102.3", length: "200",
-              weightError: "Enter a weight under 1102.3 lb", lengthError: "Enter a length under 196.8 in",
+              weightError: "Enter a weight under 1102.3\u00A0lb", lengthError: "Enter a length under 196.8\u00A0in",
               okWeight: "1102.2", okLength: "196.7", grams: 1102.2 * 453.592, mm: 196.7 * 25.4 }
         ]
     }

@@ -172,5 +172,16 @@ TestCase {
         shoot("add_catch_sheet_" + data.tag + ".png")
         findChild(root, "catch_form_method").forceActiveFocus()
         shoot("add_catch_sheet_dropdown_" + data.tag + ".png")
+        // Measures over the journal's limits: the reasons under their fields, in their units.
+        for (const name of ["catch_form_length", "catch_form_weight"]) {
+            const field = findChild(root, name)
+            field.forceActiveFocus(Qt.TabFocusReason)
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const c of "600") keyClick(c)
+        }
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return findChild(root, "catch_form_weight").hasError }, 3000)
+        shoot("add_catch_sheet_refused_" + data.tag + ".png")
     }
 }

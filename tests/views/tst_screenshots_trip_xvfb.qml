@@ -122,6 +122,13 @@ TestCase {
             keyClick(Qt.Key_Escape)
             tryVerify(function() { return !child(box).popup.visible }, 3000)
         }
+        // Refused values: each range wraps whole under its field.
+        child("weather_high").text = "99"
+        child("weather_wind").text = "9999"
+        child("weather_pressure").text = "20"
+        mouseClick(child("weather_save"))
+        tryVerify(function() { return child("weather_wind").errorText !== "" }, 3000)
+        shoot("trip_weather_sheet_errors_" + data.tag + ".png")
         keyClick(Qt.Key_Escape)
         tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
         waitForRendering(root)
@@ -130,8 +137,33 @@ TestCase {
         tryVerify(function() { const s = child("venue_picker_sheet"); return s !== null && s.opened }, 3000)
         tryVerify(function() { return child("venue_picker").model.nearbySearchDone }, 5000)
         shoot("trip_venue_sheet_" + data.tag + ".png")
+        // Typed at once into the filter: the first venue left is marked for Enter.
+        for (const c of "lough") keyClick(c)
+        shoot("trip_venue_sheet_filtered_" + data.tag + ".png")
+        // A row the arrows reached carries the ring.
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        shoot("trip_venue_sheet_row_ring_" + data.tag + ".png")
         keyClick(Qt.Key_Escape)
         tryVerify(function() { const s = child("venue_picker_sheet"); return s === null || !s.opened }, 3000)
+        waitForRendering(root)
+
+        // A catch deleted: F6 takes the keys onto the snack bar's Undo.
+        child("delete_catch_c2").clicked()
+        tryVerify(function() { const d = child("delete_catch_dialog"); return d !== null && d.opened }, 3000)
+        mouseClick(child("delete_catch_dialog_confirm"))
+        tryVerify(function() { const b = child("catch_deleted"); return b !== null && b.opened }, 3000)
+        tryVerify(function() { return root.overlayHost.openPopups.length === 0 }, 3000)
+        keyClick(Qt.Key_F6)
+        shoot("trip_snack_undo_ring_" + data.tag + ".png")
+        keyClick(Qt.Key_Tab)
+        shoot("trip_snack_close_ring_" + data.tag + ".png")
+        keyClick(Qt.Key_Escape)
+        // A long text with advice wraps whole.
+        WindowServices.showSnackBar("Another Tarnwick window has used this library since. This window stopped writing to it. "
+                                    + "Close the other window, then open the library again here to go on.")
+        tryVerify(function() { const b = child("snack_bar"); return b !== null && b.opened }, 3000)
+        shoot("trip_snack_long_" + data.tag + ".png")
     }
 
     function test_dayWithoutWeather_data() { return [cases_data()[0], cases_data()[3]] }

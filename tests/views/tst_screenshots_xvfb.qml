@@ -69,6 +69,9 @@ TestCase {
         shoot("setup_welcome_" + data.tag + ".png")
         wizard.model.goToStep(1)
         shoot("setup_country_" + data.tag + ".png")
+        // The list reached by the keys: its ring round the card.
+        findChild(wizard, "setup_country_list").forceActiveFocus(Qt.TabFocusReason)
+        shoot("setup_country_ring_" + data.tag + ".png")
         wizard.model.goToStep(2)
         shoot("setup_folder_" + data.tag + ".png")
     }
@@ -101,6 +104,8 @@ TestCase {
         LibraryGateFixture.start("anotherComputer")
         const page = stack.push(troubleComponent, {}, StackView.Immediate)
         tryVerify(function() { return page.model.message !== "" }, 3000)
+        // As the root gate does: the first way on takes the keys, and shows them.
+        findChild(page, "library_retry").forceActiveFocus()
         shoot("library_in_use_" + data.tag + ".png")
         stack.clear(StackView.Immediate)
         LibraryGateFixture.stop()
