@@ -57,6 +57,10 @@ LibraryTrouble troubleFor(const QString& folder, const std::exception_ptr& error
         std::rethrow_exception(error);
     } catch (const LibraryHeldElsewhereError& e) {
         return {LibraryTroubleKind::openOnAnotherComputer, folder, e.text(), e.host()};
+    } catch (const LibraryLockUnnamedError&) {
+        // No window is claimed; the gate asks again by itself (retryInFor).
+        return {LibraryTroubleKind::openElsewhere, folder,
+                QStringLiteral("This library's lock file names no Tarnwick window; trying again in a few seconds."), {}};
     } catch (const LibraryInUseError& e) {
         return {LibraryTroubleKind::openElsewhere, folder, e.text(), {}};
     } catch (const LibraryNotWritableError& e) {

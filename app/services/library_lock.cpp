@@ -318,7 +318,7 @@ LibraryLostError::LibraryLostError()
 LibraryLostError::LibraryLostError(QString message) : LibraryInUseError(std::move(message)) {}
 
 LibraryLockUnnamedError::LibraryLockUnnamedError(qint64 retryInMs)
-    : LibraryInUseError(QStringLiteral("This library's lock file names no Tarnwick window; trying again in a few seconds.")),
+    : LibraryInUseError(QStringLiteral("This library's lock file names no Tarnwick window; try again in a few seconds.")),
       m_retryInMs(retryInMs) {}
 
 LibraryLock::LibraryLock(QString key, QString path) : m_key(std::move(key)), m_path(std::move(path)) {}

@@ -33,7 +33,7 @@ protected:
 
 // The library's lock file names no owner (empty, junk) and is younger than a starting window
 // needs to write itself in: a window starting this very moment, or what a crash left while it
-// took the lock. No window is claimed; the library is asked for again after retryInMs().
+// took the lock. No window is claimed; the library may be asked for again after retryInMs().
 class LibraryLockUnnamedError : public LibraryInUseError {
 public:
     explicit LibraryLockUnnamedError(qint64 retryInMs);

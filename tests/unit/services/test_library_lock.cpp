@@ -705,6 +705,14 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-8), QFileDevice::FileModificationTime));
         }
+        // Asked for by a picker, which tries no more by itself.
+        try {
+            LibraryLock::acquire(library.root());
+            QFAIL("a lock file that names no window yet must not be taken at once");
+        } catch (const LibraryLockUnnamedError& refused) {
+            QCOMPARE(errorText(refused),
+                     QStringLiteral("This library's lock file names no Tarnwick window; try again in a few seconds."));
+        }
         prefs().values.insert("library_root_path", library.root());
         ProviderContainer container;
         const auto state = load(container);
