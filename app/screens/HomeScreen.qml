@@ -11,6 +11,9 @@ Page {
     // The width of the window the page is shown in.
     property real windowWidth: Window.width > 0 ? Window.width : width
     readonly property bool expanded: WindowSize.of(windowWidth) === WindowSize.Expanded
+    // In a compact window the shell's import button floats over the page's foot: the page keeps
+    // room for it, so nothing the keys reach lies under it.
+    readonly property real _footRoom: WindowSize.of(windowWidth) === WindowSize.Compact ? 72 : 0
     readonly property alias model: homeModel
 
     background: Rectangle { color: Theme.surface }
@@ -290,8 +293,8 @@ Page {
             id: homeScroll
             objectName: "home_scroll"
             // The keys scroll the page: a control reached by Tab below the fold comes into view.
-            FocusInView { flickable: homeScroll }
-            contentHeight: compactColumn.implicitHeight + 32
+            FocusInView { flickable: homeScroll; footMargin: screen._footRoom }
+            contentHeight: compactColumn.implicitHeight + 32 + screen._footRoom
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}

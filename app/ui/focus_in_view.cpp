@@ -44,10 +44,11 @@ void FocusInView::reveal(QQuickItem* item) {
 
     const QRectF box = item->mapRectToItem(content, item->boundingRect());
     // Along each axis the content scrolls: a chip row sideways, a page up and down.
-    const auto scrolled = [&](const char* position, const char* extent, double view, double low, double high) {
+    const auto scrolled = [&](const char* position, const char* extent, double view, double low, double high,
+                              double foot) {
         const double at = m_flickable->property(position).toDouble();
         const double top = low - m_margin;
-        const double bottom = high + m_margin;
+        const double bottom = high + m_margin + foot;
         double to = at;
         // An item larger than the view shows its start.
         if (top < at || bottom - top > view) to = top;
@@ -57,9 +58,9 @@ void FocusInView::reveal(QQuickItem* item) {
         if (to != at) m_flickable->setProperty(position, to);
     };
     if (m_flickable->property("contentHeight").toDouble() > m_flickable->height())
-        scrolled("contentY", "contentHeight", m_flickable->height(), box.top(), box.bottom());
+        scrolled("contentY", "contentHeight", m_flickable->height(), box.top(), box.bottom(), m_footMargin);
     if (m_flickable->property("contentWidth").toDouble() > m_flickable->width())
-        scrolled("contentX", "contentWidth", m_flickable->width(), box.left(), box.right());
+        scrolled("contentX", "contentWidth", m_flickable->width(), box.left(), box.right(), 0);
 }
 
 } // namespace tarnwick

@@ -21,6 +21,8 @@ class FocusInView : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* flickable READ flickable WRITE setFlickable NOTIFY flickableChanged)
     Q_PROPERTY(double margin MEMBER m_margin NOTIFY marginChanged)
+    // Room kept free at the view's foot as well, for a button floating over it.
+    Q_PROPERTY(double footMargin MEMBER m_footMargin NOTIFY marginChanged)
 
 public:
     using QObject::QObject;
@@ -44,6 +46,7 @@ private:
     QMetaObject::Connection m_windowConnection;
     QMetaObject::Connection m_focusConnection;
     double m_margin = 8;
+    double m_footMargin = 0;
 };
 
 } // namespace tarnwick

@@ -83,6 +83,13 @@ TestCase {
         shell.windowWidth = data.width
         shell.model.navigationIndex = 0
         shoot("home_" + data.tag + ".png")
+        // Reached by the keys, the mini calendar's next-month arrow is scrolled into view with its ring.
+        const next = findChild(shell, "home_cal_next")
+        if (next) {
+            next.forceActiveFocus(Qt.TabFocusReason)
+            shoot("home_keys_calendar_" + data.tag + ".png")
+            next.focus = false
+        }
         shell.model.navigationIndex = 1
         shoot("catches_grid_" + data.tag + ".png")
         const trips = findChild(shell, "tab_catches")
