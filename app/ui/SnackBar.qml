@@ -5,9 +5,11 @@ import Tarnwick
 
 // The window's one snack bar: a message at the foot of the window with an optional action.
 // It stays above sheets and dialogs, stands above an open bottom sheet, and takes no focus of its
-// own: a click on its buttons leaves the keys where they were. The keys reach it on asking
-// (takeKeys(), F6 in the overlay host): Tab and the arrows move between its buttons, Esc gives the
-// keys back, and so does the bar going. show() replaces what it shows. Without a time-out it
+// own: a click on its buttons leaves the keys where they were. The keys reach it on asking: its
+// buttons are the Tab stops after the window's last control (before its first with Shift+Tab),
+// and F6 in the overlay host (takeKeys()) jumps to them. Tab and the arrows move between its
+// buttons, Tab past its ends goes on round the window's controls, Esc gives the keys back, and
+// so does the bar going. show() replaces what it shows. Without a time-out it
 // offers a close button; a long text (one that carries advice) stays at least as long as it takes
 // to read. Child keys: "<key>_text", "<key>_action", "<key>_close".
 T.Popup {
@@ -67,8 +69,9 @@ T.Popup {
         bar.actionTriggered(id)
         if (bar.snackId === id) bar.dismiss()
     }
-    // Hands the keys to the bar's first button; false when it has none to offer.
-    function takeKeys() {
+    // Hands the keys to the bar's first button (its last with `fromEnd`, as Shift+Tab reaches
+    // it); false when it has none to offer.
+    function takeKeys(fromEnd) {
         if (!hasButtons) return false
         if (!holdsKeys) {
             const window = bar.parent ? bar.parent.Window.window : null
@@ -78,8 +81,20 @@ T.Popup {
         }
         // The bar waits while the angler is on it.
         timer.stop()
-        ;(actionButton.visible ? actionButton : closeButton).forceActiveFocus(Qt.TabFocusReason)
+        if (fromEnd === true) tabStops.last.forceActiveFocus(Qt.BacktabFocusReason)
+        else tabStops.first.forceActiveFocus(Qt.TabFocusReason)
         return true
+    }
+    // Tab past the bar's ends: on to `target` (the window's first or last control), or back to
+    // the page when there is none.
+    function leaveByTab(target, forward) {
+        _returnTo = null
+        if (target && target.visible && target.enabled) {
+            target.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            if (visible && durationMs >= 0) timer.restart()
+        } else {
+            giveKeysBack()
+        }
     }
     // Back where the keys were, or to the page on top when that control is gone.
     function giveKeysBack() {
@@ -112,6 +127,17 @@ T.Popup {
     rightPadding: actionButton.visible || closeButton.visible ? 8 : 16
     topPadding: 4
     bottomPadding: 4
+
+    SnackBarTabStops {
+        id: tabStops
+        item: bar.parent
+        active: bar.hasButtons
+        first: actionButton.visible ? actionButton : closeButton
+        last: closeButton.visible ? closeButton : actionButton
+        origin: bar._returnTo
+        onEnterRequested: (forward) => bar.takeKeys(!forward)
+        onLeaveRequested: (target, forward) => bar.leaveByTab(target, forward)
+    }
 
     Timer {
         id: timer

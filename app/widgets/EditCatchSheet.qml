@@ -16,7 +16,8 @@ import Tarnwick
 //                            {scrollControlled: true, key: "edit_catch_sheet"})
 // or from C++: `co_await showEditCatchSheet(record)` (edit_catch_sheet_model.h), true when saved.
 // Keys: "edit_catch_species", "edit_catch_weight", "edit_catch_length", "edit_catch_method",
-// "edit_catch_bait", "edit_catch_rig", "edit_catch_notes", "edit_catch_save", "edit_catch_error".
+// "edit_catch_bait", "edit_catch_rig", "edit_catch_notes", "edit_catch_save", "edit_catch_error";
+// the measures' reasons are "edit_catch_weight_error" and "edit_catch_length_error".
 Item {
     id: sheet
     property var catchItem: CatchValues.fromMap({})
@@ -64,52 +65,38 @@ Item {
                 onAccepted: sheetModel.save()
                 Component.onCompleted: forceActiveFocus()
             }
-            // The measures keep their error line's room, so the form never jumps; the reason
-            // runs under both fields at full width, the refused field outlined in red.
-            Item {
+            // The measures keep their error line's room, so the form never jumps; a reason stands
+            // under the field it refuses, in that field's unit.
+            RowLayout {
                 Layout.fillWidth: true
-                implicitHeight: measures.implicitHeight
-                RowLayout {
-                    id: measures
-                    width: parent.width
-                    spacing: 12
-                    OutlinedTextField {
-                        objectName: "edit_catch_weight"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        surfaceColor: Theme.surfaceContainerLow
-                        label: "Weight (g)"
-                        inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        reserveErrorSpace: true
-                        text: sheetModel.weight
-                        errorText: sheetModel.weightError !== "" ? " " : ""
-                        onTextEdited: sheetModel.weight = text
-                        onAccepted: sheetModel.save()
-                    }
-                    OutlinedTextField {
-                        objectName: "edit_catch_length"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        surfaceColor: Theme.surfaceContainerLow
-                        label: "Length (mm)"
-                        inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        reserveErrorSpace: true
-                        text: sheetModel.length
-                        errorText: sheetModel.lengthError !== "" ? " " : ""
-                        onTextEdited: sheetModel.length = text
-                        onAccepted: sheetModel.save()
-                    }
+                spacing: 12
+                OutlinedTextField {
+                    objectName: "edit_catch_weight"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    surfaceColor: Theme.surfaceContainerLow
+                    label: "Weight (g)"
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    reserveErrorSpace: true
+                    text: sheetModel.weight
+                    errorText: sheetModel.weightError
+                    onTextEdited: sheetModel.weight = text
+                    onAccepted: sheetModel.save()
                 }
-                PlainLabel {
-                    objectName: "edit_catch_measure_error"
-                    x: 16
-                    y: 60
-                    width: parent.width - 32
-                    visible: text !== ""
-                    text: [sheetModel.weightError, sheetModel.lengthError].filter(function(t) { return t !== "" }).join("\n")
-                    textStyle: "bodySmall"
-                    color: Theme.error
-                    wrapMode: Text.Wrap
+                OutlinedTextField {
+                    objectName: "edit_catch_length"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    surfaceColor: Theme.surfaceContainerLow
+                    label: "Length (mm)"
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    reserveErrorSpace: true
+                    text: sheetModel.length
+                    errorText: sheetModel.lengthError
+                    onTextEdited: sheetModel.length = text
+                    onAccepted: sheetModel.save()
                 }
             }
             OutlinedTextField {

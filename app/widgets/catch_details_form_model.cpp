@@ -125,13 +125,25 @@ struct Limit {
     double below;
     const char16_t* text;
 };
-Limit weightLimit(UnitSystem system) {
-    return system == UnitSystem::imperial ? Limit{1102.3, u"Enter a weight under 1102.3\u00A0lb"}
-                                          : Limit{500, u"Enter a weight under 500\u00A0kg"};
+Limit weightLimit(CatchDetailsFormModel::MeasureUnit unit) {
+    switch (unit) {
+    case CatchDetailsFormModel::MeasureUnit::imperial: return {1102.3, u"Enter a weight under 1102.3\u00A0lb"};
+    case CatchDetailsFormModel::MeasureUnit::stored: return {500000, u"Enter a weight under 500000\u00A0g"};
+    case CatchDetailsFormModel::MeasureUnit::metric: break;
+    }
+    return {500, u"Enter a weight under 500\u00A0kg"};
 }
-Limit lengthLimit(UnitSystem system) {
-    return system == UnitSystem::imperial ? Limit{196.8, u"Enter a length under 196.8\u00A0in"}
-                                          : Limit{500, u"Enter a length under 500\u00A0cm"};
+Limit lengthLimit(CatchDetailsFormModel::MeasureUnit unit) {
+    switch (unit) {
+    case CatchDetailsFormModel::MeasureUnit::imperial: return {196.8, u"Enter a length under 196.8\u00A0in"};
+    case CatchDetailsFormModel::MeasureUnit::stored: return {5000, u"Enter a length under 5000\u00A0mm"};
+    case CatchDetailsFormModel::MeasureUnit::metric: break;
+    }
+    return {500, u"Enter a length under 500\u00A0cm"};
+}
+CatchDetailsFormModel::MeasureUnit unitOf(UnitSystem system) {
+    return system == UnitSystem::imperial ? CatchDetailsFormModel::MeasureUnit::imperial
+                                          : CatchDetailsFormModel::MeasureUnit::metric;
 }
 QString problem(const QString& text, const Limit& limit) {
     const std::optional<double> typed = CatchDetailsFormModel::measure(text, 1.0);
@@ -140,11 +152,19 @@ QString problem(const QString& text, const Limit& limit) {
 } // namespace
 
 QString CatchDetailsFormModel::weightProblem(const QString& text, UnitSystem system) {
-    return problem(text, weightLimit(system));
+    return weightProblem(text, unitOf(system));
 }
 
 QString CatchDetailsFormModel::lengthProblem(const QString& text, UnitSystem system) {
-    return problem(text, lengthLimit(system));
+    return lengthProblem(text, unitOf(system));
+}
+
+QString CatchDetailsFormModel::weightProblem(const QString& text, MeasureUnit unit) {
+    return problem(text, weightLimit(unit));
+}
+
+QString CatchDetailsFormModel::lengthProblem(const QString& text, MeasureUnit unit) {
+    return problem(text, lengthLimit(unit));
 }
 
 QVariant CatchDetailsFormModel::save() {

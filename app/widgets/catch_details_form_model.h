@@ -74,6 +74,11 @@ public:
     // journal will take it: each limit is the journal's, rounded down in the typed unit.
     static QString weightProblem(const QString& text, UnitSystem system);
     static QString lengthProblem(const QString& text, UnitSystem system);
+    // The units a measure is typed in: the unit system's (kg and cm, lb and in), or the stored
+    // grams and millimetres the edit-catch sheet takes.
+    enum class MeasureUnit { metric, imperial, stored };
+    static QString weightProblem(const QString& text, MeasureUnit unit);
+    static QString lengthProblem(const QString& text, MeasureUnit unit);
 
     static constexpr const char* kMeasurePattern = "^\\d*\\.?\\d*$";
     // Whether a whole field text passes the fields' filter.

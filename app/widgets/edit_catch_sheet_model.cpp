@@ -5,6 +5,7 @@
 #include "core/state/app_container.h"
 #include "providers/catch_provider.h"
 #include "ui/window_services.h"
+#include "widgets/catch_details_form_model.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -83,8 +84,13 @@ QCoro::Task<bool> EditCatchSheetModel::saveNow() {
                                            QStringLiteral("Weight can't be negative"));
     const NumberEntry length = readMeasure(m_length, QStringLiteral("Enter the length in millimetres, for example 650"),
                                            QStringLiteral("Length can't be negative"));
-    setErrors(weight.error, length.error, {});
-    if (!weight.ok || !length.ok) co_return false;
+    // A number the journal would refuse is refused here first, in the fields' own units; the
+    // journal's check stays the last guard.
+    using Unit = CatchDetailsFormModel::MeasureUnit;
+    const QString weightRefusal = weight.ok ? CatchDetailsFormModel::weightProblem(m_weight, Unit::stored) : weight.error;
+    const QString lengthRefusal = length.ok ? CatchDetailsFormModel::lengthProblem(m_length, Unit::stored) : length.error;
+    setErrors(weightRefusal, lengthRefusal, {});
+    if (!weightRefusal.isEmpty() || !lengthRefusal.isEmpty()) co_return false;
 
     // Only what the angler changed in the sheet goes to the stored catch, as it is when saved: a
     // photo a sync added meanwhile, or any field left alone, stays as stored.

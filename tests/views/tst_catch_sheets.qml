@@ -75,7 +75,14 @@ TestCase {
         for (const c of text) keyClick(c)
     }
 
-    function test_editSheetRefusalKeepsItOpen() {
+    // The sheet checks its measures before the journal does, in its fields' own units (grams and
+    // millimetres in either unit system): each reason under its own field, the sheet open, the
+    // stored catch as it was.
+    function test_editSheetRefusalKeepsItOpen_data() {
+        return [ { tag: "metric", units: "metric" }, { tag: "imperial", units: "imperial" } ]
+    }
+    function test_editSheetRefusalKeepsItOpen(data) {
+        CatchFixture.setUnitSystem(data.units)
         const carp = CatchFixture.addCatch({ id: "c1", title: "Carp", species: "Carp", weightGrams: 1500, lengthMm: 650,
                                              imagePaths: ["photos/2024/06/c1.jpg"], date: "2024-06-01T09:00:00" })
         openSheet("qrc:/Tarnwick/widgets/EditCatchSheet.qml", { catchItem: carp }, "edit_catch_sheet")
@@ -85,13 +92,24 @@ TestCase {
 
         typeInto(child("edit_catch_weight"), "600000")
         mouseClick(child("edit_catch_save"))
-        tryCompare(child("edit_catch_measure_error"), "text", "Weight must be under 500kg (500000g), got 600000.0g", 3000)
-        verify(child("edit_catch_measure_error").visible)
-        verify(child("edit_catch_weight").hasError)
-        verify(!child("edit_catch_length").hasError)
+        tryCompare(child("edit_catch_weight"), "errorText", "Enter a weight under 500000\u00A0g", 3000)
+        verify(child("edit_catch_weight_error").visible)
+        compare(child("edit_catch_length").errorText, "")
         verify(child("edit_catch_sheet").opened)
         verify(!answered)
         compare(CatchFixture.catches()[0].weightGrams, 1500)
+
+        // Both at once, Enter from a field: each reason under its own field, level with the other.
+        typeInto(child("edit_catch_length"), "5000")
+        keyClick(Qt.Key_Return)
+        tryCompare(child("edit_catch_length"), "errorText", "Enter a length under 5000\u00A0mm", 3000)
+        compare(child("edit_catch_weight").errorText, "Enter a weight under 500000\u00A0g")
+        verify(child("edit_catch_length_error").visible)
+        compare(child("edit_catch_length_error").y, child("edit_catch_weight_error").y)
+        verify(child("edit_catch_sheet").opened)
+        verify(!answered)
+        compare(CatchFixture.catches()[0].lengthMm, 650)
+        typeInto(child("edit_catch_length"), "4999.9")
 
         // Enter in a field saves too.
         typeInto(child("edit_catch_weight"), "1600")
@@ -99,6 +117,8 @@ TestCase {
         tryVerify(function() { return answered }, 3000)
         compare(answer, true)
         compare(CatchFixture.catches()[0].weightGrams, 1600)
+        compare(CatchFixture.catches()[0].lengthMm, 4999.9)
+        CatchFixture.setUnitSystem("metric")
     }
 
     function test_dropdownReportsOnlyChoices() {

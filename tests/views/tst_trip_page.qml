@@ -357,8 +357,8 @@ TestCase {
     }
 
     // A catch deleted by keys comes back by keys: Ctrl+Z uses the bar's Undo, F6 takes the keys
-    // onto the bar's buttons (Tab between them, Esc back to the page), and the bar never takes
-    // the keys on its own.
+    // onto the bar's buttons (Tab between them and on round the page, Esc back to the page), and
+    // the bar never takes the keys on its own.
     function test_undoByKeysAfterADeleteByKeys() {
         TripPageFixture.addCatch({ id: "c1", title: "Pike", date: "2024-05-01", hour: 9 })
         TripPageFixture.addCatch({ id: "c2", date: "2024-05-01", hour: 11 })
@@ -374,13 +374,24 @@ TestCase {
         deleteCatchByKeys("c1")
         const action = child("catch_deleted_action")
         const close = child("catch_deleted_close")
+        // Tab from the page goes round its controls onto Undo.
+        for (let i = 0; i < 60 && keysOnPage(); ++i) keyClick(Qt.Key_Tab)
+        verify(action.activeFocus, "Tab never reached Undo")
+        verify(findChild(action, "focus_ring").visible)
+        keyClick(Qt.Key_Escape)
+        verify(keysOnPage(), "Esc left the keys on the bar")
         keyClick(Qt.Key_F6)
         verify(action.activeFocus, "F6 did not reach Undo")
         verify(findChild(action, "focus_ring").visible)
         keyClick(Qt.Key_Tab)
         verify(close.activeFocus)
         verify(findChild(close, "focus_ring").visible)
+        // Past the bar's ends Tab and Shift+Tab go on round the page's controls, and back.
         keyClick(Qt.Key_Tab)
+        verify(keysOnPage(), "Tab past the bar's last button stayed on the bar")
+        keyClick(Qt.Key_Backtab)
+        verify(close.activeFocus, "Shift+Tab from the page's first control did not reach the bar")
+        keyClick(Qt.Key_Backtab)
         verify(action.activeFocus)
         keyClick(Qt.Key_Escape)
         verify(keysOnPage(), "Esc left the keys on the bar")

@@ -52,6 +52,16 @@ TestCase {
     readonly property var bar: root.overlayHost.snackBar
 
     Component {
+        id: twoFieldPage
+        Column {
+            property alias first: first
+            property alias second: second
+            TextField { id: first; objectName: "first_field"; width: 200 }
+            TextField { id: second; objectName: "second_field"; width: 200 }
+        }
+    }
+
+    Component {
         id: typingPage
         Item {
             property alias field: field
@@ -211,8 +221,6 @@ TestCase {
         verify(action.activeFocus)
         verify(action.visualFocus)
         verify(!bar.timeoutRunning, "the bar may go while the angler is on it")
-        keyClick(Qt.Key_Tab)
-        verify(action.activeFocus, "a bar with a time-out has one button")
         keyClick(Qt.Key_Escape)
         verify(page.field.activeFocus)
         verify(bar.timeoutRunning)
@@ -233,12 +241,85 @@ TestCase {
         verify(close.visualFocus)
         keyClick(Qt.Key_Left)
         verify(action.activeFocus)
-        keyClick(Qt.Key_Backtab)
+        keyClick(Qt.Key_Tab)
         verify(close.activeFocus)
         keyClick(Qt.Key_Return)
         tryVerify(function() { return !bar.visible })
         compare(undoCount, 1)
         verify(page.field.activeFocus)
+    }
+
+    // Tab and Shift+Tab reach a shown bar's buttons as the stops after the window's last control
+    // and before its first, and go on round; without a bar, or with one without buttons, the
+    // chain wraps as before. The bar waits while the keys are on it, and Esc gives them back.
+    function test_tabReachesTheBar() {
+        const page = stack.push(twoFieldPage, {}, StackView.Immediate)
+        page.second.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(page.first.activeFocus, "without a bar Tab wraps round")
+        keyClick(Qt.Key_Backtab)
+        verify(page.second.activeFocus, "without a bar Shift+Tab wraps round")
+
+        WindowServices.showSnackBar("Saved")
+        tryVerify(function() { return bar.opened })
+        keyClick(Qt.Key_Tab)
+        verify(page.first.activeFocus, "a bar without buttons is no stop")
+        WindowServices.hideSnackBar()
+        tryVerify(function() { return !bar.visible })
+
+        WindowServices.showSnackBar("Catch deleted", {
+            actionLabel: "Undo", durationMs: null, onAction: function() { testCase.undoCount++ }
+        })
+        tryVerify(function() { return bar.opened })
+        const action = child("snack_bar_action")
+        const close = child("snack_bar_close")
+        verify(page.first.activeFocus, "the bar took the keys by itself")
+        keyClick(Qt.Key_Tab)
+        verify(page.second.activeFocus, "Tab inside the chain is the page's")
+        keyClick(Qt.Key_Backtab)
+        verify(page.first.activeFocus, "Shift+Tab inside the chain is the page's")
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
+        verify(action.activeFocus, "Tab after the last control reaches Undo")
+        verify(action.visualFocus)
+        keyClick(Qt.Key_Tab)
+        verify(close.activeFocus)
+        verify(close.visualFocus)
+        keyClick(Qt.Key_Tab)
+        verify(page.first.activeFocus, "Tab past the bar goes on to the first control")
+        keyClick(Qt.Key_Backtab)
+        verify(close.activeFocus, "Shift+Tab before the first control reaches the bar's last button")
+        keyClick(Qt.Key_Backtab)
+        verify(action.activeFocus)
+        keyClick(Qt.Key_Backtab)
+        verify(page.second.activeFocus, "Shift+Tab past the bar goes on to the last control")
+        compare(undoCount, 0)
+
+        // A bar with a time-out waits while the keys are on it, and goes on waiting after.
+        WindowServices.showSnackBar("Catch deleted", {
+            actionLabel: "Undo", durationMs: 3000, onAction: function() { testCase.undoCount++ }
+        })
+        tryVerify(function() { return bar.opened })
+        keyClick(Qt.Key_Tab)
+        verify(action.activeFocus)
+        verify(!bar.timeoutRunning, "the bar may go while the angler is on it")
+        keyClick(Qt.Key_Escape)
+        verify(page.second.activeFocus, "Esc gives the keys back where they came from")
+        verify(bar.timeoutRunning)
+        keyClick(Qt.Key_Backtab)
+        verify(page.first.activeFocus)
+        keyClick(Qt.Key_Backtab)
+        verify(action.activeFocus, "one button is first and last")
+        keyClick(Qt.Key_Tab)
+        verify(page.first.activeFocus)
+        verify(bar.timeoutRunning)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
+        verify(action.activeFocus)
+        keyClick(Qt.Key_Space)
+        compare(undoCount, 1)
+        tryVerify(function() { return !bar.visible })
+        verify(page.second.activeFocus, "the keys went with the bar")
     }
 
     // A long text wraps whole inside the bar, and stays while it can be read; a short one keeps

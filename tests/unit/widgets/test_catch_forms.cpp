@@ -96,30 +96,38 @@ private Q_SLOTS:
     // The form's own limits against the journal's: a typed measure the form lets through the
     // journal takes, and the least one the journal refuses the form refuses first, in each unit.
     void formLimitsMeetTheJournals_data() {
-        QTest::addColumn<int>("system");
+        QTest::addColumn<int>("unit");
         QTest::addColumn<bool>("weight");
         QTest::addColumn<QString>("under");
         QTest::addColumn<QString>("at");
         QTest::addColumn<QString>("text");
-        const auto metric = int(UnitSystem::metric);
-        const auto imperial = int(UnitSystem::imperial);
+        using Unit = CatchDetailsFormModel::MeasureUnit;
+        const auto metric = int(Unit::metric);
+        const auto imperial = int(Unit::imperial);
+        const auto stored = int(Unit::stored);
         QTest::newRow("kg") << metric << true << "499.99" << "500" << QStringLiteral("Enter a weight under 500\u00A0kg");
         QTest::newRow("cm") << metric << false << "499.99" << "500" << QStringLiteral("Enter a length under 500\u00A0cm");
         QTest::newRow("lb") << imperial << true << "1102.29" << "1102.3" << QStringLiteral("Enter a weight under 1102.3\u00A0lb");
         QTest::newRow("in") << imperial << false << "196.79" << "196.8" << QStringLiteral("Enter a length under 196.8\u00A0in");
+        // The edit-catch sheet's fields, in stored units.
+        QTest::newRow("g") << stored << true << "499999.99" << "500000" << QStringLiteral("Enter a weight under 500000\u00A0g");
+        QTest::newRow("mm") << stored << false << "4999.99" << "5000" << QStringLiteral("Enter a length under 5000\u00A0mm");
     }
     void formLimitsMeetTheJournals() {
-        QFETCH(int, system);
+        QFETCH(int, unit);
         QFETCH(bool, weight);
         QFETCH(QString, under);
         QFETCH(QString, at);
         QFETCH(QString, text);
-        const auto units = UnitSystem(system);
+        using Unit = CatchDetailsFormModel::MeasureUnit;
+        const auto units = Unit(unit);
         const auto problem = [&](const QString& typed) {
             return weight ? CatchDetailsFormModel::weightProblem(typed, units) : CatchDetailsFormModel::lengthProblem(typed, units);
         };
-        const double factor =
-            weight ? CatchDetailsFormModel::weightFactor(units) : CatchDetailsFormModel::lengthFactor(units);
+        const UnitSystem system = units == Unit::imperial ? UnitSystem::imperial : UnitSystem::metric;
+        const double factor = units == Unit::stored ? 1.0
+                              : weight              ? CatchDetailsFormModel::weightFactor(system)
+                                                    : CatchDetailsFormModel::lengthFactor(system);
         const auto journalTakes = [&](const QString& typed) {
             Catch record;
             record.title = QStringLiteral("Pike");
@@ -134,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(problem(under), QString());
         QVERIFY(journalTakes(under));
         QCOMPARE(problem(at), text);
-        QCOMPARE(problem(QStringLiteral("99999")), text);
+        QCOMPARE(problem(QStringLiteral("9999999")), text);
         // Nothing typed, or nothing to measure, is no refusal of the form's.
         QCOMPARE(problem(QString()), QString());
         QCOMPARE(problem(QStringLiteral("0")), QString());

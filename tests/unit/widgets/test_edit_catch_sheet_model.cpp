@@ -213,9 +213,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("length");
         QTest::addColumn<QString>("weightError");
         QTest::addColumn<QString>("lengthError");
-        QTest::newRow("600000 g") << "600000" << "650.0" << "Weight must be under 500kg (500000g), got 600000.0g" << "";
-        QTest::newRow("500000 g") << "500000" << "650.0" << "Weight must be under 500kg (500000g), got 500000.0g" << "";
-        QTest::newRow("5 m") << "1500.0" << "5000" << "" << "Length must be under 5m (5000mm), got 5000.0mm";
+        // Over the journal's limits: said in the fields' own units before the journal is asked.
+        QTest::newRow("600000 g") << "600000" << "650.0" << QStringLiteral("Enter a weight under 500000\u00A0g") << "";
+        QTest::newRow("500000 g") << "500000" << "650.0" << QStringLiteral("Enter a weight under 500000\u00A0g") << "";
+        QTest::newRow("5 m") << "1500.0" << "5000" << "" << QStringLiteral("Enter a length under 5000\u00A0mm");
+        QTest::newRow("both, 1e6") << "1e6" << "5000.5" << QStringLiteral("Enter a weight under 500000\u00A0g")
+                                   << QStringLiteral("Enter a length under 5000\u00A0mm");
+        QTest::newRow("nan weight, long") << "nan" << "9000" << "Enter the weight in grams, for example 1500"
+                                          << QStringLiteral("Enter a length under 5000\u00A0mm");
         QTest::newRow("decimal comma") << "1,5" << "650.0" << "Enter the weight in grams, for example 1500" << "";
         QTest::newRow("inf") << "inf" << "650.0" << "Enter the weight in grams, for example 1500" << "";
         QTest::newRow("nan length") << "1500.0" << "nan" << "" << "Enter the length in millimetres, for example 650";
