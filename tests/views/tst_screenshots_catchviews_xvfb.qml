@@ -155,8 +155,13 @@ TestCase {
         weight.selectAll()
         keyClick(Qt.Key_Delete)
         for (const c of "600000") keyClick(c)
+        const length = findChild(root, "edit_catch_length")
+        length.forceActiveFocus()
+        length.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (const c of "9000") keyClick(c)
         mouseClick(findChild(root, "edit_catch_save"))
-        tryVerify(function() { return weight.hasError }, 3000)
+        tryVerify(function() { return weight.hasError && length.hasError }, 3000)
         shoot("edit_catch_sheet_refused_" + data.tag + ".png")
     }
 

@@ -159,6 +159,11 @@ TestCase {
         keyClick(Qt.Key_Tab)
         shoot("trip_snack_close_ring_" + data.tag + ".png")
         keyClick(Qt.Key_Escape)
+        // Tab round the page's controls reaches Undo after the last of them.
+        for (let i = 0; i < 60 && !child("catch_deleted_action").activeFocus; ++i) keyClick(Qt.Key_Tab)
+        verify(child("catch_deleted_action").activeFocus)
+        shoot("trip_snack_undo_tab_ring_" + data.tag + ".png")
+        keyClick(Qt.Key_Escape)
         // A long text with advice wraps whole.
         WindowServices.showSnackBar("Another Tarnwick window has used this library since. This window stopped writing to it. "
                                     + "Close the other window, then open the library again here to go on.")
