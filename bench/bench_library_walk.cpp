@@ -26,6 +26,7 @@
 #include "support/fake_import_page.h"
 #include "support/fake_platform.h"
 #include "support/import_fixture.h"
+#include "support/journal_step_gate.h"
 #include "support/recording_window.h"
 #include "support/run_task.h"
 #include "support/temp_library.h"
@@ -103,50 +104,6 @@ int runChild(int argc, char** argv) {
     }
     return 0;
 }
-
-// A task let run on the event loop beside others.
-struct Running {
-    bool done = false;
-    std::exception_ptr error;
-};
-
-QCoro::Task<void> watched(QCoro::Task<void> task, Running* running) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        running->error = std::current_exception();
-    }
-    running->done = true;
-}
-
-QCoro::Task<void> watchedPick(CatchImportPage* page, Running* running) {
-    try {
-        co_await importCatchPhoto(*page);
-    } catch (...) {
-        running->error = std::current_exception();
-    }
-    running->done = true;
-}
-
-// Holds the n-th journal operation from now (counted from 1) until opened.
-struct StepHold {
-    int countdown = 0;
-    bool holding = false;
-    Gate gate;
-
-    explicit StepHold(int step) : countdown(step) {
-        gate.close();
-        setJournalStepHookForTesting([this]() -> QCoro::Task<void> {
-            if (countdown <= 0 || --countdown > 0) co_return;
-            holding = true;
-            co_await gate.wait();
-            holding = false;
-        });
-    }
-    ~StepHold() { setJournalStepHookForTesting({}); }
-    StepHold(const StepHold&) = delete;
-    StepHold& operator=(const StepHold&) = delete;
-};
 
 // Runs the event loop until `done` holds or a minute has gone by (then false).
 template <typename Done>

@@ -234,6 +234,14 @@ QCoro::Task<std::optional<QByteArray>> ImportedPhotoIndex::hash(std::shared_ptr<
 }
 
 QCoro::Task<std::optional<QString>> ImportedPhotoIndex::find(QString sourceFile) {
+    return firstWithSameContent(std::move(sourceFile), false);
+}
+
+QCoro::Task<std::optional<QString>> ImportedPhotoIndex::findRecorded(QString sourceFile) {
+    return firstWithSameContent(std::move(sourceFile), true);
+}
+
+QCoro::Task<std::optional<QString>> ImportedPhotoIndex::firstWithSameContent(QString sourceFile, bool recordedOnly) {
     const std::shared_ptr<FileFacts> source = factsOf(sourceFile);
     if (source->size < 0 || !m_bySize.contains(source->size)) co_return std::nullopt;
     const std::optional<QByteArray> wanted = fingerprint(*source);
@@ -243,20 +251,7 @@ QCoro::Task<std::optional<QString>> ImportedPhotoIndex::find(QString sourceFile)
     for (qsizetype i = 0; i < m_bySize.value(source->size).size(); ++i) {
         const Known candidate = m_bySize.value(source->size).at(i);
         if (candidate.facts == source || candidate.reusable) continue;
-        if (co_await sameContent(source, candidate.facts)) co_return candidate.relative;
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<QString>> ImportedPhotoIndex::findRecorded(QString sourceFile) {
-    const std::shared_ptr<FileFacts> source = factsOf(sourceFile);
-    if (source->size < 0 || !m_bySize.contains(source->size)) co_return std::nullopt;
-    const std::optional<QByteArray> wanted = fingerprint(*source);
-    if (!wanted) co_return std::nullopt;
-    for (qsizetype i = 0; i < m_bySize.value(source->size).size(); ++i) {
-        const Known candidate = m_bySize.value(source->size).at(i);
-        if (candidate.facts == source || candidate.reusable || candidate.own) continue;
-        if (!m_recorded.contains(candidate.relative)) continue;
+        if (recordedOnly && (candidate.own || !m_recorded.contains(candidate.relative))) continue;
         if (co_await sameContent(source, candidate.facts)) co_return candidate.relative;
     }
     co_return std::nullopt;

@@ -89,6 +89,9 @@ public:
     static std::optional<QByteArray> fingerprintFile(const QString& path, qint64 size);
 
 private:
+    // The first known photo with the source's content (only those a record names, this run's
+    // copies not counted, when `recordedOnly`), kept copies never.
+    QCoro::Task<std::optional<QString>> firstWithSameContent(QString sourceFile, bool recordedOnly);
     struct FileFacts {
         QString file; // absolute: the library file, or the source a copy of this run came from
         qint64 size = 0;

@@ -17,6 +17,7 @@
 #include "services/photo_library_service.h"
 #include "support/fake_import_page.h"
 #include "support/import_fixture.h"
+#include "support/journal_step_gate.h"
 #include "support/log_capture.h"
 #include "support/recording_window.h"
 #include "support/run_task.h"
@@ -94,50 +95,6 @@ QStringList filesBelow(const QString& folder) {
     files.sort();
     return files;
 }
-
-// Watches a task the test lets run on the event loop beside others.
-struct Running {
-    bool done = false;
-    std::exception_ptr error;
-};
-
-QCoro::Task<void> watched(QCoro::Task<void> task, Running* running) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        running->error = std::current_exception();
-    }
-    running->done = true;
-}
-
-QCoro::Task<void> watchedPick(CatchImportPage* page, Running* running) {
-    try {
-        co_await importCatchPhoto(*page);
-    } catch (...) {
-        running->error = std::current_exception();
-    }
-    running->done = true;
-}
-
-// Holds the run's n-th journal operation (counted from 1) until opened; every other one passes.
-struct StepHold {
-    int countdown = 0;
-    bool holding = false;
-    Gate gate;
-
-    explicit StepHold(int step) : countdown(step) {
-        gate.close();
-        setJournalStepHookForTesting([this]() -> QCoro::Task<void> {
-            if (countdown <= 0 || --countdown > 0) co_return;
-            holding = true;
-            co_await gate.wait();
-            holding = false;
-        });
-    }
-    ~StepHold() { setJournalStepHookForTesting({}); }
-    StepHold(const StepHold&) = delete;
-    StepHold& operator=(const StepHold&) = delete;
-};
 
 CatchPtr storedById(ImportFixture& world, const QString& id) {
     for (const CatchPtr& record : world.storedCatches()) {
