@@ -113,11 +113,8 @@ QByteArray ownerText() {
            QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
 }
 
-// The owner a lock file names; none when it names none (empty, junk, unreadable to this account,
-// or no regular file: a link is never followed, a FIFO never waited on).
-std::optional<LockOwner> ownerOf(const QString& path) {
-    const int fd = openRegularFileItself(path);
-    if (fd < 0) return std::nullopt;
+// The owner the lock file open on `fd` names; none when it names none (empty, junk).
+std::optional<LockOwner> ownerIn(int fd) {
     QByteArray text;
     char buffer[1024];
     while (text.size() < 8192) {
@@ -126,7 +123,6 @@ std::optional<LockOwner> ownerOf(const QString& path) {
         if (got <= 0) break;
         text.append(buffer, got);
     }
-    ::close(fd);
     const QList<QByteArray> lines = text.split('\n');
     bool ok = false;
     LockOwner owner;
@@ -137,6 +133,24 @@ std::optional<LockOwner> ownerOf(const QString& path) {
     return owner;
 }
 
+// The owner a lock file names; none when it names none (empty, junk, unreadable to this account,
+// or no regular file: a link is never followed, a FIFO never waited on).
+std::optional<LockOwner> ownerOf(const QString& path) {
+    const int fd = openRegularFileItself(path);
+    if (fd < 0) return std::nullopt;
+    std::optional<LockOwner> owner = ownerIn(fd);
+    ::close(fd);
+    return owner;
+}
+
+// Closes the descriptor it was given when it goes.
+struct OpenFile {
+    int fd;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // As QLockFile tells it: gone, or its id now taken by another program (or one whose program
 // cannot be read), is no longer running. Only a lock nobody holds locked is removed on this word.
 bool isRunning(const LockOwner& owner) {
@@ -145,15 +159,21 @@ bool isRunning(const LockOwner& owner) {
 }
 
 // How far the lock file's time is from now, either way: a file dated ahead (a crash, then the
-// clock set back) is as old as one dated behind. None when there is no file.
-std::optional<qint64> distanceFromNowMs(const QString& path) {
+// clock set back) is as old as one dated behind. None when there is no file. The file open on
+// `fd` when there is one, else the one at the name.
+std::optional<qint64> distanceFromNowMs(int fd, const QString& path) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    if ((fd >= 0 ? ::fstat(fd, &info) : ::lstat(QFile::encodeName(path).constData(), &info)) != 0) return std::nullopt;
     const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     return std::abs(QDateTime::currentMSecsSinceEpoch() - modifiedMs);
 }
 
 std::function<void()>& createdHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()>& judgedStaleHook() {
     static std::function<void()> hook;
     return hook;
 }
@@ -186,10 +206,11 @@ int createLock(const QString& path) {
     return fd;
 }
 
-// Removes a lock file judged stale, only while nobody holds it locked and only the file that was
-// judged: false when a live holder has it, or it is no regular file, or it changed meanwhile.
-bool removeStale(const QString& path) {
-    const int fd = openRegularFileItself(path);
+// Removes the lock file judged stale through `fd`, only while nobody holds it locked and only
+// while that very file stands at the name: false when a live holder has it, or another file took
+// its place meanwhile (a window starting at the same moment removed it and made its own, which it
+// has not locked yet). The open descriptor keeps its inode from being given to a new file.
+bool removeStale(int fd, const QString& path) {
     if (fd < 0) return false;
     bool removed = false;
     struct stat opened {};
@@ -199,7 +220,6 @@ bool removeStale(const QString& path) {
         opened.st_ino == named.st_ino) {
         removed = ::unlink(QFile::encodeName(path).constData()) == 0;
     }
-    ::close(fd);
     return removed;
 }
 
@@ -211,14 +231,15 @@ struct Judgement {
     std::optional<qint64> namesNoOwnerForMs;
 };
 
-// A lock of another computer is never stale unasked: LibraryHeldElsewhereError says which.
-Judgement judge(const QString& path, const std::optional<QString>& takeOverFrom) {
-    const std::optional<LockOwner> owner = ownerOf(path);
+// The lock file open on `fd` (-1: it cannot be opened). A lock of another computer is never stale
+// unasked: LibraryHeldElsewhereError says which.
+Judgement judge(int fd, const QString& path, const std::optional<QString>& takeOverFrom) {
+    const std::optional<LockOwner> owner = fd >= 0 ? ownerIn(fd) : std::nullopt;
     if (!owner) {
         // Empty, junk, or unreadable to this account: long past the moment a starting window writes
         // itself into its new file, it is removed if nobody holds it locked (another account's
         // live window does).
-        const qint64 distance = distanceFromNowMs(path).value_or(0);
+        const qint64 distance = distanceFromNowMs(fd, path).value_or(0);
         if (distance > kOwnerlessGraceMs) return {QStringLiteral("a lock file that names no owner"), std::nullopt};
         return {std::nullopt, kOwnerlessGraceMs - distance};
     }
@@ -251,13 +272,16 @@ Attempt take(const QString& path, const std::optional<QString>& takeOverFrom) {
         attempt.error = errno;
         return attempt;
     }
-    const Judgement judged = judge(path, takeOverFrom);
+    // Judged and removed through one descriptor: only the file that was judged is removed.
+    const OpenFile standing{openRegularFileItself(path)};
+    const Judgement judged = judge(standing.fd, path, takeOverFrom);
     if (!judged.staleBecause) {
         attempt.namesNoOwnerForMs = judged.namesNoOwnerForMs;
         return attempt;
     }
     Log::warn(kTag, QStringLiteral("Taking over a stale library lock: ") + *judged.staleBecause);
-    if (!removeStale(path)) return attempt;
+    if (judgedStaleHook()) judgedStaleHook()();
+    if (!removeStale(standing.fd, path)) return attempt;
     attempt.fd = createLock(path);
     if (attempt.fd < 0 && errno != EEXIST) attempt.error = errno;
     return attempt;
@@ -324,6 +348,8 @@ LibraryLockUnnamedError::LibraryLockUnnamedError(qint64 retryInMs)
 LibraryLock::LibraryLock(QString key, QString path) : m_key(std::move(key)), m_path(std::move(path)) {}
 
 void LibraryLock::_setCreatedHookForTesting(std::function<void()> hook) { createdHook() = std::move(hook); }
+
+void LibraryLock::_setJudgedStaleHookForTesting(std::function<void()> hook) { judgedStaleHook() = std::move(hook); }
 
 std::shared_ptr<LibraryLock> LibraryLock::held(const QString& root) {
     const QString key = QFileInfo(appFolderOf(root)).canonicalFilePath();

@@ -136,6 +136,9 @@ public:
     // Called right after a lock file is made, before it is locked and names its owner: tests end
     // the process there, as a crash would.
     static void _setCreatedHookForTesting(std::function<void()> hook);
+    // Called once a lock file that stands at the name is judged stale, before it is removed:
+    // tests let another window take it over there first.
+    static void _setJudgedStaleHookForTesting(std::function<void()> hook);
 
 private:
     LibraryLock(QString key, QString path);

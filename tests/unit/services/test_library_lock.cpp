@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -683,6 +684,46 @@ private slots:
     // A lock file that names no window yet and is younger than a starting window needs to write
     // itself in: the one a start killed while taking the lock left (empty), or junk. The gate says
     // just that, claims no other window, and opens the library by itself once that time is past.
+    // Two windows start at once over a stale lock file: the other one removed it first and has
+    // just made its own, not yet locked nor written. Only the file that was judged is removed;
+    // the other window's stays, and this one does not take the library too.
+    void aStaleLockReplacedBeforeItsRemovalIsLeftAlone_data() {
+        QTest::addColumn<QByteArray>("owner");
+        QTest::newRow("without an owner, a minute ago") << QByteArray();
+        QTest::newRow("naming this process, left by an earlier one")
+            << QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                   QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                   QSysInfo::machineHostName().toUtf8() + '\n';
+    }
+    void aStaleLockReplacedBeforeItsRemovalIsLeftAlone() {
+        QFETCH(QByteArray, owner);
+        TempLibrary library;
+        const QString lockPath = library.appPath(QLatin1String(LibraryLock::kFileName));
+        library.writeFile(QStringLiteral("Tarnwick/") + QLatin1String(LibraryLock::kFileName), owner);
+        {
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        int others = -1;
+        const auto closeOthers = qScopeGuard([&] {
+            LibraryLock::_setJudgedStaleHookForTesting({});
+            if (others >= 0) ::close(others);
+        });
+        LibraryLock::_setJudgedStaleHookForTesting([&] {
+            if (others >= 0) return;
+            QFile::remove(lockPath);
+            others = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        });
+        QVERIFY_THROWS_EXCEPTION(LibraryInUseError, (void)LibraryLock::acquire(library.root(), std::nullopt));
+        QVERIFY(others >= 0);
+        struct stat made {};
+        struct stat named {};
+        QCOMPARE(::fstat(others, &made), 0);
+        QCOMPARE(::lstat(QFile::encodeName(lockPath).constData(), &named), 0);
+        QCOMPARE(named.st_ino, made.st_ino);
+    }
+
     void aLockFileThatNamesNoWindowYetIsTriedAgainByItself_data() {
         QTest::addColumn<QString>("left");
         QTest::newRow("empty, left by a start killed while taking it") << "killed";
