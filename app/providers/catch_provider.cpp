@@ -67,6 +67,26 @@ void startLoadingWithSettings(Ref& ref, std::function<void()> startLoad) {
     }
 }
 
+QCoro::Task<void> clearJournal(ProviderContainer& container) {
+    const LibraryTurn turn = co_await LibraryTurn::take();
+    co_await DatabaseService::instance().clearAll();
+    std::exception_ptr notRead;
+    try {
+        co_await container.notifier(catchProvider).loadCatches();
+        co_await container.notifier(pendingPhotoProvider).loadPendingPhotos();
+        co_await container.notifier(fishingTripProvider).loadTrips();
+    } catch (...) {
+        notRead = std::current_exception();
+    }
+    if (notRead) {
+        // Cleared all the same: each is read again when next read.
+        Log::warn(kTag, QStringLiteral("Could not read the cleared journal again"), notRead);
+        container.invalidate(catchProvider);
+        container.invalidate(fishingTripProvider);
+        container.invalidate(pendingPhotoProvider);
+    }
+}
+
 } // namespace journal_holders
 
 CatchNotifier::CatchNotifier(Ref& ref)

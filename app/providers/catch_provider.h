@@ -90,6 +90,11 @@ namespace journal_holders {
 // and once right after the current work when a folder is already set. It must start the load
 // without waiting and check first that the holder is still mounted.
 void startLoadingWithSettings(Ref& ref, std::function<void()> startLoad);
+
+// Clear All Data: the journal emptied in the library's turn, and the catches, pending photos and
+// trips read again in the same turn by the holders there are, not by new ones: a run that goes on
+// records into the holders it was given, which must stay the ones the window shows.
+QCoro::Task<void> clearJournal(ProviderContainer& container);
 } // namespace journal_holders
 
 } // namespace tarnwick

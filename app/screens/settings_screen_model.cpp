@@ -237,11 +237,8 @@ QCoro::Task<void> SettingsScreenModel::clearAllDataTask() {
     ProviderContainer& container = m_watch->container;
     std::exception_ptr failure;
     try {
-        {
-            // Between a run's steps, never inside one.
-            const LibraryTurn turn = co_await LibraryTurn::take();
-            co_await DatabaseService::instance().clearAll();
-        }
+        // Between a run's steps, never inside one.
+        co_await journal_holders::clearJournal(container);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -251,10 +248,7 @@ QCoro::Task<void> SettingsScreenModel::clearAllDataTask() {
         if (shown) windowServices().showSnackBar(QStringLiteral("Could not clear data: ") + errorText(failure));
         co_return;
     }
-    // Each reloads from the empty tables when next read; the derived values follow.
-    container.invalidate(catchProvider);
-    container.invalidate(fishingTripProvider);
-    container.invalidate(pendingPhotoProvider);
+    // The journal's holders were read again; the derived values follow.
     container.invalidate(venuePoiProvider);
     Log::info(kTag, QStringLiteral("All data cleared by user"));
     if (shown) windowServices().showSnackBar(QStringLiteral("All data has been cleared."), 4000);

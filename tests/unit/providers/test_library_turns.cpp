@@ -49,6 +49,7 @@ void runSync(ImportFixture& world, const QString& folder) {
     runTask(drain(RawSyncService::sync(world.catches(), folder, &world.pendingPhotos(), &world.trips())));
 }
 
+
 // Another Tarnwick process: opens the library, syncs the folder and ends.
 int runChild(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -310,6 +311,35 @@ private slots:
         if (!settled.isEmpty()) QFAIL(qPrintable("after a restart and a clean sync: " + settled.join("; ")));
         QCOMPARE(world.libraryPhotos(), world.recordedPaths());
         QCOMPARE(world.recordedPaths().size(), 7);
+    }
+
+    // Clear All Data while a sync holds its first step: the run goes on after it, and what it
+    // records then is in the window's lists, which read the cleared journal at once.
+    void aRunGoesOnIntoTheListsAfterClearAllData() {
+        ImportFixture world;
+        auto window = std::make_shared<RecordingWindow>();
+        setWindowServices(window);
+        const Folder folder = writeFirst(world);
+        Running running;
+        Running clearing;
+        std::optional<QCoro::Task<void>> syncing;
+        std::optional<QCoro::Task<void>> clear;
+        {
+            StepHold hold(1);
+            syncing.emplace(watched(drain(RawSyncService::sync(world.catches(), folder.path, &world.pendingPhotos(), &world.trips())),
+                                    &running));
+            QTRY_VERIFY_WITH_TIMEOUT(hold.holding || running.done, 20000);
+            QVERIFY(hold.holding);
+            clear.emplace(watched(journal_holders::clearJournal(world.state()), &clearing));
+            hold.gate.open();
+            QTRY_VERIFY_WITH_TIMEOUT(running.done && clearing.done, 30000);
+        }
+        if (running.error) QFAIL(qPrintable("the run failed: " + errorText(running.error)));
+        if (clearing.error) QFAIL(qPrintable("the clear failed: " + errorText(clearing.error)));
+        UnrecordedCopies::_waitForCleanUpsForTesting();
+        QVERIFY(!world.storedCatches().isEmpty());
+        const QStringList faults = faultsOf(world);
+        if (!faults.isEmpty()) QFAIL(qPrintable(faults.join("; ")));
     }
 
     // After Clear All Data a sync names the kept copies again; the pending photo it made of one
