@@ -681,9 +681,6 @@ private slots:
         QCOMPARE(anotherProcessFinds(world.library.root()), QStringLiteral("in use"));
     }
 
-    // A lock file that names no window yet and is younger than a starting window needs to write
-    // itself in: the one a start killed while taking the lock left (empty), or junk. The gate says
-    // just that, claims no other window, and opens the library by itself once that time is past.
     // Two windows start at once over a stale lock file: the other one removed it first and has
     // just made its own, not yet locked nor written. Only the file that was judged is removed;
     // the other window's stays, and this one does not take the library too.
@@ -724,6 +721,9 @@ private slots:
         QCOMPARE(named.st_ino, made.st_ino);
     }
 
+    // A lock file that names no window yet and is younger than a starting window needs to write
+    // itself in: the one a start killed while taking the lock left (empty), or junk. The gate says
+    // just that, claims no other window, and opens the library by itself once that time is past.
     void aLockFileThatNamesNoWindowYetIsTriedAgainByItself_data() {
         QTest::addColumn<QString>("left");
         QTest::newRow("empty, left by a start killed while taking it") << "killed";
