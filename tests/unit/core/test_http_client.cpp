@@ -15,6 +15,7 @@
 #include "support/compressed_zeros.h"
 #include "support/http2_server.h"
 #include "support/loopback_names.h"
+#include "support/longest_turn.h"
 #include "support/loopback_proxy.h"
 #include "support/memory_peak.h"
 #include "support/standin/stand_in_server.h"
@@ -39,7 +40,6 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <vector>
@@ -96,32 +96,6 @@ QByteArray venueListText(qsizetype bytes) {
     out += QByteArray(bytes - out.size(), ' ');
     return out;
 }
-
-qint64 threadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// The longest turn of the thread's event loop while it lives, in the thread's own CPU time.
-class LongestTurn {
-public:
-    LongestTurn() : m_last(threadCpuNs()) {
-        m_turn.setInterval(0);
-        QObject::connect(&m_turn, &QTimer::timeout, [this] {
-            const qint64 now = threadCpuNs();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_turn.start();
-    }
-    double ms() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_turn;
-    qint64 m_last;
-    qint64 m_longest = 0;
-};
 
 // Answers every connection's first request with the same raw bytes, then closes it.
 class RawReplyServer : public QTcpServer {
@@ -559,7 +533,7 @@ private slots:
         testing::StreamingServer server(reply);
         QVERIFY(server.listen());
         std::optional<testing::MemoryPeak> peak;
-        std::optional<LongestTurn> turns;
+        std::optional<testing::LongestTurn> turns;
         peak.emplace();
         turns.emplace();
         try {
@@ -573,7 +547,7 @@ private slots:
         turns.reset();
         const qint64 bound = limit + 8 * 1024 * 1024;
         QVERIFY2(growth < bound, qPrintable(QStringLiteral("the process grew by %1 MiB").arg(double(growth) / (1024 * 1024), 0, 'f', 1)));
-        QVERIFY2(longest < 16, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest)));
+        QVERIFY2(longest < testing::kTurnGoalMs, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest)));
         // The transport is still usable afterwards.
         QCOMPARE(runBounded(HttpClient::send("GET", url("/status/204"), {}, {}, 5s)).status, 204);
     }
@@ -1172,25 +1146,17 @@ private slots:
         // A paused transfer that were never taken up again would end here, not at the 60 s limit.
         const auto restore = qScopeGuard([] { HttpTransport::setStallLimit(60s); });
         HttpTransport::setStallLimit(2s);
-        qint64 last = threadCpuNs();
-        qint64 longest = 0;
-        int turns = 0;
-        QTimer turn;
-        turn.setInterval(0);
-        connect(&turn, &QTimer::timeout, this, [&] {
-            const qint64 now = threadCpuNs();
-            longest = std::max(longest, now - last);
-            last = now;
-            ++turns;
-        });
-        turn.start();
+        std::optional<testing::LongestTurn> watch;
+        watch.emplace();
         const HttpResponse response =
             runBounded(HttpClient::send("GET", target, {}, {}, 60s, HttpClient::kVenueListMaxBodyBytes), 60s);
-        turn.stop();
+        const double longest = watch->ms();
+        const int turns = watch->turns();
+        watch.reset();
         QCOMPARE(response.status, 200);
         QCOMPARE(response.body.size(), list.size());
         QVERIFY(response.body == list);
-        QVERIFY2(longest < 16'000'000, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest / 1e6)));
+        QVERIFY2(longest < testing::kTurnGoalMs, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest)));
         // Pieces of at most about a MiB a turn: the transport hands over a few hundred KiB per
         // call, and a loaded machine only lets more arrive between turns, not more be taken.
         const int fewest = int(list.size() / (1024 * 1024));

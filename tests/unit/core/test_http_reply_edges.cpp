@@ -12,6 +12,7 @@
 #include "exceptions/exceptions.h"
 #include "support/compressed_zeros.h"
 #include "support/http2_server.h"
+#include "support/longest_turn.h"
 #include "support/loopback_proxy.h"
 #include "support/streaming_server.h"
 #include "support/test_tls.h"
@@ -26,7 +27,6 @@
 #include <QtTest>
 
 #include <sys/socket.h>
-#include <time.h>
 
 #include <memory>
 #include <optional>
@@ -56,33 +56,6 @@ QCoro::Task<QString> outcome(QUrl url, qint64 cap = HttpClient::kDefaultMaxBodyB
         co_return e.message();
     }
 }
-
-qint64 threadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// The longest turn of the thread's event loop while it lives, in the thread's own CPU time (a
-// busy machine does not count against it).
-class LongestTurn {
-public:
-    LongestTurn() : m_last(threadCpuNs()) {
-        m_turn.setInterval(0);
-        QObject::connect(&m_turn, &QTimer::timeout, [this] {
-            const qint64 now = threadCpuNs();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_turn.start();
-    }
-    double ms() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_turn;
-    qint64 m_last;
-    qint64 m_longest = 0;
-};
 
 QByteArray chunked(const QByteArray& body, const QByteArray& trailer = {}) {
     return QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n" + trailer + "\r\n";
@@ -331,12 +304,12 @@ private slots:
         QString ended;
         double longest = 0;
         {
-            LongestTurn turns;
+            testing::LongestTurn turns;
             ended = runBounded(outcome(server.url(QStringLiteral("/venues")), cap), 60s);
             longest = turns.ms();
         }
         QVERIFY2(ended.startsWith(QStringLiteral("The reply is larger than ")), qPrintable(ended.left(200)));
-        QVERIFY2(longest < 16, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest)));
+        QVERIFY2(longest < testing::kTurnGoalMs, qPrintable(QStringLiteral("a turn took %1 ms").arg(longest)));
         // Bounded by the cap (and what the sockets hold), not by the server's ceiling of 512 MiB.
         QVERIFY2(server.bodyBytesSent() < 4 * cap + 64LL * 1024 * 1024, qPrintable(QString::number(server.bodyBytesSent())));
     }
