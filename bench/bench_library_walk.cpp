@@ -142,6 +142,18 @@ Pool writePool(ImportFixture& world) {
     return pool;
 }
 
+// The catch the angler makes of a pending photo by placing it on the map.
+CatchPtr placedCatchFor(const PendingPhoto& photo) {
+    auto record = std::make_shared<Catch>();
+    record->title = QStringLiteral("Placed");
+    record->species = QStringLiteral("Pike");
+    record->latitude = 53.5;
+    record->longitude = -7.5;
+    record->date = photo.date.value_or(DateTime::local(2024, 4, 2, 9));
+    record->imagePaths = {photo.imagePath};
+    return record;
+}
+
 class Walk {
 public:
     Walk(unsigned seed, int steps, bool kills, bool during, bool verbose, const QString& program)
@@ -223,13 +235,7 @@ private:
             if (op == QLatin1String("place")) {
                 if (pending.isEmpty()) return QStringLiteral("place (none)");
                 const PendingPhotoPtr photo = pending.at(below(int(pending.size())));
-                auto record = std::make_shared<Catch>();
-                record->title = QStringLiteral("Placed");
-                record->species = QStringLiteral("Pike");
-                record->latitude = 53.5;
-                record->longitude = -7.5;
-                record->date = photo->date.value_or(DateTime::local(2024, 4, 2, 9));
-                record->imagePaths = {photo->imagePath};
+                const CatchPtr record = placedCatchFor(*photo);
                 try {
                     runTask(world.catches().placePendingPhoto(record, photo->id));
                 } catch (const PlacementRefusedError& refused) {
@@ -399,13 +405,7 @@ private:
                 said += QStringLiteral("edit ") + edited.left(8);
             } else if (action == QLatin1String("place") && !pending.isEmpty()) {
                 const PendingPhotoPtr photo = pending.at(below(int(pending.size())));
-                auto record = std::make_shared<Catch>();
-                record->title = QStringLiteral("Placed");
-                record->species = QStringLiteral("Pike");
-                record->latitude = 53.5;
-                record->longitude = -7.5;
-                record->date = photo->date.value_or(DateTime::local(2024, 4, 2, 9));
-                record->imagePaths = {photo->imagePath};
+                const CatchPtr record = placedCatchFor(*photo);
                 actionTask.emplace(watched(world.catches().placePendingPhoto(record, photo->id), &acting));
                 said += QStringLiteral("place ") + photo->id.left(8);
             } else if (action == QLatin1String("delete pending") && !pending.isEmpty()) {

@@ -1,13 +1,16 @@
 #pragma once
 // Small helpers for the core tests: run a task to its end (QCoro's waitFor never returns when the
-// task throws) and a recording developer log.
+// task throws), or within a limit, and a recording developer log.
 
 #include "platform/platform_services.h"
 
 #include <QList>
+#include <QTimer>
+#include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -33,6 +36,17 @@ T runTask(QCoro::Task<T> task) {
     QCoro::waitFor(wrapper());
     if (failure) std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// A bounded wait for tests whose failure on a faulty transport is a hang: past the limit the
+// test program ends.
+template <typename T>
+T runBounded(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { qFatal("the request did not end"); });
+    guard.start(limit);
+    return runTask(std::move(task));
 }
 
 struct LogEntry {

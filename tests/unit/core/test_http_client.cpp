@@ -45,21 +45,11 @@
 #include <vector>
 
 using namespace tarnwick;
+using core_test::runBounded;
 using core_test::runTask;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A bounded wait for tests whose failure on a faulty transport is a hang: past the limit the
-// test program ends.
-template <typename T>
-T runBounded(QCoro::Task<T> task, std::chrono::milliseconds limit = 20s) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { qFatal("the request did not end"); });
-    guard.start(limit);
-    return runTask(std::move(task));
-}
 
 quint32 crc32(const QByteArray& data) {
     quint32 crc = 0xFFFFFFFFu;

@@ -32,20 +32,11 @@
 #include <optional>
 
 using namespace tarnwick;
+using core_test::runBounded;
 using core_test::runTask;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A bounded wait for tests whose failure on a faulty transport is a hang.
-template <typename T>
-T runBounded(QCoro::Task<T> task, std::chrono::milliseconds limit = 30s) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { qFatal("the request did not end"); });
-    guard.start(limit);
-    return runTask(std::move(task));
-}
 
 // How a request ended: "<status> <body>", or the failure's text.
 QCoro::Task<QString> outcome(QUrl url, qint64 cap = HttpClient::kDefaultMaxBodyBytes) {

@@ -12,6 +12,7 @@
 #include "services/database_service.h"
 #include "services/photo_library_service.h"
 #include "support/fake_import_page.h"
+#include "support/fake_platform.h"
 #include "support/import_fixture.h"
 #include "support/run_task.h"
 
@@ -40,18 +41,6 @@ void runSync(ImportFixture& world, const QString& folder) {
     runTask(drain(RawSyncService::sync(world.catches(), folder, &world.pendingPhotos(), &world.trips())));
 }
 
-class PickedFiles : public platform::ImagePicker {
-public:
-    explicit PickedFiles(QStringList files) : m_files(std::move(files)) {}
-    QCoro::Task<QStringList> pickImages() override {
-        QStringList files = m_files;
-        co_return files;
-    }
-
-private:
-    QStringList m_files;
-};
-
 // The helper: builds a library for `removal` (its records and copies), prints its folder, then
 // removes with a kill placed where the note is written, "before" or "after" it is on disk.
 // Reaching the end means the kill never came: it says so.
@@ -73,7 +62,9 @@ int removeAndBeKilled(int argc, char** argv) {
             // deleted, then synced again: a pending photo on a second copy, which the Undo takes
             // back.
             const QString photo = world.photo("u/p.jpg", {std::nullopt, DateTime::local(2024, 4, 2, 9)}, 3);
-            platform::services().imagePicker = std::make_shared<PickedFiles>(QStringList{photo});
+            auto picker = std::make_shared<ScriptedImagePicker>();
+            picker->answers.push_back({photo});
+            platform::services().imagePicker = picker;
             {
                 FakeImportPage page(world.state());
                 page.answers = {true};
